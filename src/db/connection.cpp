@@ -1,0 +1,95 @@
+#include "db/connection.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "db/migrations.h"
+
+namespace tavrine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists_following_links(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::status(p, ec));
+}
+
+// A legacy file is renamed together with its WAL companions, so committed changes still in the
+// log travel with it. Failures are ignored: the open then starts a fresh file.
+void carry_over_legacy_database(const fs::path& dir) {
+    const fs::path legacy = dir / "varneloth.db";
+    const fs::path current = dir / "tavrine.db";
+    if (!exists_following_links(legacy) || exists_following_links(current)) return;
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path from = legacy;
+        from += suffix;
+        fs::path to = current;
+        to += suffix;
+        if (exists_following_links(from) && !exists_following_links(to)) fs::rename(from, to, ec);
+    }
+    fs::rename(legacy, current, ec);
+}
+
+}  // namespace
+
+Result<std::string> get_db_path(const AppHandle& app) {
+    auto dir = app.app_data_dir();
+    if (!dir) return Error{"Failed to get app data dir: " + dir.error()};
+    // Anything standing at the path (even a plain file) counts as the directory; opening then fails.
+    std::error_code ec;
+    const fs::file_status st = fs::status(*dir, ec);
+    if (ec || !fs::exists(st)) {
+        fs::create_directories(*dir, ec);
+        if (ec) return Error{"Failed to create app data directory: " + ec.message()};
+    }
+    carry_over_legacy_database(*dir);
+    return (*dir / "tavrine.db").string();
+}
+
+std::string quoted_path(const std::string& path) {
+    std::string out = "\"";
+    for (unsigned char c : path) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char buf[12];
+                    std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+Status apply_connection_pragmas(Db& db) {
+    return db.exec(
+        "PRAGMA foreign_keys = ON;"
+        "PRAGMA journal_mode = WAL;"
+        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA busy_timeout = 5000;"
+        "PRAGMA cache_size = -20000;"
+        "PRAGMA temp_store = MEMORY;");
+}
+
+Result<std::unique_ptr<Db>> init_database(const std::string& path) {
+    auto db = Db::open(path);
+    if (!db) return Error{"Failed to open SQLite database at " + quoted_path(path) + ": " + db.error()};
+    if (auto s = apply_connection_pragmas(**db); !s) return Error{"Failed to configure SQLite pragmas: " + s.error()};
+    TAV_TRY(run_migrations(**db));
+    return std::move(db).value();
+}
+
+}  // namespace tavrine

@@ -1,0 +1,23 @@
+#pragma once
+// Finding tavrine.db in the application data directory and opening it ready for use.
+#include <memory>
+#include <string>
+
+#include "db/database.h"
+#include "lib/app_handle.h"
+
+namespace tavrine {
+
+// The path of tavrine.db; creates the data directory and carries over a legacy varneloth.db.
+Result<std::string> get_db_path(const AppHandle& app);
+
+// Opens, applies the connection pragmas, migrates and writes the default rows.
+Result<std::unique_ptr<Db>> init_database(const std::string& path);
+
+// The six connection pragmas, as one batch.
+Status apply_connection_pragmas(Db& db);
+
+// "path" with backslash escapes for quotes, backslashes and control characters.
+std::string quoted_path(const std::string& path);
+
+}  // namespace tavrine

@@ -1,0 +1,11 @@
+// The one command table: every area adds its rows here.
+#include "commands/core/register.h"
+#include "lib/command_table.h"
+
+namespace tavrine {
+
+void register_all_commands(CommandTable& table) {
+    register_startup_status(table);
+}
+
+}  // namespace tavrine

@@ -1,0 +1,7 @@
+#include "lib/run.h"
+
+namespace tavrine {
+
+int run(int, char**) { return 0; }
+
+}  // namespace tavrine
