@@ -20,5 +20,7 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // A zone west of UTC, so that a date read as UTC midnight shows up as the previous day.
+    env: { TZ: "America/Los_Angeles" },
   },
 });

@@ -1,0 +1,86 @@
+import { NUMBER_FORMAT_LOCALES, getNumberFormat } from "./numberFormat";
+import { STORAGE_KEYS, readPreference } from "./storage";
+
+export interface CurrencyOption {
+  code: string;
+  symbol: string;
+  name: string;
+}
+
+/** The currencies offered by the base-currency chooser and the quick-setup wizard. */
+export const CURRENCIES: readonly CurrencyOption[] = [
+  { code: "USD", symbol: "$", name: "US Dollar (USD)" },
+  { code: "EUR", symbol: "€", name: "Euro (EUR)" },
+  { code: "GBP", symbol: "£", name: "British Pound (GBP)" },
+  { code: "INR", symbol: "₹", name: "Indian Rupee (INR)" },
+  { code: "CAD", symbol: "CA$", name: "Canadian Dollar (CAD)" },
+  { code: "AUD", symbol: "A$", name: "Australian Dollar (AUD)" },
+  { code: "JPY", symbol: "¥", name: "Japanese Yen (JPY)" },
+  { code: "CHF", symbol: "CHF", name: "Swiss Franc (CHF)" },
+  { code: "CNY", symbol: "CN¥", name: "Chinese Yuan (CNY)" },
+  { code: "SGD", symbol: "S$", name: "Singapore Dollar (SGD)" },
+  { code: "NZD", symbol: "NZ$", name: "New Zealand Dollar (NZD)" },
+  { code: "AED", symbol: "AED", name: "UAE Dirham (AED)" },
+  { code: "BRL", symbol: "R$", name: "Brazilian Real (BRL)" },
+  { code: "ZAR", symbol: "R", name: "South African Rand (ZAR)" },
+];
+
+/** Currencies whose amounts are shown without decimals. */
+export const ZERO_DECIMAL_CURRENCIES: readonly string[] = [
+  "JPY", "KRW", "VND", "CLP", "PYG", "UGX", "RWF", "BIF", "KMF", "DJF", "GNF",
+];
+
+/** Shown instead of every amount while privacy mode is on. */
+export const PRIVACY_MASK = "••••••";
+
+export interface FormatCurrencyOptions {
+  /** Show the amount even in privacy mode (figures the user is typing in, such as a calculator's). */
+  unmasked?: boolean;
+}
+
+// Building a number formatter is costly and long lists format thousands of amounts.
+const formatters = new Map<string, Intl.NumberFormat>();
+
+function formatterFor(locale: string, decimals: number, currency?: string): Intl.NumberFormat {
+  const key = `${locale}|${decimals}|${currency ?? ""}`;
+  let formatter = formatters.get(key);
+  if (!formatter) {
+    formatter = new Intl.NumberFormat(locale, {
+      ...(currency ? { style: "currency", currency } : {}),
+      minimumFractionDigits: decimals,
+      maximumFractionDigits: decimals,
+    });
+    formatters.set(key, formatter);
+  }
+  return formatter;
+}
+
+function toAmount(value: unknown): number {
+  const n = typeof value === "number" ? value : Number(value);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+/**
+ * Formats an amount in its currency with the chosen digit grouping. Without a code the base
+ * currency's copy in local storage is used (INR when there is none).
+ */
+export function formatCurrency(
+  amount: unknown,
+  currency?: string | null,
+  options: FormatCurrencyOptions = {},
+): string {
+  if (!options.unmasked && readPreference(STORAGE_KEYS.privacyMode) === "true") return PRIVACY_MASK;
+
+  const value = toAmount(amount);
+  const given = (currency ?? "").trim();
+  const code = (given || readPreference(STORAGE_KEYS.baseCurrency) || "INR").trim().toUpperCase();
+  const locale = NUMBER_FORMAT_LOCALES[getNumberFormat()];
+  const decimals = ZERO_DECIMAL_CURRENCIES.includes(code) ? 0 : 2;
+
+  try {
+    return formatterFor(locale, decimals, code).format(value);
+  } catch {
+    // The platform rejects codes it cannot use as a currency (not three letters, for one).
+    return `${code} ${formatterFor(locale, decimals).format(value)}`;
+  }
+}

@@ -1,0 +1,79 @@
+import { STORAGE_KEYS, fireFormatChanged, readPreference, writeLocalStorage } from "./storage";
+
+export type DateFormat = "DD/MM/YYYY" | "MM/DD/YYYY" | "YYYY-MM-DD";
+
+export const DATE_FORMATS: readonly DateFormat[] = ["DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD"];
+
+export type DateInput = string | number | Date | null | undefined;
+
+export function getDateFormat(): DateFormat {
+  const stored = readPreference(STORAGE_KEYS.dateFormat);
+  return DATE_FORMATS.find((format) => format === stored) ?? "YYYY-MM-DD";
+}
+
+export function setDateFormat(format: DateFormat): void {
+  writeLocalStorage(STORAGE_KEYS.dateFormat, format);
+  fireFormatChanged();
+}
+
+const pad2 = (value: string | number) => String(value).padStart(2, "0");
+
+function arrange(year: string | number, month: string | number, day: string | number): string {
+  const [mm, dd] = [pad2(month), pad2(day)];
+  switch (getDateFormat()) {
+    case "DD/MM/YYYY":
+      return `${dd}/${mm}/${year}`;
+    case "MM/DD/YYYY":
+      return `${mm}/${dd}/${year}`;
+    default:
+      return `${year}-${mm}-${dd}`;
+  }
+}
+
+const isEmpty = (input: DateInput) => input === null || input === undefined || input === "";
+
+/**
+ * A date in the user's date format. Stored dates ("2024-03-05", possibly followed by a time) are
+ * rearranged as text, so no time zone can move them to another day.
+ */
+export function formatDate(input: DateInput): string {
+  if (isEmpty(input)) return "";
+  try {
+    if (typeof input === "string") {
+      const datePart = input.trim().split(" ")[0].split("T")[0];
+      const parts = datePart.split("-");
+      if (parts.length === 3 && parts[0].length === 4) return arrange(parts[0], parts[1], parts[2]);
+    }
+    const date = input instanceof Date ? input : new Date(input as string | number);
+    if (Number.isNaN(date.getTime())) return String(input);
+    return arrange(date.getFullYear(), date.getMonth() + 1, date.getDate());
+  } catch {
+    return String(input);
+  }
+}
+
+/** The date in the user's format, then the 12-hour local time: "05/03/2024, 02:07 PM". */
+export function formatDateTime(input: DateInput): string {
+  if (isEmpty(input)) return "";
+  try {
+    const date = input instanceof Date ? input : new Date(input as string | number);
+    if (Number.isNaN(date.getTime())) return formatDate(input);
+    const hours = date.getHours();
+    const clock = `${pad2(hours % 12 || 12)}:${pad2(date.getMinutes())} ${hours < 12 ? "AM" : "PM"}`;
+    return `${formatDate(date)}, ${clock}`;
+  } catch {
+    return String(input);
+  }
+}
+
+/** That day (default today) in local time as "YYYY-MM-DD". */
+export function todayIso(date: Date = new Date()): string {
+  return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+}
+
+/** Local midnight of a "YYYY-MM-DD..." text; the platform's parser would take a bare date as UTC. */
+export function parseLocalDate(text: string): Date {
+  const [year, month, day] = text.slice(0, 10).split("-").map(Number);
+  if (year && month && day) return new Date(year, month - 1, day);
+  return new Date(text);
+}

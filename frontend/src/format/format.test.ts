@@ -1,0 +1,162 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  FORMAT_CHANGED_EVENT,
+  PRIVACY_MASK,
+  STORAGE_KEYS,
+  applyCurrencyNumberFormat,
+  formatCurrency,
+  formatDate,
+  formatDateTime,
+  getNumberFormat,
+  parseLocalDate,
+  readLocalStorage,
+  setDateFormat,
+  todayIso,
+  writeLocalStorage,
+} from ".";
+
+// Intl puts a no-break space between a code and the number in some locales; compare on plain blanks.
+const plain = (text: string) => text.replace(/\u00a0/g, " ");
+
+function storeFormat(numberFormat?: string, baseCurrency?: string) {
+  if (numberFormat) localStorage.setItem(STORAGE_KEYS.numberFormat, numberFormat);
+  if (baseCurrency) localStorage.setItem(STORAGE_KEYS.baseCurrency, baseCurrency);
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => vi.restoreAllMocks());
+
+describe("formatCurrency", () => {
+  it.each([
+    // amount, code, stored number format, stored base currency, expected
+    [1234567.891, "INR", "indian", undefined, "₹12,34,567.89"],
+    [1234567.891, "USD", "international", undefined, "$1,234,567.89"],
+    [1234567.891, "INR", "international", undefined, "₹1,234,567.89"],
+    [1234.5, "JPY", "international", undefined, "¥1,235"],
+    [1234.5, "KRW", "international", undefined, "₩1,235"],
+    [1234.5, " usd ", "international", undefined, "$1,234.50"],
+    [1234, undefined, undefined, undefined, "₹1,234.00"],
+    [1234, "", undefined, "USD", "$1,234.00"],
+    ["not a number", "USD", "international", undefined, "$0.00"],
+    [undefined, "USD", "international", undefined, "$0.00"],
+    ["99.5", "EUR", "international", undefined, "€99.50"],
+    [1234.5, "XY", "international", undefined, "XY 1,234.50"],
+    [1234567, "LAKH", "indian", undefined, "LAKH 12,34,567.00"],
+  ])("formats %s %s (%s, base %s) as %s", (amount, code, numberFormat, base, expected) => {
+    storeFormat(numberFormat, base);
+    expect(plain(formatCurrency(amount, code))).toBe(expected);
+  });
+
+  it("masks every amount in privacy mode unless asked to show it", () => {
+    localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
+    for (const [amount, code] of [[0, "USD"], [-5.5, "JPY"], ["x", undefined], [1e9, "XY"]] as const) {
+      expect(formatCurrency(amount, code)).toBe(PRIVACY_MASK);
+    }
+    expect(formatCurrency(12.5, "USD", { unmasked: true })).toBe("$12.50");
+    localStorage.setItem(STORAGE_KEYS.privacyMode, "false");
+    expect(formatCurrency(12.5, "USD")).not.toBe(PRIVACY_MASK);
+  });
+
+  it("follows a number-format change made after earlier calls", () => {
+    storeFormat("indian");
+    expect(formatCurrency(1000000, "USD")).toBe("$10,00,000.00");
+    applyCurrencyNumberFormat("usd");
+    expect(formatCurrency(1000000, "USD")).toBe("$1,000,000.00");
+  });
+});
+
+describe("number format", () => {
+  it.each([
+    [undefined, undefined, "indian"],
+    [undefined, "USD", "international"],
+    [undefined, "INR", "indian"],
+    ["international", "INR", "international"],
+    ["indian", "USD", "indian"],
+    ["bogus", "EUR", "international"],
+  ])("stored %s with base %s gives %s", (stored, base, expected) => {
+    storeFormat(stored, base);
+    expect(getNumberFormat()).toBe(expected);
+  });
+
+  it("announces a change of format on the window", () => {
+    const listener = vi.fn();
+    window.addEventListener(FORMAT_CHANGED_EVENT, listener);
+    applyCurrencyNumberFormat("INR");
+    setDateFormat("DD/MM/YYYY");
+    window.removeEventListener(FORMAT_CHANGED_EVENT, listener);
+    expect(listener).toHaveBeenCalledTimes(2);
+    expect(localStorage.getItem(STORAGE_KEYS.numberFormat)).toBe("indian");
+  });
+});
+
+describe("formatDate", () => {
+  it.each([
+    ["2024-03-05", "DD/MM/YYYY", "05/03/2024"],
+    ["2024-03-05 14:20:00", "DD/MM/YYYY", "05/03/2024"],
+    ["2024-03-05T14:20:00", "DD/MM/YYYY", "05/03/2024"],
+    ["2024-03-05", "MM/DD/YYYY", "03/05/2024"],
+    ["2024-03-05T14:20:00", "MM/DD/YYYY", "03/05/2024"],
+    ["2024-03-05 14:20:00", undefined, "2024-03-05"],
+    ["2024-3-5", undefined, "2024-03-05"],
+    [" 2024-12-31 ", "DD/MM/YYYY", "31/12/2024"],
+    ["2024-03-05", "DD.MM.YYYY", "2024-03-05"],
+    ["no date at all", "DD/MM/YYYY", "no date at all"],
+    ["", "DD/MM/YYYY", ""],
+    [null, "DD/MM/YYYY", ""],
+    [new Date(2024, 2, 5, 23, 30), "DD/MM/YYYY", "05/03/2024"],
+  ])("formats %s in %s as %s", (input, format, expected) => {
+    if (format) localStorage.setItem(STORAGE_KEYS.dateFormat, format);
+    expect(formatDate(input)).toBe(expected);
+  });
+});
+
+describe("formatDateTime", () => {
+  it.each([
+    [new Date(2024, 2, 5, 0, 5), "05/03/2024, 12:05 AM"],
+    [new Date(2024, 2, 5, 12, 30), "05/03/2024, 12:30 PM"],
+    [new Date(2024, 2, 5, 13, 7), "05/03/2024, 01:07 PM"],
+    ["2024-03-05 14:07:00", "05/03/2024, 02:07 PM"],
+    ["no date at all", "no date at all"],
+    ["", ""],
+  ])("formats %s as %s", (input, expected) => {
+    localStorage.setItem(STORAGE_KEYS.dateFormat, "DD/MM/YYYY");
+    expect(formatDateTime(input)).toBe(expected);
+  });
+});
+
+describe("plain dates", () => {
+  it("takes today and parses stored dates in local time", () => {
+    expect(todayIso(new Date(2024, 2, 5, 23, 59))).toBe("2024-03-05");
+    expect(todayIso(new Date(2024, 11, 31, 0, 0))).toBe("2024-12-31");
+    expect(parseLocalDate("2024-03-05")).toEqual(new Date(2024, 2, 5));
+    expect(parseLocalDate("2024-03-05 14:20:00")).toEqual(new Date(2024, 2, 5));
+    expect(Number.isNaN(parseLocalDate("0000-00-00").getTime())).toBe(true);
+  });
+});
+
+describe("local-storage accessors", () => {
+  it("fall back and warn once when the storage refuses access, and never throw", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
+      throw new Error("denied");
+    });
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new Error("denied");
+    });
+    expect(readLocalStorage(STORAGE_KEYS.dateFormat, "fallback")).toBe("fallback");
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(warn.mock.calls[0][0]).toBe("[Tavrine] localStorage read denied for key: tavrine_date_format");
+    expect(() => writeLocalStorage(STORAGE_KEYS.dateFormat, "x")).not.toThrow();
+    expect(warn.mock.calls[1][0]).toBe("[Tavrine] localStorage write denied for key: tavrine_date_format");
+    // The formatters go on with their defaults.
+    expect(formatDate("2024-03-05")).toBe("2024-03-05");
+    expect(formatCurrency(1, "USD")).toBe("$1.00");
+  });
+
+  it("return the stored text or the fallback", () => {
+    writeLocalStorage(STORAGE_KEYS.autolockMinutes, "15");
+    expect(readLocalStorage(STORAGE_KEYS.autolockMinutes)).toBe("15");
+    expect(readLocalStorage(STORAGE_KEYS.blurOnUnfocus)).toBeNull();
+    expect(readLocalStorage(STORAGE_KEYS.blurOnUnfocus, "false")).toBe("false");
+  });
+});

@@ -1,0 +1,4 @@
+export * from "./storage";
+export * from "./numberFormat";
+export * from "./currency";
+export * from "./dates";
