@@ -1,10 +1,24 @@
 #pragma once
 // The numbered schema migrations, applied in order and each recorded with the transaction that applies it;
 // they finish with the default rows.
+#include <cstdint>
+
 #include "db/database.h"
 
 namespace tavrine {
 
+// The schema version this program writes; a file at a higher version is opened without any migration.
+inline constexpr int kSchemaVersion = 8;
+
+// Creates the version table when missing, applies every recorded-as-missing migration and then writes
+// the default rows (seed_defaults). Fails with the first error text; earlier migrations stay committed.
 Status run_migrations(Db& db);
+
+// The highest applied migration, 0 for a new file. Needs the version table (run_migrations creates it).
+Result<std::int64_t> read_schema_version(Db& db);
+
+// Brings the file up to `last_version` (at most kSchemaVersion) without the default rows: run_migrations'
+// first part, and the way tests build a file as an older release left it.
+Status migrate_to(Db& db, int last_version);
 
 }  // namespace tavrine
