@@ -1,0 +1,274 @@
+// Start-up, unlock, PIN, wipe, theme, currency, privacy, navigation and update-state actions.
+import {
+  FORMAT_CHANGED_EVENT,
+  STORAGE_KEYS,
+  applyCurrencyNumberFormat,
+  readLocalStorage,
+  writeLocalStorage,
+} from "../format";
+import type { StoreFields } from "./fields";
+import { DEMO_SETTINGS } from "./fields";
+import { errorMessage, hasBridge, invoke } from "./invoke";
+import { COLLECTION_LOADS, type LoadActions } from "./loadTable";
+import { runReloads } from "./runners";
+import { applyThemeClasses } from "./theme";
+import type { PageId, PinVerifyResult, Theme } from "./types";
+import type { TableActions } from "./actionTable";
+
+export interface CoreActions {
+  initApp: () => Promise<void>;
+  loadAllCollections: () => Promise<void>;
+  processRecurringRules: () => Promise<number>;
+  checkAndSnapshotNetWorth: () => Promise<boolean>;
+  checkAndRunDailyBackup: () => Promise<string | null>;
+  setPin: (pin: string) => Promise<void>;
+  unlockApp: (pin: string) => Promise<PinVerifyResult>;
+  lockApp: () => void;
+  wipeData: () => Promise<void>;
+  togglePrivacyMode: () => void;
+  setActiveTab: (tab: PageId) => void;
+  setTheme: (theme: Theme) => Promise<void>;
+  setBaseCurrency: (code: string) => Promise<void>;
+  checkForAppUpdate: () => Promise<void>;
+  installAppUpdate: () => Promise<void>;
+  restartApp: () => Promise<void>;
+  setDismissUpdateBanner: (dismissed: boolean) => void;
+}
+
+export type AppStore = StoreFields & LoadActions & TableActions & CoreActions;
+
+type Set = (partial: Partial<StoreFields>) => void;
+type Get = () => AppStore;
+
+function fail(set: Set, err: unknown): never {
+  const message = errorMessage(err);
+  set({ error: message });
+  throw new Error(message);
+}
+
+function removeStoredKey(key: string) {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    // A refused storage only means the key stays; the wipe itself has succeeded.
+  }
+}
+
+export function createCoreActions(set: Set, get: Get): CoreActions {
+  const api = { get, set };
+
+  return {
+    async initApp() {
+      set({ isLoading: true, error: null });
+      if (!hasBridge()) {
+        // A plain browser: show the interface with demo settings and no back end.
+        set({ settings: DEMO_SETTINGS, theme: "dark", isUnlocked: true, isLoading: false, error: null });
+        return;
+      }
+      try {
+        const startupError = await invoke("get_startup_status");
+        if (startupError != null) {
+          set({ startupError, isLoading: false, isUnlocked: false });
+          return;
+        }
+        const settings = await invoke("get_app_settings");
+        if (settings.base_currency) {
+          writeLocalStorage(STORAGE_KEYS.baseCurrency, settings.base_currency);
+          if (!readLocalStorage(STORAGE_KEYS.numberFormat)) applyCurrencyNumberFormat(settings.base_currency);
+        }
+        // Either source saying "light" wins: the local copy survives a back end that could not store it.
+        const theme: Theme =
+          readLocalStorage(STORAGE_KEYS.desktopTheme) === "light" || settings.theme === "light" ? "light" : "dark";
+        set({ settings, theme });
+        applyThemeClasses(theme);
+        if (settings.has_pin) {
+          // The lock screen takes over; the collections load after the PIN is accepted.
+          set({ isUnlocked: false, isLoading: false });
+          return;
+        }
+        set({ isUnlocked: true });
+        await get().loadAllCollections();
+        set({ isLoading: false });
+        void get().checkForAppUpdate();
+      } catch (err) {
+        set({ isLoading: false, error: errorMessage(err) });
+      }
+    },
+
+    async loadAllCollections() {
+      const store = get();
+      await store.processRecurringRules();
+      await store.checkAndSnapshotNetWorth();
+      await store.checkAndRunDailyBackup();
+      await runReloads(api, COLLECTION_LOADS);
+    },
+
+    async processRecurringRules() {
+      try {
+        const posted = await invoke("process_recurring_rules");
+        if (posted > 0) {
+          await runReloads(api, ["loadAccounts", "loadTransactions", "loadRecurringRules", "loadMonthSummary"]);
+        }
+        return posted;
+      } catch (err) {
+        set({ error: errorMessage(err) });
+        return 0;
+      }
+    },
+
+    async checkAndSnapshotNetWorth() {
+      try {
+        const written = await invoke("check_and_snapshot_net_worth");
+        if (written) await get().loadNetWorthHistory();
+        return written;
+      } catch (err) {
+        set({ error: errorMessage(err) });
+        return false;
+      }
+    },
+
+    async checkAndRunDailyBackup() {
+      try {
+        const path = await invoke("check_and_run_daily_backup");
+        if (path) {
+          await get().loadBackups();
+          set({ settings: await invoke("get_app_settings") }); // its last-backup time moved
+        }
+        return path;
+      } catch (err) {
+        set({ error: errorMessage(err) });
+        return null;
+      }
+    },
+
+    async setPin(pin) {
+      set({ error: null });
+      try {
+        await invoke("set_initial_pin", { pin });
+        set({ settings: await invoke("get_app_settings"), isUnlocked: true });
+        await get().loadAllCollections();
+      } catch (err) {
+        fail(set, err);
+      }
+    },
+
+    async unlockApp(pin) {
+      set({ error: null });
+      let result: PinVerifyResult;
+      try {
+        result = await invoke("verify_pin", { pin });
+      } catch (err) {
+        set({ error: errorMessage(err) });
+        return { valid: false, lockout_seconds: 0, remaining_attempts: 0 };
+      }
+      if (result.valid) {
+        // The main layout shows at once; the collections fill in behind it.
+        set({ isUnlocked: true });
+        try {
+          await get().loadAllCollections();
+        } catch (err) {
+          set({ error: errorMessage(err) });
+        }
+        void get().checkForAppUpdate();
+      }
+      return result;
+    },
+
+    lockApp() {
+      set({ isUnlocked: false });
+    },
+
+    async wipeData() {
+      set({ isLoading: true, error: null });
+      try {
+        await invoke("wipe_all_data");
+        // The other preferences (formats, theme copy, privacy, auto-lock) outlive a reset.
+        removeStoredKey(STORAGE_KEYS.wizardCompleted);
+        removeStoredKey(STORAGE_KEYS.baseCurrency);
+        await get().initApp();
+        set({ isLoading: false });
+      } catch (err) {
+        set({ isLoading: false });
+        fail(set, err);
+      }
+    },
+
+    togglePrivacyMode() {
+      const isPrivacyMode = !get().isPrivacyMode;
+      set({ isPrivacyMode });
+      writeLocalStorage(STORAGE_KEYS.privacyMode, isPrivacyMode ? "true" : "false");
+      try {
+        window.dispatchEvent(new Event(FORMAT_CHANGED_EVENT));
+      } catch {
+        // Formatters read the mode at every call; the event only prompts listeners to re-read.
+      }
+    },
+
+    setActiveTab(tab) {
+      set({ activeTab: tab });
+    },
+
+    async setTheme(theme) {
+      // The switch shows at once and is kept locally even when the back end cannot store it.
+      set({ theme });
+      writeLocalStorage(STORAGE_KEYS.desktopTheme, theme);
+      applyThemeClasses(theme);
+      try {
+        await invoke("set_app_theme", { theme });
+        set({ settings: await invoke("get_app_settings") });
+      } catch (err) {
+        console.warn("Could not persist theme to backend:", err);
+      }
+    },
+
+    async setBaseCurrency(code) {
+      const currency = code.trim().toUpperCase();
+      try {
+        await invoke("set_base_currency", { newCurrency: currency });
+        const settings = await invoke("get_app_settings");
+        writeLocalStorage(STORAGE_KEYS.baseCurrency, currency);
+        applyCurrencyNumberFormat(currency);
+        set({ settings });
+        await runReloads(api, [
+          "loadAccounts", "loadHoldings", "loadPortfolioSummary", "loadNetWorthSummary", "loadTransactions",
+          "loadMonthSummary", "loadPaymentMethods",
+        ]);
+      } catch (err) {
+        fail(set, err);
+      }
+    },
+
+    async checkForAppUpdate() {
+      set({ isCheckingUpdate: true, updateError: null });
+      try {
+        set({ updateInfo: await invoke("check_app_update"), isCheckingUpdate: false });
+      } catch (err) {
+        console.error("Failed to check for updates:", errorMessage(err));
+        set({ isCheckingUpdate: false });
+      }
+    },
+
+    async installAppUpdate() {
+      const downloadUrl = get().updateInfo?.download_url || null;
+      set({ isInstallingUpdate: true, updateError: null });
+      try {
+        await invoke("install_app_update", { downloadUrl });
+        set({ isInstallingUpdate: false, updateInstallSuccess: true });
+      } catch (err) {
+        set({ isInstallingUpdate: false, updateError: errorMessage(err) });
+      }
+    },
+
+    async restartApp() {
+      try {
+        await invoke("restart_application");
+      } catch (err) {
+        console.error("Failed to restart application:", err);
+      }
+    },
+
+    setDismissUpdateBanner(dismissed) {
+      set({ dismissUpdateBanner: dismissed });
+    },
+  };
+}

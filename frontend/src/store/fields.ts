@@ -1,0 +1,95 @@
+import { STORAGE_KEYS, readLocalStorage } from "../format/storage";
+import type * as T from "./types";
+
+/** Every data and shell field of the store, in the store's order. */
+export interface StoreFields {
+  settings: T.AppSettings | null;
+  accounts: T.Account[];
+  categories: T.Category[];
+  transactions: T.Transaction[];
+  tags: T.Tag[];
+  paymentMethods: T.PaymentMethodItem[];
+  recurringRules: T.RecurringRule[];
+  monthSummary: T.MonthSummary | null;
+  budgets: T.BudgetProgress[];
+  goals: T.Goal[];
+  bills: T.BillItem[];
+  billReminders: T.BillReminder[];
+  shoppingItems: T.ShoppingListItem[];
+  warranties: T.WarrantyItem[];
+  holdings: T.InvestmentHolding[];
+  portfolioSummary: T.PortfolioSummary | null;
+  exchangeRates: T.ExchangeRateItem[];
+  debts: T.DebtItem[];
+  netWorthSummary: T.NetWorthSummary | null;
+  netWorthHistory: T.NetWorthSnapshotItem[];
+  backups: T.BackupFileInfo[];
+  updateInfo: T.AppUpdateInfo | null;
+  isCheckingUpdate: boolean;
+  isInstallingUpdate: boolean;
+  updateInstallSuccess: boolean;
+  updateError: string | null;
+  dismissUpdateBanner: boolean;
+  isPrivacyMode: boolean;
+  isUnlocked: boolean;
+  startupError: string | null;
+  isLoading: boolean;
+  theme: T.Theme;
+  error: string | null;
+  activeTab: T.PageId;
+}
+
+export type FieldName = keyof StoreFields;
+
+/** The fields of a new store; only the privacy mode is read from outside (local storage). */
+export function initialFields(): StoreFields {
+  return {
+    settings: null,
+    accounts: [],
+    categories: [],
+    transactions: [],
+    tags: [],
+    paymentMethods: [],
+    recurringRules: [],
+    monthSummary: null,
+    budgets: [],
+    goals: [],
+    bills: [],
+    billReminders: [],
+    shoppingItems: [],
+    warranties: [],
+    holdings: [],
+    portfolioSummary: null,
+    exchangeRates: [],
+    debts: [],
+    netWorthSummary: null,
+    netWorthHistory: [],
+    backups: [],
+    updateInfo: null,
+    isCheckingUpdate: false,
+    isInstallingUpdate: false,
+    updateInstallSuccess: false,
+    updateError: null,
+    dismissUpdateBanner: false,
+    isPrivacyMode: readLocalStorage(STORAGE_KEYS.privacyMode) === "true",
+    isUnlocked: false,
+    startupError: null,
+    isLoading: true,
+    theme: "dark",
+    error: null,
+    activeTab: "dashboard",
+  };
+}
+
+/** The settings shown when the pages run outside the desktop shell. */
+export const DEMO_SETTINGS: T.AppSettings = {
+  id: 1,
+  base_currency: "USD",
+  has_pin: false,
+  theme: "dark",
+  last_backup_at: null,
+  last_networth_snapshot_at: null,
+  notify_os: false,
+  notify_advance_days: 1,
+  last_notification_check_at: null,
+};

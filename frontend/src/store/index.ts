@@ -1,0 +1,12 @@
+export { useAppStore, createAppStore } from "./useAppStore";
+export type { AppStore, CoreActions } from "./coreActions";
+export { invoke, hasBridge, errorMessage } from "./invoke";
+export { applyThemeClasses } from "./theme";
+export { actionTable } from "./actionTable";
+export type { ActionRow, Reload, TableActions } from "./actionTable";
+export { loadTable, COLLECTION_LOADS } from "./loadTable";
+export type { LoadActions, LoadName } from "./loadTable";
+export { DEMO_SETTINGS, initialFields } from "./fields";
+export type { StoreFields } from "./fields";
+export type * from "./types";
+export type { CommandMap, CommandName, CommandArgs, CommandResult } from "./commands";

@@ -1,0 +1,147 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { STORAGE_KEYS } from "../format";
+import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
+import { DEMO_SETTINGS } from "./fields";
+import { createAppStore } from "./useAppStore";
+
+// The 19 collection loads, by command.
+const COLLECTION_COMMANDS = [
+  "get_accounts", "get_categories", "get_tags", "get_transactions", "get_recurring_rules", "get_month_summary",
+  "get_budgets", "get_goals", "get_bills", "check_and_send_due_reminders", "get_shopping_items", "get_warranties",
+  "get_holdings", "get_portfolio_summary", "get_exchange_rates", "get_debts", "get_net_worth_summary",
+  "get_net_worth_history", "get_payment_methods",
+];
+const sorted = (list: string[]) => [...list].sort();
+
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.className = "";
+  document.body.className = "";
+});
+afterEach(() => {
+  removeFakeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("start-up sequence", () => {
+  it("runs the maintenance steps in order, each re-loading only what it changed, then loads everything", async () => {
+    const bridge = installFakeBridge({
+      process_recurring_rules: 3,
+      check_and_snapshot_net_worth: true,
+      check_and_run_daily_backup: "/data/backups/tavrine-2024-03-05.db",
+    });
+    const store = createAppStore();
+    await store.getState().initApp();
+    await flush();
+    const cmds = bridge.commands();
+
+    expect(cmds.slice(0, 3)).toEqual(["get_startup_status", "get_app_settings", "process_recurring_rules"]);
+    expect(sorted(cmds.slice(3, 7))).toEqual(sorted(["get_accounts", "get_transactions", "get_recurring_rules", "get_month_summary"]));
+    expect(cmds.slice(7, 12)).toEqual([
+      "check_and_snapshot_net_worth", "get_net_worth_history", "check_and_run_daily_backup", "get_backups_list",
+      "get_app_settings",
+    ]);
+    expect(sorted(cmds.slice(12, 31))).toEqual(sorted(COLLECTION_COMMANDS));
+    expect(cmds.slice(31)).toEqual(["check_app_update"]);
+    expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: true, error: null });
+  });
+
+  it("skips every re-load when nothing was posted, snapshotted or backed up, and loads all at once", async () => {
+    const bridge = installFakeBridge();
+    bridge.hold(...COLLECTION_COMMANDS);
+    const store = createAppStore();
+    const started = store.getState().initApp();
+    await flush();
+    expect(bridge.commands().slice(0, 5)).toEqual([
+      "get_startup_status", "get_app_settings", "process_recurring_rules", "check_and_snapshot_net_worth",
+      "check_and_run_daily_backup",
+    ]);
+    expect(bridge.pendingCount()).toBe(19);
+    expect(store.getState()).toMatchObject({ isLoading: true, isUnlocked: true });
+    bridge.release();
+    await started;
+    await flush();
+    expect(bridge.commands().at(-1)).toBe("check_app_update");
+    expect(bridge.commands()).not.toContain("get_backups_list");
+    expect(store.getState().isLoading).toBe(false);
+  });
+
+  it("stops at a start-up error", async () => {
+    const bridge = installFakeBridge({ get_startup_status: "unable to open database file" });
+    const store = createAppStore();
+    await store.getState().initApp();
+    expect(bridge.commands()).toEqual(["get_startup_status"]);
+    expect(store.getState()).toMatchObject({
+      startupError: "unable to open database file", isLoading: false, isUnlocked: false,
+    });
+  });
+
+  it("with a PIN reads only the settings and leaves the loads to the unlock", async () => {
+    const bridge = installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, has_pin: true } });
+    const store = createAppStore();
+    await store.getState().initApp();
+    await flush();
+    expect(bridge.commands()).toEqual(["get_startup_status", "get_app_settings"]);
+    expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: false });
+
+    const result = await store.getState().unlockApp("123456");
+    await flush();
+    expect(result.valid).toBe(true);
+    expect(store.getState().isUnlocked).toBe(true);
+    expect(bridge.commands().slice(2, 6)).toEqual([
+      "verify_pin", "process_recurring_rules", "check_and_snapshot_net_worth", "check_and_run_daily_backup",
+    ]);
+    expect(bridge.commands().at(-1)).toBe("check_app_update");
+  });
+
+  it("leaves the splash and shows the message when a step fails", async () => {
+    installFakeBridge({
+      get_app_settings: () => {
+        throw "no such table: app_settings";
+      },
+    });
+    const store = createAppStore();
+    await store.getState().initApp();
+    expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: false, error: "no such table: app_settings" });
+  });
+
+  it("without a bridge starts unlocked with demo settings and calls nothing", async () => {
+    const store = createAppStore();
+    await store.getState().initApp();
+    expect(store.getState()).toMatchObject({
+      settings: DEMO_SETTINGS, theme: "dark", isUnlocked: true, isLoading: false, error: null, accounts: [],
+    });
+    expect(document.body.classList.contains("theme-dark")).toBe(false);
+  });
+});
+
+describe("start-up preferences", () => {
+  it.each([
+    // stored theme copy, settings theme, expected
+    ["light", "dark", "light"],
+    ["dark", "light", "light"],
+    [null, "dark", "dark"],
+    [null, null, "dark"],
+  ])("theme copy %s with settings %s starts in %s", async (copy, fromSettings, expected) => {
+    if (copy) localStorage.setItem(STORAGE_KEYS.desktopTheme, copy);
+    installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, theme: fromSettings } });
+    const store = createAppStore();
+    await store.getState().initApp();
+    expect(store.getState().theme).toBe(expected);
+    for (const element of [document.documentElement, document.body]) {
+      expect(element.classList.contains("theme-light")).toBe(expected === "light");
+      expect(element.classList.contains("dark")).toBe(expected === "dark");
+    }
+  });
+
+  it("copies the base currency and sets the number format only when none is chosen", async () => {
+    installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, base_currency: "INR" } });
+    await createAppStore().getState().initApp();
+    expect(localStorage.getItem(STORAGE_KEYS.baseCurrency)).toBe("INR");
+    expect(localStorage.getItem(STORAGE_KEYS.numberFormat)).toBe("indian");
+
+    localStorage.setItem(STORAGE_KEYS.numberFormat, "international");
+    await createAppStore().getState().initApp();
+    expect(localStorage.getItem(STORAGE_KEYS.numberFormat)).toBe("international");
+  });
+});
