@@ -1,0 +1,59 @@
+#pragma once
+// The account ledger: every change of an account's money is one signed row, and an account's balance is
+// always derived again from its rows. Every writer inserts its rows inside its own database transaction
+// and then calls recompute_account_balance for each account that gained or lost rows.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "db/database.h"
+#include "lib/result.h"
+#include "models/ledger.h"
+
+namespace tavrine {
+
+// Movement types (account_ledger.txn_type).
+namespace ledger_movement {
+inline constexpr std::string_view kOpening = "opening";
+inline constexpr std::string_view kIncome = "income";
+inline constexpr std::string_view kExpense = "expense";
+inline constexpr std::string_view kTransferOut = "transfer_out";
+inline constexpr std::string_view kTransferIn = "transfer_in";
+}  // namespace ledger_movement
+
+// What produced a row (account_ledger.reference_type). The last three all carry a transaction id.
+namespace ledger_reference {
+inline constexpr std::string_view kAccount = "account";
+inline constexpr std::string_view kTransaction = "transaction";
+inline constexpr std::string_view kDebtDraw = "debt_draw";
+inline constexpr std::string_view kDebtPayment = "debt_payment";
+}  // namespace ledger_reference
+
+struct LedgerRow {
+    std::int64_t account_id = 0;
+    std::string_view txn_type;
+    double amount = 0;  // signed, in the account's currency, already rounded by the writer
+    std::string_view reference_type;
+    std::int64_t reference_id = 0;
+    std::optional<std::string_view> txn_date;  // absent: the column default (the moment of insertion, UTC)
+    double balance_after = 0;                  // rewritten by the recompute; the opening row carries its amount
+};
+
+// Inserts one row and answers its id. The error is the database's own text; callers add their lead-in.
+Result<std::int64_t> insert_ledger_row(Db& db, const LedgerRow& row);
+
+// Deletes every row that a transaction produced, whatever reference type carries its id ("transaction",
+// "debt_draw", "debt_payment"), and answers the accounts that lost rows (each once, in no set order).
+Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::int64_t transaction_id);
+
+// Rewrites the running balances of the account's rows (insertion order) and its current balance, and
+// answers that balance. Runs on the caller's connection and inside its transaction; takes no lock.
+// Only rows after the last unchanged one are rebuilt (see ledger.cpp); the stored results are exactly
+// those of a rebuild of every row.
+Result<double> recompute_account_balance(Db& db, std::int64_t account_id);
+
+// Every row of the account, newest first. An unknown account has no rows.
+Result<std::vector<AccountLedgerEntry>> get_account_ledger(Db& db, std::int64_t account_id);
+
+}  // namespace tavrine
