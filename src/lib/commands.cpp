@@ -6,6 +6,9 @@ namespace tavrine {
 
 void register_all_commands(CommandTable& table) {
     register_startup_status(table);
+    register_settings(table);
+    register_exchange_rates(table);
+    register_pin(table);
 }
 
 }  // namespace tavrine

@@ -5,5 +5,8 @@
 namespace tavrine {
 
 void register_startup_status(CommandTable& table);
+void register_settings(CommandTable& table);
+void register_exchange_rates(CommandTable& table);
+void register_pin(CommandTable& table);
 
 }  // namespace tavrine

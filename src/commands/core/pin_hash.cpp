@@ -1,0 +1,69 @@
+#include "commands/core/pin_hash.h"
+
+#include <crypt.h>
+#include <openssl/crypto.h>
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+namespace tavrine {
+
+namespace {
+
+// crypt_r's scratch area is large and holds intermediate state of the secret: it lives on the heap
+// and is wiped together with the copy of the secret when the hashing is done.
+class CryptScratch {
+public:
+    explicit CryptScratch(std::string_view secret) : data_(std::make_unique<crypt_data>()), secret_(secret) {}
+    ~CryptScratch() {
+        OPENSSL_cleanse(data_.get(), sizeof(crypt_data));
+        OPENSSL_cleanse(secret_.data(), secret_.size());
+    }
+    CryptScratch(const CryptScratch&) = delete;
+    CryptScratch& operator=(const CryptScratch&) = delete;
+
+    // The hash text, or nullptr when the hasher refused the setting or failed.
+    const char* hash(const char* setting) {
+        errno = 0;
+        const char* out = crypt_r(secret_.c_str(), setting, data_.get());
+        // Failures come back as NULL or as a token starting with '*', depending on how the library was built.
+        if (out == nullptr || out[0] == '*') return nullptr;
+        return out;
+    }
+
+private:
+    std::unique_ptr<crypt_data> data_;
+    std::string secret_;
+};
+
+std::string errno_text(const char* fallback) {
+    return errno != 0 ? std::generic_category().message(errno) : fallback;
+}
+
+}  // namespace
+
+Result<std::string> bcrypt_hash(std::string_view secret, int cost) {
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    errno = 0;
+    // No random bytes given: the library draws the 16-byte salt from the operating system itself.
+    if (crypt_gensalt_rn("$2b$", static_cast<unsigned long>(cost), nullptr, 0, setting, sizeof setting) == nullptr)
+        return Error{errno_text("could not make a bcrypt salt")};
+    CryptScratch scratch(secret);
+    const char* out = scratch.hash(setting);
+    if (out == nullptr) return Error{errno_text("bcrypt hashing failed")};
+    return std::string(out);
+}
+
+bool bcrypt_verify(std::string_view secret, const std::string& stored) {
+    // The crypt library knows other schemes too; a PIN is only ever checked against a bcrypt string.
+    if (stored.rfind("$2", 0) != 0) return false;
+    CryptScratch scratch(secret);
+    const char* out = scratch.hash(stored.c_str());
+    if (out == nullptr) return false;
+    const std::string_view computed(out);
+    // The length is no secret; the bytes are compared in constant time.
+    return computed.size() == stored.size() && CRYPTO_memcmp(computed.data(), stored.data(), stored.size()) == 0;
+}
+
+}  // namespace tavrine
