@@ -1,19 +1,11 @@
-import { useEffect, useState } from "react";
-import { hasBridge, invoke } from "./store";
+import { AppRoot } from "./shell/AppRoot";
+import { ErrorBoundary } from "./shell/ErrorBoundary";
 
-// Placeholder root: proves the bridge answers until the real shell replaces it.
+/** The interface as mounted on #root: the root component inside the boundary that catches render errors. */
 export default function App() {
-  const [status, setStatus] = useState("Starting…");
-
-  useEffect(() => {
-    if (!hasBridge()) {
-      setStatus("No desktop bridge (running in a browser)");
-      return;
-    }
-    invoke("get_startup_status")
-      .then((result) => setStatus(`Startup status: ${JSON.stringify(result)}`))
-      .catch((err: unknown) => setStatus(`Startup status failed: ${String(err)}`));
-  }, []);
-
-  return <p>{status}</p>;
+  return (
+    <ErrorBoundary>
+      <AppRoot />
+    </ErrorBoundary>
+  );
 }

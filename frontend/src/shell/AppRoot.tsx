@@ -1,0 +1,145 @@
+import { Suspense, useCallback, useEffect, useRef, useState } from "react";
+import clsx from "clsx";
+import { RefreshCw } from "lucide-react";
+import { OPEN_WIZARD_EVENT, STORAGE_KEYS, writeLocalStorage } from "../format";
+import { TransactionFormModal } from "../pages/Transactions/TransactionFormModal";
+import { useAppStore } from "../store";
+import { mainLayoutThemeClasses } from "../styles/themeClasses";
+import { CommandPalette } from "./CommandPalette";
+import { useAutoLock } from "./hooks/useAutoLock";
+import { useKeyboardShortcuts } from "./hooks/useKeyboardShortcuts";
+import { usePrivacyShield } from "./hooks/usePrivacyShield";
+import { useUpdateCheck } from "./hooks/useUpdateCheck";
+import { useWizardAutoOpen } from "./hooks/useWizardAutoOpen";
+import { pageComponentFor } from "./pageModules";
+import { PinLockScreen } from "./PinLockScreen";
+import { PrivacyShieldOverlay } from "./PrivacyShieldOverlay";
+import { QuickSetupWizard } from "./QuickSetupWizard";
+import { Sidebar } from "./Sidebar";
+import { SplashScreen } from "./SplashScreen";
+import { StartupErrorScreen } from "./StartupErrorScreen";
+import { UpdateBanner } from "./UpdateBanner";
+
+function PageLoading() {
+  return (
+    <div className="flex items-center justify-center py-24 text-zinc-500">
+      <RefreshCw size={24} className="animate-spin" />
+    </div>
+  );
+}
+
+function CurrentPage({ tab }: { tab: string }) {
+  const Page = pageComponentFor(tab);
+  return Page ? <Page /> : null;
+}
+
+/**
+ * The top of the interface: starts the store, picks the screen, and owns the global timers and
+ * listeners (update check, auto-lock, privacy shield, shortcuts, first-use wizard).
+ */
+export function AppRoot() {
+  const isLoading = useAppStore((s) => s.isLoading);
+  const startupError = useAppStore((s) => s.startupError);
+  const isUnlocked = useAppStore((s) => s.isUnlocked);
+  const hasPin = useAppStore((s) => s.settings?.has_pin === true);
+  const accountCount = useAppStore((s) => s.accounts.length);
+  const activeTab = useAppStore((s) => s.activeTab);
+  const theme = useAppStore((s) => s.theme);
+  const initApp = useAppStore((s) => s.initApp);
+  const lockApp = useAppStore((s) => s.lockApp);
+  const checkForAppUpdate = useAppStore((s) => s.checkForAppUpdate);
+  const loadTransactions = useAppStore((s) => s.loadTransactions);
+  const loadMonthSummary = useAppStore((s) => s.loadMonthSummary);
+  const loadAccounts = useAppStore((s) => s.loadAccounts);
+  const loadNetWorthSummary = useAppStore((s) => s.loadNetWorthSummary);
+
+  const [transactionFormOpen, setTransactionFormOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [wizardOpen, setWizardOpen] = useState(false);
+  const [shieldShown, setShieldShown] = useState(false);
+
+  // Once per page load, also under strict mode's repeated effects.
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void initApp();
+  }, [initApp]);
+
+  const lockNow = useCallback(() => {
+    setTransactionFormOpen(false);
+    setPaletteOpen(false);
+    lockApp();
+  }, [lockApp]);
+
+  const openWizard = useCallback(() => setWizardOpen(true), []);
+
+  useEffect(() => {
+    window.addEventListener(OPEN_WIZARD_EVENT, openWizard);
+    return () => window.removeEventListener(OPEN_WIZARD_EVENT, openWizard);
+  }, [openWizard]);
+
+  useUpdateCheck(isUnlocked, checkForAppUpdate);
+  useAutoLock(isUnlocked && hasPin, lockNow);
+  usePrivacyShield(isUnlocked, setShieldShown);
+  useWizardAutoOpen(isLoading, isUnlocked, accountCount, openWizard);
+  useKeyboardShortcuts(
+    { wizardOpen, hasPin },
+    {
+      lock: lockNow,
+      togglePalette: () => setPaletteOpen((open) => !open),
+      openTransactionForm: () => setTransactionFormOpen(true),
+      closeOverlays: () => {
+        setPaletteOpen(false);
+        setTransactionFormOpen(false);
+      },
+    },
+  );
+
+  const closeWizard = () => {
+    setWizardOpen(false);
+    setTransactionFormOpen(false);
+    setPaletteOpen(false);
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  };
+
+  const completeWizard = () => {
+    closeWizard();
+    writeLocalStorage(STORAGE_KEYS.wizardCompleted, "true");
+  };
+
+  const reloadAfterTransactionSaved = async () => {
+    await Promise.all([loadTransactions(), loadMonthSummary(), loadAccounts(false), loadNetWorthSummary()]);
+  };
+
+  if (startupError !== null) return <StartupErrorScreen error={startupError} />;
+  if (isLoading) return <SplashScreen />;
+  if (!isUnlocked) return <PinLockScreen />;
+
+  return (
+    <div className={clsx("flex h-screen w-full overflow-hidden transition-colors duration-200", mainLayoutThemeClasses(theme))}>
+      <Sidebar
+        onOpenQuickTransaction={() => setTransactionFormOpen(true)}
+        onOpenCommandPalette={() => setPaletteOpen(true)}
+      />
+      <main className="custom-scrollbar h-full max-w-7xl flex-1 overflow-y-auto p-6 sm:p-8">
+        <UpdateBanner />
+        <Suspense fallback={<PageLoading />}>
+          <CurrentPage tab={activeTab} />
+        </Suspense>
+      </main>
+      <TransactionFormModal
+        isOpen={transactionFormOpen}
+        onClose={() => setTransactionFormOpen(false)}
+        onSaved={reloadAfterTransactionSaved}
+      />
+      <CommandPalette
+        isOpen={paletteOpen}
+        onClose={() => setPaletteOpen(false)}
+        onOpenNewTransaction={() => setTransactionFormOpen(true)}
+      />
+      <QuickSetupWizard isOpen={wizardOpen} onClose={closeWizard} onCompleted={completeWizard} />
+      {shieldShown && <PrivacyShieldOverlay />}
+    </div>
+  );
+}
