@@ -1,4 +1,5 @@
 // The one command table: every area adds its rows here.
+#include "commands/accounts/register.h"
 #include "commands/core/register.h"
 #include "lib/command_table.h"
 
@@ -9,6 +10,10 @@ void register_all_commands(CommandTable& table) {
     register_settings(table);
     register_exchange_rates(table);
     register_pin(table);
+    register_categories(table);
+    register_payment_methods(table);
+    register_payment_presets(table);
+    register_export_file(table);
 }
 
 }  // namespace tavrine

@@ -1,0 +1,13 @@
+#pragma once
+// Rows of the accounts, transactions and classification commands.
+#include "lib/command_table.h"
+
+namespace tavrine {
+
+void register_categories(CommandTable& table);
+void register_payment_methods(CommandTable& table);
+void register_payment_presets(CommandTable& table);
+void register_csv_import(CommandTable& table);
+void register_export_file(CommandTable& table);
+
+}  // namespace tavrine
