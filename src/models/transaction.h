@@ -10,6 +10,10 @@
 
 namespace tavrine {
 
+// The record keeps its own name, so it lives one namespace down: tavrine::Transaction is the database
+// transaction guard of db/database.h.
+namespace model {
+
 struct Transaction {
     std::int64_t id = 0;
     std::int64_t account_id = 0;
@@ -34,6 +38,8 @@ struct Transaction {
     std::vector<std::string> tags;  // ascending by name
     std::string created_at;
 };
+
+}  // namespace model
 
 // Every field optional; unset fields do not restrict the list.
 struct TransactionFilter {
@@ -74,7 +80,8 @@ struct CreateTransactionPayload {
 using UpdateTransactionPayload = CreateTransactionPayload;
 
 template <>
-struct RecordFields<Transaction> {
+struct RecordFields<model::Transaction> {
+    using Transaction = model::Transaction;
     static constexpr auto fields = std::make_tuple(
         field("id", &Transaction::id), field("account_id", &Transaction::account_id),
         field("account_name", &Transaction::account_name), field("account_currency", &Transaction::account_currency),

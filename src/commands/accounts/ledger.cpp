@@ -1,0 +1,203 @@
+// The account ledger: row insertion, deletion by producing transaction, the balance rebuild and the
+// ledger read.
+//
+// A rebuild sets every row's balance_after to ROUND(running SUM(amount) in id order, 2) and the account's
+// current_balance to the rounded total. Doing that over all rows of the account for every new row would
+// cost time proportional to the account's history. Instead the connection remembers, in a TEMP table,
+// the exact unrounded running sum at some rows of each account ("checkpoints": every 256th row and the
+// last one). A rebuild starts at the latest checkpoint and feeds its sum into the same window
+// function as the first term, so the running sums of the later rows are the very same doubles that
+// a rebuild from the first row gives (SQLite adds the terms of SUM one after the other in that order).
+// Temp triggers drop every checkpoint at or after a row that is inserted, deleted or changed, by any
+// writer on this connection, and the TEMP table rolls back with the caller's transaction, so a
+// checkpoint never covers rows that changed after it was taken.
+#include "commands/accounts/ledger.h"
+
+#include <algorithm>
+
+#include "commands/core/typed_columns.h"
+
+namespace tavrine {
+
+namespace {
+
+constexpr std::int64_t kCheckpointEvery = 256;
+
+// From 3.43 on SQLite sums with an error-compensating algorithm whose hidden state a single seed value
+// cannot carry; there every rebuild starts at the account's first row.
+bool checkpoints_are_exact() { return sqlite3_libversion_number() < 3043000; }
+
+constexpr const char* kCountCheckpointObjects =
+    "SELECT count(*) FROM sqlite_temp_master WHERE name IN ('ledger_checkpoints', "
+    "'ledger_checkpoints_after_insert', 'ledger_checkpoints_after_delete', 'ledger_checkpoints_after_update')";
+
+constexpr const char* kCreateCheckpointObjects =
+    "CREATE TEMP TABLE IF NOT EXISTS ledger_checkpoints ("
+    " account_id INTEGER NOT NULL, id INTEGER NOT NULL, position INTEGER NOT NULL, running_sum REAL NOT NULL,"
+    " PRIMARY KEY (account_id, id)) WITHOUT ROWID;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS ledger_checkpoints_after_insert AFTER INSERT ON account_ledger BEGIN"
+    " DELETE FROM ledger_checkpoints WHERE account_id = new.account_id AND id >= new.id; END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS ledger_checkpoints_after_delete AFTER DELETE ON account_ledger BEGIN"
+    " DELETE FROM ledger_checkpoints WHERE account_id = old.account_id AND id >= old.id; END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS ledger_checkpoints_after_update"
+    " AFTER UPDATE OF id, account_id, amount ON account_ledger BEGIN"
+    " DELETE FROM ledger_checkpoints WHERE account_id IN (old.account_id, new.account_id)"
+    " AND id >= min(old.id, new.id); END;";
+
+constexpr const char* kLatestCheckpoint =
+    "SELECT id, position, running_sum FROM ledger_checkpoints WHERE account_id = ?1 ORDER BY id DESC LIMIT 1";
+
+// The rows to rebuild: those after the checkpoint ?2 (all rows when ?2 is NULL), preceded by the
+// checkpoint's running sum ?3 as the first term.
+#define TAV_LEDGER_TAIL                                                                   \
+    "SELECT ?2 AS id, ?3 AS amount WHERE ?2 IS NOT NULL"                                  \
+    " UNION ALL SELECT id, amount FROM account_ledger WHERE account_id = ?1"              \
+    " AND id > coalesce(?2, -9223372036854775807)"
+
+constexpr const char* kRewriteBalances =
+    "UPDATE account_ledger SET balance_after = r.balance FROM ("
+    " SELECT id, ROUND(SUM(amount) OVER (ORDER BY id ROWS UNBOUNDED PRECEDING), 2) AS balance"
+    " FROM (" TAV_LEDGER_TAIL ")) AS r"
+    " WHERE account_ledger.id = r.id AND r.id > coalesce(?2, -9223372036854775807)"
+    " AND account_ledger.balance_after IS NOT r.balance";
+
+// ?4 is the position of the seed row minus one (0 without a seed), so positions count from the
+// account's first row.
+constexpr const char* kRecordCheckpoints =
+    "INSERT OR REPLACE INTO ledger_checkpoints (account_id, id, position, running_sum)"
+    " SELECT ?1, id, position, running_sum FROM ("
+    "  SELECT id, ?4 + ROW_NUMBER() OVER w AS position,"
+    "   SUM(amount) OVER (w ROWS UNBOUNDED PRECEDING) AS running_sum, MAX(id) OVER () AS last_id"
+    "  FROM (" TAV_LEDGER_TAIL ") WINDOW w AS (ORDER BY id))"
+    " WHERE id > coalesce(?2, -9223372036854775807) AND (position % ?5 = 0 OR id = last_id)";
+
+// The previous last checkpoint is dropped once a later one exists, unless it is one of the regular ones.
+constexpr const char* kDropSupersededCheckpoint =
+    "DELETE FROM ledger_checkpoints WHERE account_id = ?1 AND id = ?2 AND position % ?3 != 0"
+    " AND EXISTS (SELECT 1 FROM ledger_checkpoints WHERE account_id = ?1 AND id > ?2)";
+
+constexpr const char* kCheckpointTotal =
+    "SELECT ROUND(running_sum, 2) FROM ledger_checkpoints WHERE account_id = ?1 ORDER BY id DESC LIMIT 1";
+
+#undef TAV_LEDGER_TAIL
+
+// The whole-ledger form, for SQLite versions where checkpoints are not exact.
+constexpr const char* kRewriteAllBalances =
+    "UPDATE account_ledger SET balance_after = r.balance FROM ("
+    " SELECT id, ROUND(SUM(amount) OVER (ORDER BY id ROWS UNBOUNDED PRECEDING), 2) AS balance"
+    " FROM account_ledger WHERE account_id = ?1) AS r"
+    " WHERE account_ledger.id = r.id AND account_ledger.balance_after IS NOT r.balance";
+constexpr const char* kLedgerTotal = "SELECT ROUND(COALESCE(SUM(amount), 0), 2) FROM account_ledger WHERE account_id = ?1";
+
+constexpr const char* kSetCurrentBalance = "UPDATE accounts SET current_balance = ?1 WHERE id = ?2";
+
+Status ensure_checkpoint_objects(Db& db) {
+    TAV_ASSIGN(std::int64_t present, db.query_int64(kCountCheckpointObjects));
+    if (present == 4) return {};
+    return db.exec(kCreateCheckpointObjects);
+}
+
+struct Checkpoint {
+    std::int64_t id;
+    std::int64_t position;
+    double running_sum;
+};
+
+Result<std::optional<Checkpoint>> latest_checkpoint(Db& db, std::int64_t account_id) {
+    TAV_ASSIGN(Stmt stmt, db.prepare(kLatestCheckpoint));
+    stmt.bind_all(account_id);
+    TAV_ASSIGN(bool row, stmt.step());
+    if (!row) return std::optional<Checkpoint>{};
+    return std::optional<Checkpoint>{Checkpoint{stmt.int64(0), stmt.int64(1), stmt.real(2)}};
+}
+
+Result<double> rebuild_from_checkpoint(Db& db, std::int64_t account_id) {
+    TAV_TRY(ensure_checkpoint_objects(db));
+    TAV_ASSIGN(std::optional<Checkpoint> seed, latest_checkpoint(db, account_id));
+    const std::optional<std::int64_t> seed_id = seed ? std::optional<std::int64_t>(seed->id) : std::nullopt;
+    const std::optional<double> seed_sum = seed ? std::optional<double>(seed->running_sum) : std::nullopt;
+    const std::int64_t position_offset = seed ? seed->position - 1 : 0;
+
+    TAV_TRY(db.run(kRewriteBalances, account_id, seed_id, seed_sum));
+    TAV_TRY(db.run(kRecordCheckpoints, account_id, seed_id, seed_sum, position_offset, kCheckpointEvery));
+    if (seed) TAV_TRY(db.run(kDropSupersededCheckpoint, account_id, seed->id, kCheckpointEvery));
+
+    TAV_ASSIGN(Stmt total_stmt, db.prepare(kCheckpointTotal));
+    total_stmt.bind_all(account_id);
+    TAV_ASSIGN(bool has_rows, total_stmt.step());
+    return has_rows ? total_stmt.real(0) : 0.0;
+}
+
+Result<double> rebuild_all(Db& db, std::int64_t account_id) {
+    TAV_TRY(db.run(kRewriteAllBalances, account_id));
+    TAV_ASSIGN(Stmt total_stmt, db.prepare(kLedgerTotal));
+    total_stmt.bind_all(account_id);
+    TAV_ASSIGN(bool row, total_stmt.step());
+    return row ? total_stmt.real(0) : 0.0;
+}
+
+}  // namespace
+
+Result<std::int64_t> insert_ledger_row(Db& db, const LedgerRow& row) {
+    if (row.txn_date) {
+        TAV_TRY(db.run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
+                       " reference_id, txn_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                       row.account_id, row.txn_type, row.amount, row.balance_after, row.reference_type,
+                       row.reference_id, *row.txn_date));
+    } else {
+        TAV_TRY(db.run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
+                       " reference_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                       row.account_id, row.txn_type, row.amount, row.balance_after, row.reference_type,
+                       row.reference_id));
+    }
+    return db.last_insert_rowid();
+}
+
+Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::int64_t transaction_id) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("DELETE FROM account_ledger WHERE reference_type IN ('transaction', "
+                                     "'debt_draw', 'debt_payment') AND reference_id = ?1 RETURNING account_id"));
+    stmt.bind_all(transaction_id);
+    std::vector<std::int64_t> accounts;
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        const std::int64_t account = stmt.int64(0);
+        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) accounts.push_back(account);
+    }
+    return accounts;
+}
+
+Result<double> recompute_account_balance(Db& db, std::int64_t account_id) {
+    TAV_ASSIGN(double total, checkpoints_are_exact() ? rebuild_from_checkpoint(db, account_id)
+                                                     : rebuild_all(db, account_id));
+    TAV_TRY(db.run(kSetCurrentBalance, total, account_id));
+    return total;
+}
+
+Result<std::vector<AccountLedgerEntry>> get_account_ledger(Db& db, std::int64_t account_id) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, account_id, txn_type, amount, balance_after, reference_type,"
+                                     " reference_id, txn_date FROM account_ledger WHERE account_id = ?1"
+                                     " ORDER BY id DESC"));
+    stmt.bind_all(account_id);
+    std::vector<AccountLedgerEntry> out;
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0, "id"));
+        TAV_ASSIGN(std::int64_t account, column_int64(stmt, 1, "account_id"));
+        TAV_ASSIGN(std::string txn_type, column_text(stmt, 2, "txn_type"));
+        TAV_ASSIGN(double amount, column_number(stmt, 3, "amount"));
+        TAV_ASSIGN(double balance_after, column_number(stmt, 4, "balance_after"));
+        TAV_ASSIGN(std::optional<std::string> reference_type, column_opt_text(stmt, 5, "reference_type"));
+        std::optional<std::int64_t> reference_id;
+        if (!stmt.is_null(6)) {
+            TAV_ASSIGN(reference_id, column_int64(stmt, 6, "reference_id"));
+        }
+        TAV_ASSIGN(std::string txn_date, column_text(stmt, 7, "txn_date"));
+        out.push_back(AccountLedgerEntry{id, account, std::move(txn_type), amount, balance_after,
+                                         std::move(reference_type), reference_id, std::move(txn_date)});
+    }
+    return out;
+}
+
+}  // namespace tavrine
