@@ -1,0 +1,117 @@
+// Finding and opening the database file: the legacy file name, and files that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "db/connection.h"
+#include "db/db_fixtures.h"
+#include "support/test_app.h"
+
+namespace tavrine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path data_dir(const TempDir& dir) { return dir.path() / "data" / "com.tavrine.desktop"; }
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A legacy file that was not closed cleanly keeps its last changes in its log; they travel with it.
+TEST(Connection, LegacyFileIsCarriedOverWithItsLog) {
+    TempDir dir;
+    FakeAppHandle app(dir.path());
+    fs::create_directories(data_dir(dir));
+    {
+        const fs::path scratch = dir.path() / "legacy.db";
+        auto legacy = init_database(scratch.string());
+        ASSERT_TRUE(legacy.ok()) << legacy.error();
+        exec(**legacy, "PRAGMA wal_autocheckpoint = 0; INSERT INTO accounts (name, type) VALUES ('Legacy', 'cash');");
+        // Copied while still open, as a crash would leave it: the account lives only in the log.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::copy_file(scratch.string() + suffix, (data_dir(dir) / "varneloth.db").string() + suffix);
+    }
+    ASSERT_GT(fs::file_size(data_dir(dir) / "varneloth.db-wal"), 0u);
+
+    auto path = get_db_path(app);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_EQ(*path, (data_dir(dir) / "tavrine.db").string());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists((data_dir(dir) / "varneloth.db").string() + suffix)) << suffix;
+
+    auto db = init_database(*path);
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(rows(**db, "SELECT name FROM accounts"), "Legacy");
+}
+
+TEST(Connection, NothingIsRenamedWhenBothFilesExist) {
+    TempDir dir;
+    FakeAppHandle app(dir.path());
+    fs::create_directories(data_dir(dir));
+    {
+        auto current = init_database((data_dir(dir) / "tavrine.db").string());
+        ASSERT_TRUE(current.ok()) << current.error();
+        exec(**current, "INSERT INTO accounts (name, type) VALUES ('Current', 'bank');");
+    }
+    write_text(data_dir(dir) / "varneloth.db", "legacy bytes");
+    write_text(data_dir(dir) / "varneloth.db-wal", "legacy log");
+
+    auto path = get_db_path(app);
+    ASSERT_TRUE(path.ok()) << path.error();
+    auto db = init_database(*path);
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(rows(**db, "SELECT name FROM accounts"), "Current");
+    EXPECT_EQ(read_text(data_dir(dir) / "varneloth.db"), "legacy bytes");
+    EXPECT_EQ(read_text(data_dir(dir) / "varneloth.db-wal"), "legacy log");
+}
+
+TEST(Connection, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        fs::path (*arrange)(const TempDir&);  // returns the file to leave untouched
+        std::string (*error)(const std::string& db_path);
+    };
+    const Case cases[] = {
+        {"tavrine.db is a text file",
+         [](const TempDir& dir) {
+             fs::create_directories(data_dir(dir));
+             write_text(data_dir(dir) / "tavrine.db", "not a database, just some notes\n");
+             return data_dir(dir) / "tavrine.db";
+         },
+         [](const std::string&) { return std::string("Failed to configure SQLite pragmas: file is not a database"); }},
+        {"a regular file stands where the data directory should be",
+         [](const TempDir& dir) {
+             fs::create_directories(data_dir(dir).parent_path());
+             write_text(data_dir(dir), "in the way");
+             return data_dir(dir);
+         },
+         [](const std::string& db_path) {
+             return "Failed to open SQLite database at " + quoted_path(db_path) + ": unable to open database file";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FakeAppHandle app(dir.path());
+        const fs::path kept = c.arrange(dir);
+        const std::string before = read_text(kept);
+
+        auto path = get_db_path(app);
+        ASSERT_TRUE(path.ok()) << path.error();
+        auto db = init_database(*path);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error(), c.error(*path));
+        EXPECT_TRUE(fs::is_regular_file(kept));
+        EXPECT_EQ(read_text(kept), before);
+    }
+}
+
+}  // namespace
+}  // namespace tavrine::testing
