@@ -1,0 +1,186 @@
+#include "platform/bridge.h"
+
+#include <random>
+
+#include "platform/app_context.h"
+#include "platform/app_scheme.h"
+#include "platform/permissions.h"
+
+namespace tavrine::platform {
+
+namespace {
+
+constexpr const char* kHandlerName = "tavrine";
+
+std::string random_secret() {
+    std::random_device device;
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned word = device();
+        for (int k = 0; k < 4; ++k) {
+            const unsigned byte = (word >> (8 * k)) & 0xff;
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
+// A reply waiting for its answer; holds what is needed to finish it on the main thread.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
+    return new PendingReply{webkit_script_message_reply_ref(reply),
+                            static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)))};
+}
+
+// Main thread only: WebKit objects are touched here.
+void finish(PendingReply* pending, bool ok, std::string_view json) {
+    const std::string envelope = reply_envelope(ok, json);
+    JSCValue* value = jsc_value_new_from_json(pending->context, envelope.c_str());
+    if (value == nullptr) {
+        jsc_context_clear_exception(pending->context);
+        value = jsc_value_new_from_json(pending->context,
+                                        reply_envelope(false, "\"The answer could not be read\"").c_str());
+    }
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    delete pending;
+}
+
+struct Delivery {
+    PendingReply* pending;
+    bool ok;
+    std::string json;
+};
+
+gboolean deliver(gpointer data) {
+    auto* d = static_cast<Delivery*>(data);
+    finish(d->pending, d->ok, d->json);
+    delete d;
+    return G_SOURCE_REMOVE;
+}
+
+std::string string_at(JSCValue* array, unsigned index, bool* ok) {
+    JSCValue* item = jsc_value_object_get_property_at_index(array, index);
+    std::string out;
+    if (item != nullptr && jsc_value_is_string(item)) {
+        char* text = jsc_value_to_string(item);
+        out = text;
+        g_free(text);
+    } else {
+        *ok = false;
+    }
+    if (item != nullptr) g_object_unref(item);
+    return out;
+}
+
+std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+std::string reply_envelope(bool ok, std::string_view json) {
+    std::string out = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+    out.reserve(out.size() + json.size() + 1);
+    out += json;
+    out += '}';
+    return out;
+}
+
+std::string bridge_script(std::string_view secret) {
+    std::string script = R"js((() => {
+  if (window !== window.top || location.protocol !== "@SCHEME@:" || location.host !== "@HOST@") return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.@HANDLER@;
+  if (!channel) return;
+  const secret = "@SECRET@";
+  const post = channel.postMessage.bind(channel);
+  const text = (e) => (e instanceof Error ? e.message : String(e));
+  function invoke(cmd, args) {
+    let payload;
+    try {
+      payload = JSON.stringify(args === undefined ? {} : args);
+    } catch (e) {
+      return Promise.reject(text(e));
+    }
+    return post([secret, String(cmd), payload === undefined ? "{}" : payload]).then(
+      (answer) => (answer && answer.ok === true ? answer.value : Promise.reject(answer ? answer.error : "No answer")),
+      (e) => Promise.reject(text(e)));
+  }
+  Object.defineProperty(window, "__TAVRINE_IPC__", {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();
+)js";
+    const auto put = [&script](std::string_view key, std::string_view value) {
+        for (auto at = script.find(key); at != std::string::npos; at = script.find(key, at + value.size()))
+            script.replace(at, key.size(), value);
+    };
+    put("@SCHEME@", kAppScheme);
+    put("@HOST@", kAppHost);
+    put("@HANDLER@", kHandlerName);
+    put("@SECRET@", secret);
+    return script;
+}
+
+Bridge::Bridge(CommandSink commands, OperationRunner operations)
+    : commands_(std::move(commands)), operations_(std::move(operations)), secret_(random_secret()) {}
+
+Bridge::~Bridge() = default;
+
+void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
+    view_ = view;
+    const std::string source = bridge_script(secret_);
+    const std::string pattern = std::string(kAppOrigin) + "/*";
+    const gchar* allow[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+    g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                     G_CALLBACK(on_message), this);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+    static_cast<Bridge*>(self)->handle(message, reply);
+    return TRUE;
+}
+
+void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+    PendingReply* pending = hold(message, reply);
+    bool ok = jsc_value_is_array(message);
+    const std::string secret = ok ? string_at(message, 0, &ok) : "";
+    const std::string name = ok ? string_at(message, 1, &ok) : "";
+    std::string args = ok ? string_at(message, 2, &ok) : "";
+    if (!ok || secret != secret_ || !is_app_origin_uri(webkit_web_view_get_uri(view_))) {
+        finish(pending, false, json_text("Calls are accepted only from the application's own page"));
+        return;
+    }
+
+    if (is_framework_operation(name)) {
+        Json parsed = Json::parse(args, nullptr, false);
+        if (parsed.is_discarded()) parsed = Json::object();
+        auto result = operations_(name, parsed);
+        if (result) finish(pending, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
+        else finish(pending, false, json_text(result.error()));
+        return;
+    }
+
+    // Commands answer from their own threads; the answer is handed to the main loop before WebKit sees it.
+    commands_(name, std::move(args), [pending](bool ok, std::string json) {
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{pending, ok, std::move(json)}, nullptr);
+    });
+}
+
+}  // namespace tavrine::platform

@@ -1,0 +1,50 @@
+#pragma once
+// The IPC bridge: `window.__TAVRINE_IPC__.invoke(cmd, args)` in the page, a script message handler
+// with reply on this side. The user script goes into the main frame of the application's own origin
+// only, and carries a secret that other frames cannot read, so calls from anywhere else are refused.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "lib/dispatcher.h"
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tavrine::platform {
+
+// The JSON text the bridge script receives: {"ok":true,"value":...} or {"ok":false,"error":"..."}.
+// `json` is a JSON value (the result, or the error text as a JSON string).
+std::string reply_envelope(bool ok, std::string_view json);
+
+// The user script's source for the given secret.
+std::string bridge_script(std::string_view secret);
+
+class Bridge {
+public:
+    // A program command: runs elsewhere; `reply` may be called from any thread.
+    using CommandSink = std::function<void(std::string name, std::string args_json, ReplyFn reply)>;
+    // A framework operation: runs on the main thread, answers at once.
+    using OperationRunner = std::function<Result<Json>(const std::string& name, const Json& args)>;
+
+    Bridge(CommandSink commands, OperationRunner operations);
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    // Installs the script and the handler. `view` is the one web view whose page may call.
+    void attach(WebKitUserContentManager* manager, WebKitWebView* view);
+
+private:
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    void handle(JSCValue* message, WebKitScriptMessageReply* reply);
+
+    CommandSink commands_;
+    OperationRunner operations_;
+    std::string secret_;
+    WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace tavrine::platform
