@@ -13,6 +13,7 @@ void register_all_commands(CommandTable& table) {
     register_categories(table);
     register_payment_methods(table);
     register_payment_presets(table);
+    register_csv_import(table);
     register_export_file(table);
 }
 

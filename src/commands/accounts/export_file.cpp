@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/accounts/register.h"
+#include "db/connection.h"
 
 namespace tavrine {
 namespace {
@@ -22,7 +23,7 @@ constexpr std::size_t kMaxNameBytes = 200;
 
 std::string system_error_text(int err) { return std::strerror(err); }
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const fs::path& path) { return quoted_path(path.string()); }
 
 // Length of the UTF-8 character at `i` (1 for a stray byte), so that each character becomes one "_".
 std::size_t char_length(std::string_view s, std::size_t i) {

@@ -1,0 +1,179 @@
+// Imports the rows that the import page parsed into one account, in one database transaction. Rows that
+// cannot be taken are reported in `failed_rows` and skipped without writing anything; the rows that were
+// taken, and the categories made for them, commit together or not at all.
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "commands/accounts/ledger.h"
+#include "commands/accounts/register.h"
+#include "commands/accounts/transaction_rows.h"
+#include "commands/core/currency_conversion.h"
+#include "commands/core/text_case.h"
+#include "commands/core/typed_columns.h"
+#include "lib/clock.h"
+#include "lib/errors.h"
+#include "lib/money.h"
+#include "models/csv_import.h"
+
+namespace tavrine {
+namespace {
+
+// The amount as sent, in plain decimal form with no more digits than needed (-5, 0, 12.5).
+std::string plain_number(double value) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc()) return std::to_string(value);
+    return std::string(buffer, end);
+}
+
+// "income" or "expense" for any ASCII letter case; only ASCII letters can spell them.
+std::optional<std::string_view> row_kind(std::string_view type) {
+    std::string lower(type);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "income") return ledger_movement::kIncome;
+    if (lower == "expense") return ledger_movement::kExpense;
+    return std::nullopt;
+}
+
+// SQLite's LOWER folds ASCII letters only; the cache key folds the same way so it finds what the
+// lookup would find.
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// True when SQLite rolled the whole transaction back on its own (a full disk, say): going on would
+// commit the remaining rows one by one, so the import must stop instead.
+bool transaction_lost(Db& db) { return sqlite3_get_autocommit(db.handle()) != 0; }
+
+// Category of a row by name: the first match ignoring ASCII case, else a new category of the row's
+// kind, else the import's default. Answers are remembered for the import, so each distinct name costs
+// one lookup. An error only stops the import when SQLite has dropped the whole transaction.
+class CategoryResolver {
+public:
+    explicit CategoryResolver(Db& db) : db_(db) {}
+
+    Result<std::optional<std::int64_t>> resolve(std::string_view name, std::string_view kind,
+                                                std::optional<std::int64_t> fallback) {
+        std::string key = ascii_lower(name);
+        if (auto it = known_.find(key); it != known_.end()) return std::optional<std::int64_t>(it->second);
+        auto found = lookup(name);
+        if (found && *found) return std::optional<std::int64_t>(known_[key] = **found);
+        if (!found && transaction_lost(db_)) return found.take_error();
+        Status inserted = db_.run(
+            "INSERT INTO categories (name, kind, parent_id, icon, color) VALUES (?1, ?2, NULL, 'Tag', '#10b981')", name,
+            kind);
+        if (inserted) return std::optional<std::int64_t>(known_[key] = db_.last_insert_rowid());
+        if (transaction_lost(db_)) return inserted.take_error();
+        return fallback;
+    }
+
+private:
+    Result<std::optional<std::int64_t>> lookup(std::string_view name) {
+        TAV_ASSIGN(Stmt stmt, db_.prepare("SELECT id FROM categories WHERE LOWER(name) = LOWER(?1) LIMIT 1"));
+        stmt.bind(1, name);
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) return std::optional<std::int64_t>();
+        TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0, "id"));
+        return std::optional<std::int64_t>(id);
+    }
+
+    Db& db_;
+    std::unordered_map<std::string, std::int64_t> known_;
+};
+
+Result<CsvImportResult> import_csv_transactions(AppState& state, const CsvImportPayload& payload) {
+    auto db = state.conn();
+    auto txn = Transaction::begin(*db);
+    if (!txn) return error_to_text(txn.take_error());
+
+    const std::int64_t account_id = payload.target_account_id;
+    auto currency = read_account_currency(*db, account_id);
+    if (!currency) return Error{"Target account not found"};
+    // Read once for the whole file.
+    const double rate = get_exchange_rate(*db, *currency, read_base_currency(*db));
+
+    CsvImportResult result;
+    CategoryResolver categories(*db);
+    // The insert is prepared once and comes back from the connection's statement cache for every row.
+    TransactionRow txn_row;
+    txn_row.account_id = account_id;
+    txn_row.exchange_rate_used = rate;
+    txn_row.is_confirmed = true;
+
+    std::int64_t n = 0;
+    for (const CsvParsedRow& row : payload.rows) {
+        ++n;
+        const auto label = [n] { return "Row " + std::to_string(n) + ": "; };
+        if (!(row.amount > 0)) {
+            result.failed_rows.push_back(label() + "Amount must be greater than 0 (got " + plain_number(row.amount) + ")");
+            continue;
+        }
+        const auto kind = row_kind(row.txn_type);
+        if (!kind) {
+            result.failed_rows.push_back(label() + "Invalid transaction type '" + row.txn_type +
+                                         "' (must be 'income' or 'expense')");
+            continue;
+        }
+        const double amount = round2(row.amount);
+        const double base_amount = round2(amount * rate);
+
+        std::optional<std::int64_t> category_id = payload.default_category_id;
+        if (row.category_name) {
+            const std::string_view name = trim_white_space(*row.category_name);
+            if (!name.empty()) {
+                auto resolved = categories.resolve(name, *kind, payload.default_category_id);
+                if (!resolved) return error_to_text(resolved.take_error());
+                category_id = *resolved;
+            }
+        }
+        const std::string_view trimmed_date = trim_white_space(row.date);
+        txn_row.type = *kind;
+        txn_row.category_id = category_id;
+        txn_row.amount = amount;
+        txn_row.base_amount = base_amount;
+        txn_row.payment_type = row.payment_type.value_or("other");
+        txn_row.txn_date = trimmed_date.empty() ? clock::now_timestamp() : std::string(trimmed_date);
+        txn_row.note = row.note;
+        auto inserted = insert_transaction_row(*db, txn_row);
+        if (!inserted) {
+            if (transaction_lost(*db)) return error_to_text(inserted.take_error());
+            result.failed_rows.push_back(label() + "Database insert failed: " + inserted.error());
+            continue;
+        }
+        const std::int64_t transaction_id = *inserted;
+
+        const double signed_amount = *kind == ledger_movement::kIncome ? amount : -amount;
+        auto ledger = insert_ledger_row(*db, LedgerRow{account_id, *kind, signed_amount, ledger_reference::kTransaction,
+                                                       transaction_id, std::string_view(txn_row.txn_date)});
+        if (!ledger) {
+            if (transaction_lost(*db)) return error_to_text(ledger.take_error());
+            // The row must leave nothing behind; if even that fails, nothing of the import is kept.
+            TAV_TRY(db->run("DELETE FROM transactions WHERE id = ?1", transaction_id));
+            result.failed_rows.push_back(label() + "Ledger insertion failed: " + ledger.error());
+            continue;
+        }
+        ++result.imported_count;
+    }
+
+    // One rebuild for the whole file, after the last row.
+    if (result.imported_count > 0) {
+        auto balance = recompute_account_balance(*db, account_id);
+        if (!balance) return error_to_text(balance.take_error());
+    }
+    if (Status committed = txn->commit(); !committed) return error_to_text(committed.take_error());
+    return result;
+}
+
+}  // namespace
+
+void register_csv_import(CommandTable& table) {
+    table.async("import_csv_transactions", needs_state, Arg<CsvImportPayload>{"payload"}, import_csv_transactions);
+}
+
+}  // namespace tavrine

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "lib/clock.h"
+#include "support/test_app.h"
+
+namespace tavrine {
+namespace {
+
+using testing::TestApp;
+
+std::int64_t add_account(TestApp& app, const char* currency) {
+    auto db = app.db();
+    EXPECT_TRUE(db->run("INSERT INTO accounts (name, type, currency) VALUES ('Card', 'bank', ?1)", currency).ok());
+    return db->last_insert_rowid();
+}
+
+Json row(Json date, double amount, const char* type, Json category = nullptr, Json payment = nullptr) {
+    return {{"date", date}, {"amount", amount}, {"txn_type", type}, {"category_name", category},
+            {"note", "n"},  {"payment_type", payment}};
+}
+
+std::string counts(TestApp& app) {
+    return app.scalar("SELECT (SELECT COUNT(*) FROM categories) || '/' || (SELECT COUNT(*) FROM transactions) || '/' || "
+                      "(SELECT COUNT(*) FROM account_ledger)");
+}
+
+class FixedClock {
+public:
+    explicit FixedClock(clock::TimePoint t) {
+        clock::set_now_for_tests([t] { return t; });
+    }
+    ~FixedClock() { clock::set_now_for_tests({}); }
+};
+
+TEST(CsvImport, GoodRowsLandBadRowsAreReportedInOrder) {
+    TestApp app;
+    const auto account = add_account(app, "USD");
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("UPDATE exchange_rates SET rate = 83 WHERE from_currency = 'USD' AND to_currency = 'INR'").ok());
+    }
+    const auto now = clock::TimePoint{} + std::chrono::seconds(1788000000);
+    FixedClock fixed(now);
+    const Json rows = Json::array({
+        row("2026-09-01", 10.005, "Income", "Coffee"),
+        row("2026-09-02", 0, "expense"),
+        row("2026-09-03", -5, "expense"),
+        row("2026-09-04", 12.5, " income"),
+        row("", 20, "EXPENSE", " coffee ", nullptr),
+        row("  01/09/2026 ", 1.234, "income", "food", ""),
+        row("2026-09-07", -0.25, "Bogus"),
+        row("2026-09-08", 3, "salary"),
+    });
+    const Json result = app.ok("import_csv_transactions", {{"payload", {{"target_account_id", account}, {"rows", rows}}}});
+    EXPECT_EQ(result.dump(), Json({{"imported_count", 3},
+                                   {"failed_rows",
+                                    {"Row 2: Amount must be greater than 0 (got 0)",
+                                     "Row 3: Amount must be greater than 0 (got -5)",
+                                     "Row 4: Invalid transaction type ' income' (must be 'income' or 'expense')",
+                                     "Row 7: Amount must be greater than 0 (got -0.25)",
+                                     "Row 8: Invalid transaction type 'salary' (must be 'income' or 'expense')"}}})
+                                 .dump());
+
+    // One "Coffee" of the first row's kind serves both spellings; "food" finds the expense category Food.
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) || ' ' || kind || ' ' || icon || ' ' || color FROM categories "
+                         "WHERE LOWER(name) = 'coffee'"),
+              "1 income Tag #10b981");
+    const std::string coffee = app.scalar("SELECT id FROM categories WHERE name = 'Coffee'");
+    const std::string food = app.scalar("SELECT id FROM categories WHERE name = 'Food'");
+    const std::string stamp = clock::local_timestamp(now);
+    auto stored = [&](int offset) {
+        return app.scalar(
+            "SELECT t.type || '|' || t.amount || '|' || t.base_amount || '|' || t.exchange_rate_used || '|' || "
+            "t.category_id || '|' || t.payment_type || '|' || t.txn_date || '|' || t.note || '|' || t.is_confirmed || "
+            "'|' || l.txn_type || '|' || l.amount || '|' || l.reference_type || '|' || l.txn_date "
+            "FROM transactions t JOIN account_ledger l ON l.reference_id = t.id AND l.reference_type = 'transaction' "
+            "ORDER BY t.id LIMIT 1 OFFSET " + std::to_string(offset));
+    };
+    // The double nearest 10.005 lies just above it, so it rounds to 10.01; the base amount is round2(10.01 * 83).
+    EXPECT_EQ(stored(0), "income|10.01|830.83|83.0|" + coffee + "|other|2026-09-01|n|1|income|10.01|transaction|2026-09-01");
+    EXPECT_EQ(stored(1), "expense|20.0|1660.0|83.0|" + coffee + "|other|" + stamp + "|n|1|expense|-20.0|transaction|" + stamp);
+    EXPECT_EQ(stored(2), "income|1.23|102.09|83.0|" + food + "||01/09/2026|n|1|income|1.23|transaction|01/09/2026");
+
+    // One rebuild at the end leaves the running balances and the account's balance consistent.
+    EXPECT_EQ(app.scalar("SELECT group_concat(balance_after, ',') FROM (SELECT balance_after FROM account_ledger "
+                         "WHERE account_id = " + std::to_string(account) + " ORDER BY id)"),
+              "10.01,-9.99,-8.76");
+    EXPECT_EQ(app.scalar("SELECT current_balance FROM accounts WHERE id = " + std::to_string(account)), "-8.76");
+}
+
+TEST(CsvImport, WholeCallFailuresLeaveNothingBehind) {
+    TestApp app;
+    const auto account = add_account(app, "INR");
+    const std::string before = counts(app);
+    struct Case {
+        const char* setup;  // SQL run first ("" = none)
+        std::int64_t account;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", 999, "Target account not found"},
+        // A failed balance rebuild rolls back the rows and the categories created for them.
+        {"CREATE TEMP TRIGGER stop_balance BEFORE UPDATE OF current_balance ON accounts "
+         "BEGIN SELECT RAISE(ABORT, 'balance is locked'); END",
+         account, "balance is locked"},
+    };
+    for (const auto& c : cases) {
+        if (*c.setup) {
+            auto db = app.db();
+            ASSERT_TRUE(db->exec(c.setup).ok());
+        }
+        const Json payload = {{"target_account_id", c.account},
+                              {"rows", {row("2026-01-01", 5, "expense", "Brand New"), row("2026-01-02", 7, "income")}}};
+        EXPECT_EQ(app.err("import_csv_transactions", {{"payload", payload}}), c.error);
+        EXPECT_EQ(counts(app), before) << c.error;
+    }
+    // The connection is usable again afterwards (no transaction left open).
+    EXPECT_TRUE(app.call("get_categories").ok());
+}
+
+TEST(CsvImport, RowFailuresSkipTheRowOnly) {
+    TestApp app;
+    const auto account = add_account(app, "INR");
+    const std::string opening = app.scalar("SELECT COUNT(*) FROM transactions");
+
+    // An empty list imports nothing and writes nothing.
+    const std::string before = counts(app);
+    EXPECT_EQ(app.ok("import_csv_transactions", {{"payload", {{"target_account_id", account}, {"rows", Json::array()}}}})
+                  .dump(),
+              R"({"imported_count":0,"failed_rows":[]})");
+    EXPECT_EQ(counts(app), before);
+
+    // A default category that does not exist fails the insert of the rows that rely on it.
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER no_big BEFORE INSERT ON account_ledger WHEN NEW.amount < -100 "
+                             "BEGIN SELECT RAISE(ABORT, 'too big'); END")
+                        .ok());
+    }
+    const Json payload = {{"target_account_id", account},
+                          {"default_category_id", 4242},
+                          {"rows",
+                           {row("2026-01-01", 5, "expense"), row("2026-01-02", 7, "income", "Bonus"),
+                            row("2026-01-03", 500, "expense", "Deposit")}}};
+    const Json result = app.ok("import_csv_transactions", {{"payload", payload}});
+    EXPECT_EQ(result["imported_count"], 1);
+    EXPECT_EQ(result["failed_rows"], Json({"Row 1: Database insert failed: FOREIGN KEY constraint failed",
+                                           "Row 3: Ledger insertion failed: too big"}));
+    // The row whose ledger insert failed leaves no transaction behind; the category made for it stays.
+    EXPECT_EQ(app.scalar("SELECT kind FROM categories WHERE name = 'Deposit'"), "expense");
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM transactions"), std::to_string(std::stoi(opening) + 1));
+    EXPECT_EQ(app.scalar("SELECT current_balance FROM accounts WHERE id = " + std::to_string(account)), "7.0");
+}
+
+}  // namespace
+}  // namespace tavrine
