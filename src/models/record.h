@@ -96,6 +96,8 @@ Result<T> read_record(const Json& j) {
     };
     std::apply([&](auto... fs) { (read_one(fs), ...); }, RecordFields<T>::fields);
     if (error) return *error;
+    if (j.is_array() && j.size() > index)
+        return Error{"invalid length " + std::to_string(j.size()) + ", expected " + std::to_string(index) + " fields"};
     return out;
 }
 

@@ -78,7 +78,7 @@ TEST(ExchangeRate, InvalidPayloadsAreRefusedInOrderAndWriteNothing) {
         {{{"payload", Json::array({"USD", "INR"})}},
          "invalid args `payload` for command `set_exchange_rate`: missing field `rate`"},
         {{{"payload", {{"from_currency", "USD"}, {"to_currency", "INR"}, {"rate", "2"}}}},
-         "invalid args `payload` for command `set_exchange_rate`: invalid type: string \"2\", expected a number "
+         "invalid args `payload` for command `set_exchange_rate`: invalid type: string, expected a number "
          "(field `rate`)"},
     };
     const std::string before = app.scalar("SELECT group_concat(from_currency || to_currency || rate) FROM exchange_rates");
