@@ -172,7 +172,7 @@ TEST(Settings, SettersRefillEmptyDefaultListsOnlyWhenTheyWrite) {
 TEST(Settings, WrongArgumentTypesAreRefusedByTheDispatcher) {
     TestApp app;
     EXPECT_EQ(app.err("set_app_theme", {{"theme", 1}}),
-              "invalid args `theme` for command `set_app_theme`: invalid type: integer `1`, expected a string");
+              "invalid args `theme` for command `set_app_theme`: invalid type: integer, expected a string");
     EXPECT_EQ(app.err("set_base_currency", Json::object()),
               "invalid args `newCurrency` for command `set_base_currency`: command set_base_currency missing "
               "required key newCurrency");
