@@ -15,6 +15,10 @@ void register_all_commands(CommandTable& table) {
     register_payment_presets(table);
     register_csv_import(table);
     register_export_file(table);
+    register_accounts(table);
+    register_transaction_queries(table);
+    register_transaction_create(table);
+    register_transaction_update(table);
 }
 
 }  // namespace tavrine

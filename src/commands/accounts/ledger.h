@@ -40,6 +40,9 @@ struct LedgerRow {
     double balance_after = 0;                  // rewritten by the recompute; the opening row carries its amount
 };
 
+// The signed amount of an outgoing movement; an amount of 0 stays 0, never -0.
+inline double negated(double amount) { return 0.0 - amount; }
+
 // Inserts one row and answers its id. The error is the database's own text; callers add their lead-in.
 Result<std::int64_t> insert_ledger_row(Db& db, const LedgerRow& row);
 

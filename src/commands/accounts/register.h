@@ -9,5 +9,9 @@ void register_payment_methods(CommandTable& table);
 void register_payment_presets(CommandTable& table);
 void register_csv_import(CommandTable& table);
 void register_export_file(CommandTable& table);
+void register_accounts(CommandTable& table);
+void register_transaction_queries(CommandTable& table);
+void register_transaction_create(CommandTable& table);
+void register_transaction_update(CommandTable& table);
 
 }  // namespace tavrine

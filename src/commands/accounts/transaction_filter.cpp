@@ -1,0 +1,60 @@
+#include "commands/accounts/transaction_filter.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "commands/core/text_case.h"
+
+namespace tavrine {
+
+void SqlConditions::add(std::string_view sql, std::vector<SqlValue> values) {
+    // A fragment whose placeholders and values disagree is a programming error, caught in every test run.
+    assert(static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '?')) == values.size());
+    fragments_.push_back(Fragment{std::string(sql), std::move(values)});
+}
+
+std::string SqlConditions::sql() const {
+    std::string out;
+    for (const auto& f : fragments_) {
+        out += " AND (";
+        out += f.sql;
+        out += ')';
+    }
+    return out;
+}
+
+int SqlConditions::bind(Stmt& stmt, int first) const {
+    int index = first;
+    for (const auto& f : fragments_)
+        for (const auto& v : f.values) std::visit([&](const auto& x) { stmt.bind(index++, x); }, v);
+    return index;
+}
+
+SqlConditions transaction_filter_conditions(const TransactionFilter& filter) {
+    SqlConditions where;
+    if (filter.account_id)
+        where.add("t.account_id = ? OR t.transfer_to_account_id = ?", {*filter.account_id, *filter.account_id});
+    if (filter.category_id) where.add("t.category_id = ?", {*filter.category_id});
+    if (filter.txn_type && !filter.txn_type->empty() && *filter.txn_type != "all")
+        where.add("t.type = ?", {*filter.txn_type});
+    if (filter.start_date && !filter.start_date->empty()) where.add("t.txn_date >= ?", {*filter.start_date});
+    // A date-only end bound reaches to the last second of that day, also for dates stored with a time.
+    if (filter.end_date && !filter.end_date->empty())
+        where.add("t.txn_date <= ?", {*filter.end_date + " 23:59:59"});
+    if (filter.is_confirmed) where.add("t.is_confirmed = ?", {std::int64_t{*filter.is_confirmed ? 1 : 0}});
+    if (filter.tag && !filter.tag->empty())
+        where.add("t.id IN (SELECT tt.transaction_id FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id"
+                  " WHERE g.name = ?)",
+                  {*filter.tag});
+    if (filter.search_query) {
+        const std::string_view query = trim_white_space(*filter.search_query);
+        if (!query.empty()) {
+            // "%" and "_" typed by the user keep their LIKE meaning, as the search has always behaved.
+            const std::string pattern = "%" + std::string(query) + "%";
+            where.add("t.note LIKE ? OR c.name LIKE ? OR a.name LIKE ?", {pattern, pattern, pattern});
+        }
+    }
+    return where;
+}
+
+}  // namespace tavrine

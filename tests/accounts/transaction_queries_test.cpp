@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "accounts/money_fixture.h"
+
+namespace tavrine {
+namespace {
+
+using namespace testing;
+
+std::vector<std::int64_t> ids_of(const Json& list) {
+    std::vector<std::int64_t> out;
+    for (const Json& t : list) out.push_back(t["id"].get<std::int64_t>());
+    return out;
+}
+
+struct FilterCase {
+    Json filter;
+    std::vector<int> expected;  // indexes into the transactions made below, in the listed order
+};
+
+TEST(TransactionList, FiltersCombineAndOrderByDateThenId) {
+    TestApp app;
+    const auto a = add_account(app, "Alpha");
+    const auto b = add_account(app, "Rental flat");
+    const auto food = std::stoll(app.scalar("SELECT id FROM categories WHERE name = 'Food'"));
+    const auto rent = std::stoll(app.scalar("SELECT id FROM categories WHERE name = 'Rent'"));
+    std::vector<std::int64_t> t;
+    auto add = [&](Json p, std::optional<std::int64_t> category, std::vector<std::string> tags, const char* note,
+                   bool confirmed = true) {
+        if (category) p["category_id"] = *category;
+        p["tags"] = tags;
+        if (note) p["note"] = note;
+        p["is_confirmed"] = confirmed;
+        t.push_back(add_transaction(app, p));
+    };
+    add(payload(a, "expense", 1, "2024-03-01"), food, {"lunch"}, "paid 50% upfront");  // 0
+    add(payload(a, "income", 2, "2024-03-31"), std::nullopt, {}, "axb");                 // 1
+    add(payload(b, "expense", 3, "2024-03-31"), rent, {"home", "lunch"}, nullptr, false); // 2
+    add(transfer(b, a, 4, "2024-04-01"), std::nullopt, {}, "a_b");                        // 3
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->run("UPDATE transactions SET txn_date = '2024-03-31 18:30:00' WHERE id = ?1", t[1]).ok());
+    }
+    const FilterCase cases[] = {
+        {Json::object(), {3, 1, 2, 0}},
+        {{{"account_id", a}}, {3, 1, 0}},
+        {{{"category_id", food}}, {0}},
+        {{{"txn_type", "all"}}, {3, 1, 2, 0}},
+        {{{"txn_type", ""}}, {3, 1, 2, 0}},
+        {{{"txn_type", "ALL"}}, {}},
+        {{{"txn_type", "expense"}}, {2, 0}},
+        {{{"start_date", "2024-03-31"}}, {3, 1, 2}},
+        {{{"end_date", "2024-03-31"}}, {1, 2, 0}},
+        {{{"start_date", ""}, {"end_date", ""}, {"tag", ""}, {"search_query", "  "}}, {3, 1, 2, 0}},
+        {{{"is_confirmed", false}}, {2}},
+        {{{"is_confirmed", true}, {"account_id", b}}, {3}},
+        {{{"tag", "lunch"}}, {2, 0}},
+        {{{"tag", " lunch"}}, {}},
+        {{{"search_query", " rent "}}, {3, 2}},  // category "Rent" and account "Rental flat"
+        {{{"search_query", "50%"}}, {0}},
+        {{{"search_query", "a_b"}}, {3, 1}},
+        {{{"search_query", "'; DROP TABLE transactions; --"}}, {}},
+        {{{"account_id", b}, {"tag", "home"}, {"txn_type", "expense"}, {"end_date", "2024-03-31"}}, {2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int64_t> expected;
+        for (int i : c.expected) expected.push_back(t[i]);
+        EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", c.filter}})), expected) << c.filter.dump();
+    }
+    EXPECT_NE(app.err("get_transactions", {{"filter", {{"is_confirmed", 1}}}}).find("invalid args `filter`"),
+              std::string::npos);
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "4");
+}
+
+TEST(TransactionList, RecordMatchesTheLookupByIdWithSortedTags) {
+    TestApp app;
+    const auto a = add_account(app, "A", "USD");
+    const auto b = add_account(app, "B", "EUR");
+    Json p = transfer(a, b, 7);
+    p["tags"] = {"zeta", "Alpha", "beta"};
+    p["note"] = "line\nbreak \"quoted\"";
+    const Json created = app.ok("create_transaction", {{"payload", p}});
+    const auto plain = add_transaction(app, payload(a, "expense", 1, "2023-01-01"));
+    EXPECT_EQ(created["tags"], Json({"Alpha", "beta", "zeta"}));
+    const Json list = app.ok("get_transactions", {{"filter", Json::object()}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], created);
+    EXPECT_EQ(list[1]["tags"], Json::array());
+    EXPECT_EQ(list[1]["id"], plain);
+    std::vector<std::string> keys;
+    for (auto it = list[0].begin(); it != list[0].end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "id", "account_id", "account_name", "account_currency", "type", "category_id", "category_name",
+                        "category_icon", "category_color", "transfer_to_account_id", "transfer_to_account_name",
+                        "transfer_to_account_currency", "amount", "base_amount", "exchange_rate_used", "payment_type",
+                        "txn_date", "note", "is_confirmed", "recurring_rule_id", "tags", "created_at"}));
+    // A stored value of the wrong kind fails the whole list, never coerced.
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->run("UPDATE transactions SET created_at = NULL WHERE id = ?1", plain).ok());
+    }
+    EXPECT_EQ(app.err("get_transactions", {{"filter", Json::object()}}),
+              "column `created_at` holds null where text was expected");
+}
+
+TEST(TransactionList, TagsAreListedByName) {
+    TestApp app;
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("DELETE FROM tags").ok());
+    }
+    EXPECT_EQ(app.ok("get_tags"), Json::array());
+    const auto a = add_account(app, "A");
+    Json p = payload(a, "expense", 1);
+    p["tags"] = {"b", "B", "a"};
+    add_transaction(app, p);
+    Json tags = app.ok("get_tags");
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0]["name"], "B");
+    EXPECT_EQ(tags[1]["name"], "a");
+    EXPECT_EQ(tags[2]["name"], "b");
+}
+
+}  // namespace
+}  // namespace tavrine
