@@ -27,6 +27,11 @@ MainWindow::MainWindow(const AppContext& app, Bridge& bridge, bool automation) :
     bridge.attach(content, view_);
     g_object_unref(content);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    // A close request of the view (an automation client closing its window) closes the window.
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                         static_cast<MainWindow*>(self)->close();
+                     }),
+                     this);
 
     const auto& cfg = *app.window;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

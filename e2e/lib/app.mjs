@@ -1,0 +1,289 @@
+// Starts the real program under WebKitWebDriver, each test with folders of its own, and drives it.
+//
+//   import { appTest } from "./lib/app.mjs";
+//   appTest("adds an account", {}, async (app) => {
+//     await app.invoke("create_account", { payload: { ... } });
+//     await app.click("button[data-testid=save]");
+//   });
+//
+// The display comes from the environment (e2e/run.sh starts a virtual X server). The program is
+// build/tavrine unless TAVRINE_BINARY names another one.
+import { test } from "node:test";
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync, chmodSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { WebDriver } from "./webdriver.mjs";
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+export const REPO = resolve(HERE, "../..");
+export const BINARY = resolve(process.env.TAVRINE_BINARY ?? join(REPO, "build/tavrine"));
+export const ARTIFACTS = join(REPO, "e2e/artifacts");
+const LAUNCHER = join(HERE, "launch-tavrine.sh");
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+async function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function until(what, timeoutMs, probe) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}${last ? ` (${last.message})` : ""}`);
+}
+
+const processAlive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// The program rejected a call: `message` is its error text, unchanged.
+export class InvokeError extends Error {}
+
+export class App {
+  // options.env: extra environment (wins over the defaults, e.g. XDG_DATA_HOME);
+  // options.fakes: { name: shell script body } programs put first on PATH (e.g. a recording xdg-open).
+  constructor(options = {}) {
+    this.options = options;
+    this.root = options.root ?? mkdtempSync(join(tmpdir(), "tavrine-e2e-"));
+    this.home = join(this.root, "home");
+    this.dataHome = join(this.root, "data");
+    this.bin = join(this.root, "bin");
+    this.launches = 0;
+    mkdirSync(this.home, { recursive: true });
+    mkdirSync(this.bin, { recursive: true });
+    for (const [name, body] of Object.entries(options.fakes ?? {})) this.addFake(name, body);
+  }
+
+  // The program's data folder as the program computes it (com.tavrine.desktop in XDG_DATA_HOME).
+  get dataDir() {
+    return join(this.environment().XDG_DATA_HOME, "com.tavrine.desktop");
+  }
+  get dbPath() {
+    return join(this.dataDir, "tavrine.db");
+  }
+
+  addFake(name, body) {
+    const file = join(this.bin, name);
+    writeFileSync(file, body.startsWith("#!") ? body : `#!/bin/sh\n${body}\n`);
+    chmodSync(file, 0o755);
+  }
+
+  environment() {
+    const env = { ...process.env };
+    delete env.XDG_CONFIG_HOME;
+    delete env.XDG_CACHE_HOME;
+    delete env.XDG_STATE_HOME;
+    return {
+      ...env,
+      HOME: this.home,
+      XDG_DATA_HOME: this.dataHome,
+      XDG_CONFIG_HOME: join(this.home, ".config"),
+      XDG_CACHE_HOME: join(this.home, ".cache"),
+      PATH: `${this.bin}:${process.env.PATH ?? "/usr/bin:/bin"}`,
+      NO_AT_BRIDGE: "1",
+      ...(this.options.env ?? {}),
+    };
+  }
+
+  async start() {
+    if (!existsSync(BINARY)) throw new Error(`${BINARY} is missing: build the program first`);
+    this.launches += 1;
+    this.stderrFile = join(this.root, `stderr-${this.launches}.log`);
+    this.pidFile = join(this.root, `pid-${this.launches}`);
+    writeFileSync(this.stderrFile, "");
+    const port = await freePort();
+    const env = {
+      ...this.environment(),
+      TAVRINE_E2E_BINARY: BINARY,
+      TAVRINE_E2E_STDERR: this.stderrFile,
+      TAVRINE_E2E_PIDFILE: this.pidFile,
+    };
+    // A process group of its own, so that stopping ends the driver, the program and its web processes.
+    this.driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env,
+      detached: true,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    this.driverLog = "";
+    this.driverProcess.stderr.on("data", (chunk) => (this.driverLog += chunk));
+    this.driver = new WebDriver(`http://127.0.0.1:${port}`);
+    await until("WebKitWebDriver", 10000, () => this.driver.ready());
+    await this.driver.newSession({
+      "webkitgtk:browserOptions": { binary: LAUNCHER, args: ["--automation"] },
+    });
+    this.pid = Number(readFileSync(this.pidFile, "utf8").trim());
+    await this.waitForBridge();
+    return this;
+  }
+
+  async waitForBridge(timeoutMs = 20000) {
+    await until("the page and its bridge", timeoutMs, () =>
+      this.driver.execute(
+        "return document.readyState === 'complete' && typeof window.__TAVRINE_IPC__ === 'object';",
+      ),
+    );
+  }
+
+  // Closes the window the way a user would, so the program ends normally, then ends what is left.
+  async stop() {
+    if (!this.driverProcess) return;
+    try {
+      await this.driver.closeWindow();
+    } catch {
+      // already gone
+    }
+    if (this.pid) await until("the program to end", 5000, () => !processAlive(this.pid)).catch(() => {});
+    try {
+      await this.driver.deleteSession();
+    } catch {
+      // the session ends with its window
+    }
+    const driver = this.driverProcess;
+    this.driverProcess = null;
+    try {
+      process.kill(-driver.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+    if (driver.exitCode === null && driver.signalCode === null) {
+      await Promise.race([new Promise((done) => driver.once("exit", done)), sleep(3000)]);
+    }
+    try {
+      process.kill(-driver.pid, "SIGKILL");
+    } catch {
+      // ended
+    }
+  }
+
+  // Ends the program and starts it again on the same folders (data, home, local storage).
+  async restart() {
+    await this.stop();
+    return this.start();
+  }
+
+  // Removes the test's folders.
+  cleanUp() {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+
+  // What the program has written to standard error in this launch.
+  stderr() {
+    return readFileSync(this.stderrFile, "utf8");
+  }
+
+  execute(script, ...args) {
+    return this.driver.execute(script, args);
+  }
+  executeAsync(script, ...args) {
+    return this.driver.executeAsync(script, args);
+  }
+
+  // Calls a command (or framework operation) through the page's bridge, as the pages do.
+  // Resolves with its JSON result; rejects with an InvokeError carrying the program's error text.
+  async invoke(cmd, args = {}) {
+    const outcome = await this.invokeOutcome(cmd, args);
+    if (!outcome.ok) throw new InvokeError(outcome.error);
+    return outcome.value;
+  }
+
+  // { ok: true, value } or { ok: false, error } without throwing.
+  invokeOutcome(cmd, args = {}) {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       window.__TAVRINE_IPC__.invoke(cmd, args).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error: typeof error === "string" ? error : String(error) }));`,
+      cmd,
+      args,
+    );
+  }
+
+  // Waits until a CSS selector matches and returns the element id.
+  find(css, timeoutMs = 10000) {
+    return until(`element ${css}`, timeoutMs, async () => (await this.driver.findElements(css))[0]);
+  }
+  async findAll(css) {
+    return this.driver.findElements(css);
+  }
+  async click(css) {
+    await this.driver.click(await this.find(css));
+  }
+  async type(css, text, { clear = true } = {}) {
+    const element = await this.find(css);
+    if (clear) await this.driver.clear(element);
+    await this.driver.sendKeys(element, text);
+  }
+  async text(css) {
+    return this.driver.elementText(await this.find(css));
+  }
+  // Waits until the script returns a truthy value and returns it.
+  waitFor(script, timeoutMs = 10000, ...args) {
+    return until(`script ${script.slice(0, 60)}`, timeoutMs, () => this.execute(script, ...args));
+  }
+
+  async screenshot(name) {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    const file = join(ARTIFACTS, `${name.replace(/[^A-Za-z0-9._-]+/g, "_")}.png`);
+    writeFileSync(file, await this.driver.screenshot());
+    return file;
+  }
+}
+
+export async function startApp(options = {}) {
+  const app = new App(options);
+  try {
+    return await app.start();
+  } catch (error) {
+    await app.stop().catch(() => {});
+    const log = app.driverLog?.trim();
+    error.message += log ? `\nWebKitWebDriver: ${log.slice(-2000)}` : "";
+    if (existsSync(app.stderrFile ?? "")) error.message += `\nprogram stderr: ${app.stderr().slice(-2000)}`;
+    app.cleanUp();
+    throw error;
+  }
+}
+
+// One test with a program of its own: a screenshot is saved under e2e/artifacts when it fails, and the
+// program and its folders are removed afterwards.
+export function appTest(name, options, body) {
+  return test(name, { timeout: options.timeout ?? 120000 }, async (t) => {
+    const app = await startApp(options);
+    try {
+      await body(app, t);
+    } catch (error) {
+      try {
+        error.message += `\nscreenshot: ${await app.screenshot(t.fullName ?? name)}`;
+      } catch {
+        // no window to take a picture of
+      }
+      throw error;
+    } finally {
+      await app.stop();
+      app.cleanUp();
+    }
+  });
+}

@@ -1,0 +1,95 @@
+// A small W3C WebDriver client over fetch, enough to drive the program through WebKitWebDriver.
+const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
+
+export class WebDriverError extends Error {
+  constructor(status, error, message) {
+    super(`${error}: ${message}`);
+    this.status = status;
+    this.error = error;
+  }
+}
+
+export class WebDriver {
+  constructor(baseUrl) {
+    this.baseUrl = baseUrl;
+    this.sessionId = null;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.baseUrl + path, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json; charset=utf-8" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await response.text();
+    let payload;
+    try {
+      payload = JSON.parse(text);
+    } catch {
+      throw new WebDriverError(response.status, "invalid response", text.slice(0, 300));
+    }
+    const value = payload?.value;
+    // Failures come with an error status; a script's own result may well hold an "error" key.
+    if (!response.ok) {
+      throw new WebDriverError(response.status, value?.error ?? "unknown error", value?.message ?? text.slice(0, 300));
+    }
+    return value;
+  }
+
+  async ready() {
+    const value = await this.request("GET", "/status");
+    return value?.ready === true;
+  }
+
+  async newSession(capabilities) {
+    const value = await this.request("POST", "/session", { capabilities: { alwaysMatch: capabilities } });
+    this.sessionId = value.sessionId;
+    return value;
+  }
+
+  session(method, path, body) {
+    if (!this.sessionId) throw new Error("no WebDriver session");
+    return this.request(method, `/session/${this.sessionId}${path}`, body);
+  }
+
+  async deleteSession() {
+    if (!this.sessionId) return;
+    try {
+      await this.session("DELETE", "");
+    } finally {
+      this.sessionId = null;
+    }
+  }
+
+  title() { return this.session("GET", "/title"); }
+  url() { return this.session("GET", "/url"); }
+  windowRect() { return this.session("GET", "/window/rect"); }
+  setWindowRect(rect) { return this.session("POST", "/window/rect", rect); }
+  closeWindow() { return this.session("DELETE", "/window"); }
+  setTimeouts(timeouts) { return this.session("POST", "/timeouts", timeouts); }
+
+  execute(script, args = []) { return this.session("POST", "/execute/sync", { script, args }); }
+  executeAsync(script, args = []) { return this.session("POST", "/execute/async", { script, args }); }
+
+  async findElement(css) {
+    const value = await this.session("POST", "/element", { using: "css selector", value: css });
+    return value[ELEMENT_KEY];
+  }
+  async findElements(css) {
+    const value = await this.session("POST", "/elements", { using: "css selector", value: css });
+    return value.map((element) => element[ELEMENT_KEY]);
+  }
+  click(elementId) { return this.session("POST", `/element/${elementId}/click`, {}); }
+  clear(elementId) { return this.session("POST", `/element/${elementId}/clear`, {}); }
+  sendKeys(elementId, text) { return this.session("POST", `/element/${elementId}/value`, { text }); }
+  elementText(elementId) { return this.session("GET", `/element/${elementId}/text`); }
+  elementProperty(elementId, name) { return this.session("GET", `/element/${elementId}/property/${name}`); }
+
+  // A PNG of the window's page.
+  async screenshot() {
+    return Buffer.from(await this.session("GET", "/screenshot"), "base64");
+  }
+}
+
+// The JSON form of an element reference, for passing elements to scripts.
+export const elementRef = (id) => ({ [ELEMENT_KEY]: id });
