@@ -69,7 +69,7 @@ TEST(PaymentMethods, RefusalsAndUnreadableRows) {
         {"update_payment_method", {{"id", 1}, {"payload", {{"name", ""}, {"is_active", 1}}}},
          "Payment method name cannot be empty"},
         {"create_payment_method", {{"payload", {{"name", "x"}, {"is_default", true}}}},
-         "invalid args `payload` for command `create_payment_method`: invalid type: boolean `true`, expected an integer "
+         "invalid args `payload` for command `create_payment_method`: invalid type: boolean, expected an integer "
          "(field `is_default`)"},
         {"update_payment_method", {{"id", 1}, {"payload", {{"name", "x"}}}},
          "invalid args `payload` for command `update_payment_method`: missing field `is_active`"},
