@@ -1,0 +1,170 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { todayIso } from "../../format";
+import { useAppStore } from "../../store";
+import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { TransactionFormModal, type TransactionFormModalProps } from "./TransactionFormModal";
+import { makeAccount, makeCategory, makeTransaction } from "./testData";
+
+// Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
+const SLOW_MACHINE = { timeout: 20_000 };
+
+const ACCOUNTS = [makeAccount(1, { name: "Old card", is_archived: 1 }), makeAccount(2, { name: "Salary" }), makeAccount(3, { name: "Wallet", currency: "USD" })];
+const CATEGORIES = [makeCategory(7, { name: "Food" }), makeCategory(8, { name: "Snacks", parent_id: 7 }), makeCategory(9, { name: "Pay", kind: "income" })];
+const STORED = makeTransaction(41, {
+  account_id: 1,
+  category_id: 7,
+  amount: 250.5,
+  payment_type: "wallet",
+  txn_date: "2025-12-24 18:30:00",
+  note: "Headphones",
+  tags: ["tech"],
+});
+
+let bridge: FakeBridge;
+
+function renderForm(props: Partial<TransactionFormModalProps> = {}) {
+  const order: string[] = [];
+  const onClose = vi.fn(() => void order.push("close"));
+  const onSaved = vi.fn(() => void order.push("saved"));
+  render(<TransactionFormModal isOpen {...props} onClose={onClose} onSaved={onSaved} />);
+  return { onClose, onSaved, order };
+}
+
+async function submit() {
+  await act(async () => {
+    fireEvent.submit(screen.getByTestId("txn-form-body"));
+    await flush();
+  });
+}
+
+const sentPayloads = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+
+beforeEach(() => {
+  localStorage.clear();
+  bridge = installFakeBridge({ get_accounts: ACCOUNTS, get_categories: CATEGORIES, create_transaction: STORED, update_transaction: STORED });
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  useAppStore.setState({ settings: TEST_SETTINGS, accounts: ACCOUNTS, categories: CATEGORIES, paymentMethods: [] });
+});
+
+afterEach(() => {
+  removeFakeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("saving", SLOW_MACHINE, () => {
+  it("records a new expense and calls onSaved before onClose", async () => {
+    const { order } = renderForm();
+    expect(screen.getByRole("heading", { name: "New Transaction" })).toBeInTheDocument();
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "12.5" } });
+    fireEvent.change(screen.getByTestId("txn-category"), { target: { value: "8" } });
+    fireEvent.change(screen.getByTestId("txn-tag-input"), { target: { value: " Lunch " } });
+    fireEvent.keyDown(screen.getByTestId("txn-tag-input"), { key: "Enter" });
+    expect(sentPayloads("create_transaction")).toEqual([]);
+    await submit();
+
+    expect(sentPayloads("create_transaction")).toEqual([
+      {
+        payload: {
+          account_id: 2,
+          type: "expense",
+          category_id: 8,
+          transfer_to_account_id: null,
+          amount: 12.5,
+          payment_type: "cash",
+          txn_date: todayIso(),
+          note: null,
+          is_confirmed: true,
+          tags: ["lunch"],
+          warranty: null,
+        },
+      },
+    ]);
+    expect(order).toEqual(["saved", "close"]);
+  });
+
+  it("saves an edit through update_transaction, keeping the archived account and the stored payment type", async () => {
+    renderForm({ initialTransaction: STORED });
+    expect(screen.getByRole("button", { name: "Save Changes" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-account")).toHaveValue("1");
+    expect(screen.getByRole("option", { name: "wallet" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-date")).toHaveValue("2025-12-24");
+    await submit();
+    expect(sentPayloads("update_transaction")).toEqual([
+      expect.objectContaining({ id: 41, payload: expect.objectContaining({ account_id: 1, payment_type: "wallet", txn_date: "2025-12-24", tags: ["tech"] }) }),
+    ]);
+    expect(sentPayloads("create_transaction")).toEqual([]);
+  });
+
+  it("records a clone as a new transaction dated today", async () => {
+    renderForm({ initialTransaction: STORED, isClone: true });
+    expect(screen.getByRole("heading", { name: "Clone Transaction" })).toBeInTheDocument();
+    expect(screen.getByText("Pre-filled with past transaction details")).toBeInTheDocument();
+    await submit();
+    expect(sentPayloads("create_transaction")).toEqual([
+      { payload: expect.objectContaining({ account_id: 1, amount: 250.5, txn_date: todayIso(), note: "Headphones", tags: ["tech"] }) },
+    ]);
+    expect(sentPayloads("update_transaction")).toEqual([]);
+  });
+
+  it("shows the back end's refusal and stays open with the input", async () => {
+    bridge = installFakeBridge({
+      get_accounts: ACCOUNTS,
+      get_categories: CATEGORIES,
+      create_transaction: () => {
+        throw "Destination account not found";
+      },
+    });
+    const { onClose, onSaved } = renderForm();
+    fireEvent.click(screen.getByTestId("txn-type-transfer"));
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "100" } });
+    fireEvent.change(screen.getByTestId("txn-transfer-to"), { target: { value: "3" } });
+    await submit();
+    expect(screen.getByTestId("txn-form-error")).toHaveTextContent("Destination account not found");
+    expect(screen.getByTestId("txn-amount")).toHaveValue(100);
+    expect(onClose).not.toHaveBeenCalled();
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(screen.getByTestId("txn-save")).not.toBeDisabled();
+  });
+});
+
+describe("the form's own rules", SLOW_MACHINE, () => {
+  it("refuses a transfer without destination and sends nothing", async () => {
+    renderForm();
+    fireEvent.click(screen.getByTestId("txn-type-transfer"));
+    expect(screen.getByText("Transfer From Account *")).toBeInTheDocument();
+    expect(screen.queryByTestId("txn-category")).toBeNull();
+    // The source is not offered as destination, nor the archived account.
+    const destinations = Array.from(screen.getByTestId("txn-transfer-to").querySelectorAll("option")).map((o) => o.textContent);
+    expect(destinations).toEqual(["-- Select Destination Account --", expect.stringMatching(/^Wallet \(USD • Bal: \S*1,000\.00\)$/)]);
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "5" } });
+    await submit();
+    expect(screen.getByTestId("txn-form-error")).toHaveTextContent("Please select a destination account for the transfer");
+    expect(sentPayloads("create_transaction")).toEqual([]);
+  });
+
+  it("lists the categories of the chosen type and clears the choice when the type changes", () => {
+    renderForm();
+    const names = () => Array.from(screen.getByTestId("txn-category").querySelectorAll("option")).map((o) => o.textContent);
+    expect(names()).toEqual(["Uncategorized", "Food", "↳ Snacks"]);
+    fireEvent.change(screen.getByTestId("txn-category"), { target: { value: "7" } });
+    fireEvent.click(screen.getByTestId("txn-type-income"));
+    expect(names()).toEqual(["Uncategorized", "Pay"]);
+    expect(screen.getByTestId("txn-category")).toHaveValue("");
+  });
+
+  it("keeps what the user typed when the account list is re-loaded", async () => {
+    renderForm();
+    await act(() => flush());
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "42" } });
+    act(() => useAppStore.setState({ accounts: [...ACCOUNTS] }));
+    expect(screen.getByTestId("txn-amount")).toHaveValue(42);
+  });
+
+  it("shows the currency of the chosen account, marked when foreign", () => {
+    renderForm();
+    expect(screen.getByTestId("txn-currency")).toHaveTextContent(/^INR$/);
+    fireEvent.change(screen.getByTestId("txn-account"), { target: { value: "3" } });
+    expect(screen.getByTestId("txn-currency")).toHaveTextContent("USDFX");
+  });
+});

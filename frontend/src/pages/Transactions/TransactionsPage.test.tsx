@@ -1,0 +1,182 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useAppStore } from "../../store";
+import { TEST_SETTINGS, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import type { Transaction, TransactionFilter } from "../../store/types";
+import { TransactionsPage } from "./TransactionsPage";
+import { makeTransaction } from "./testData";
+import { matchesTransactionFilter } from "./transactionFilter";
+
+// Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
+const SLOW_MACHINE = { timeout: 20_000 };
+
+const EXPENSE_A = makeTransaction(1, { note: "Groceries", base_amount: 40, amount: 40 });
+const INCOME_B = makeTransaction(2, { type: "income", note: "Salary", base_amount: 500, amount: 500 });
+const EXPENSE_C = makeTransaction(3, { note: "Fuel", base_amount: 60, amount: 60 });
+
+let bridge: FakeBridge;
+let database: Transaction[];
+
+// A back end holding `database`, answering filtered loads as the real query would.
+function installBackEnd() {
+  bridge = installFakeBridge({
+    get_transactions: ({ filter }: Record<string, unknown>) => database.filter(matchesTransactionFilter(filter as TransactionFilter)),
+    delete_transaction: ({ id }: Record<string, unknown>) => {
+      database = database.filter((txn) => txn.id !== id);
+      return null;
+    },
+    save_export_file: "/home/me/Downloads/tavrine-transactions.csv",
+  });
+}
+
+const transactionLoads = () => bridge.calls.filter((call) => call.cmd === "get_transactions").map((call) => call.args.filter);
+const listedIds = () => screen.queryAllByTestId("transaction-row").map((row) => Number(row.getAttribute("data-transaction-id")));
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  localStorage.clear();
+  database = [EXPENSE_A, INCOME_B];
+  installBackEnd();
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  useAppStore.setState({ settings: TEST_SETTINGS, transactions: [...database] });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  removeFakeBridge();
+});
+
+describe("loading", SLOW_MACHINE, () => {
+  it("loads once 300 ms after the page opens and once 300 ms after typing stops", async () => {
+    render(<TransactionsPage />);
+    await advance(299);
+    expect(transactionLoads()).toEqual([]);
+    await advance(1);
+    expect(transactionLoads()).toEqual([{}]);
+
+    const search = screen.getByTestId("filter-search");
+    for (const text of ["g", "gr", "gro", "groc", " groc "]) {
+      fireEvent.change(search, { target: { value: text } });
+      await advance(100);
+    }
+    expect(transactionLoads()).toHaveLength(1);
+    await advance(200);
+    expect(transactionLoads()).toEqual([{}, { search_query: "groc" }]);
+    expect(listedIds()).toEqual([1]);
+  });
+
+  it("sends the status and leaves it out again for all statuses", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    fireEvent.change(screen.getByTestId("filter-status"), { target: { value: "pending" } });
+    await advance(300);
+    fireEvent.change(screen.getByTestId("filter-status"), { target: { value: "all" } });
+    await advance(300);
+    expect(transactionLoads()).toEqual([{ is_confirmed: false }, {}]);
+  });
+});
+
+describe("keeping to the filter", SLOW_MACHINE, () => {
+  it("lists, totals and exports only matching rows after another page re-loads everything", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-type-expense"));
+    await advance(300);
+    expect(listedIds()).toEqual([1]);
+
+    // Quick entry elsewhere records a new expense; its re-load asks for every transaction.
+    database = [EXPENSE_C, EXPENSE_A, INCOME_B];
+    await act(() => useAppStore.getState().loadTransactions());
+    expect(useAppStore.getState().transactions).toHaveLength(3);
+
+    expect(listedIds()).toEqual([3, 1]);
+    expect(screen.getByTestId("totals-count")).toHaveTextContent("2 txns");
+    expect(screen.getByTestId("totals-inflows").textContent).toBe("+₹0.00");
+    expect(screen.getByTestId("totals-outflows").textContent).toBe("-₹100.00");
+    expect(screen.getByTestId("totals-net-tile")).toHaveAttribute("data-net", "negative");
+    expect(screen.getByTestId("totals-net").textContent).toBe("-₹100.00");
+
+    vi.spyOn(window, "alert").mockImplementation(() => {});
+    await act(() => {
+      fireEvent.click(screen.getByTestId("transactions-export"));
+      return vi.advanceTimersByTimeAsync(0);
+    });
+    const saved = bridge.calls.find((call) => call.cmd === "save_export_file");
+    const lines = String(saved?.args.contents).split("\n");
+    expect(lines.slice(1).map((line) => line.split(",")[0])).toEqual(["3", "1"]);
+    expect(saved?.args.fileName).toMatch(/^tavrine-transactions-\d{4}-\d{2}-\d{2}\.csv$/);
+  });
+
+  it("exports a change of the search box that has not been loaded yet", async () => {
+    render(<TransactionsPage />);
+    await advance(300);
+    vi.spyOn(window, "alert").mockImplementation(() => {});
+    fireEvent.change(screen.getByTestId("filter-search"), { target: { value: "salary" } });
+    await act(() => {
+      fireEvent.click(screen.getByTestId("transactions-export"));
+      return vi.advanceTimersByTimeAsync(0);
+    });
+    expect(transactionLoads()).toEqual([{}, { search_query: "salary" }]);
+    const saved = bridge.calls.find((call) => call.cmd === "save_export_file");
+    expect(String(saved?.args.contents).split("\n")).toHaveLength(2);
+  });
+
+  it("re-loads with the filter at once after a deletion", async () => {
+    database = [EXPENSE_A, INCOME_B, EXPENSE_C];
+    useAppStore.setState({ transactions: [...database] });
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-type-expense"));
+    await advance(300);
+
+    const row = screen.getAllByTestId("transaction-row")[0];
+    await act(async () => {
+      fireEvent.click(within(row).getByTestId("transaction-delete"));
+    });
+    expect(window.confirm).toHaveBeenCalledWith(
+      "Are you sure you want to delete this transaction of 40 INR? This will immediately adjust your account balance.",
+    );
+    expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
+    expect(listedIds()).toEqual([3]);
+  });
+
+  it("alerts instead of exporting an empty list", async () => {
+    database = [];
+    useAppStore.setState({ transactions: [] });
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<TransactionsPage />);
+    expect(screen.getByText("No transactions recorded")).toBeInTheDocument();
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("transactions-export"));
+    });
+    expect(alert).toHaveBeenCalledWith("No transactions to export.");
+    expect(bridge.commands()).not.toContain("save_export_file");
+  });
+});
+
+describe("rows", SLOW_MACHINE, () => {
+  it("draws only the rows in sight of a long list", () => {
+    const many = Array.from({ length: 100_000 }, (_, i) => makeTransaction(i + 1));
+    useAppStore.setState({ transactions: many });
+    render(<TransactionsPage />);
+    expect(screen.getByTestId("totals-count")).toHaveTextContent("100000 txns");
+    expect(screen.getAllByTestId("transaction-row").length).toBeLessThan(40);
+  });
+
+  it("shows a transfer's destination and a foreign amount with its base amount", () => {
+    useAppStore.setState({
+      transactions: [
+        makeTransaction(1, { type: "transfer", transfer_to_account_name: "Wallet", amount: 5, base_amount: 5 }),
+        makeTransaction(2, { account_currency: "USD", amount: 10, base_amount: 830 }),
+      ],
+    });
+    render(<TransactionsPage />);
+    const [transfer, foreign] = screen.getAllByTestId("transaction-row");
+    expect(within(transfer).getByText("To Wallet")).toBeInTheDocument();
+    expect(within(transfer).queryByText("Uncategorized")).toBeNull();
+    expect(within(foreign).getByText("≈ ₹830.00")).toBeInTheDocument();
+    expect(screen.getByTestId("totals-inflows").textContent).toBe("+₹0.00");
+    expect(screen.getByTestId("totals-outflows").textContent).toBe("-₹830.00");
+  });
+});
