@@ -1,0 +1,106 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { useAppStore } from "../../store";
+import type { Category } from "../../store/types";
+import { flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { CategoriesPage } from "./CategoriesPage";
+
+const category = (id: number, name: string, kind: Category["kind"], parent_id: number | null = null): Category => ({
+  id, name, kind, parent_id, icon: "tag", color: "#3b82f6",
+});
+
+// In the store's order: expense before income, by name within a kind.
+const CATEGORIES: Category[] = [
+  category(1, "Food", "expense"),
+  category(2, "Groceries", "expense", 1),
+  category(3, "Snacks", "expense", 2),
+  category(4, "Transport", "expense"),
+  category(5, "Salary", "income"),
+];
+
+let bridge: FakeBridge;
+
+beforeEach(() => {
+  bridge = installFakeBridge({
+    get_categories: () => CATEGORIES,
+    delete_category: () => {
+      throw "Cannot delete category because it is used in 3 transaction(s). Please reassign those transactions first.";
+    },
+  });
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  useAppStore.setState({ categories: CATEGORIES });
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  removeFakeBridge();
+});
+
+const card = (name: string) => screen.getAllByTestId("category-card").find((el) => el.textContent?.includes(name))!;
+const parentOptions = () =>
+  Array.from((screen.getByTestId("category-form-parent") as HTMLSelectElement).options).map((option) => option.text);
+
+describe("categories page", () => {
+  it("refuses a blank name in the form without calling the back end", async () => {
+    render(<CategoriesPage />);
+    fireEvent.click(screen.getByTestId("category-add"));
+    fireEvent.change(screen.getByTestId("category-form-name"), { target: { value: "   " } });
+    fireEvent.click(screen.getByTestId("category-form-submit"));
+    await flush();
+
+    expect(screen.getByTestId("category-form-error")).toHaveTextContent("Category name cannot be empty");
+    expect(bridge.commands()).not.toContain("create_category");
+  });
+
+  it("asks before deleting and shows the back end's refusal in an alert", async () => {
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<CategoriesPage />);
+    fireEvent.click(within(card("Transport")).getByTestId("category-delete"));
+    await flush();
+
+    expect(confirm).toHaveBeenCalledWith('Are you sure you want to delete category "Transport"?');
+    expect(alert).toHaveBeenCalledWith(
+      "Cannot delete category because it is used in 3 transaction(s). Please reassign those transactions first.",
+    );
+    expect(screen.getAllByTestId("category-card")).toHaveLength(2);
+  });
+
+  it("offers only top-level parents of the form's kind, never the category itself", () => {
+    render(<CategoriesPage />);
+    // Only one level of subcategories is drawn: "Snacks" hangs under a subcategory.
+    expect(within(card("Food")).getAllByTestId("subcategory-chip").map((chip) => chip.textContent)).toEqual(["Groceries"]);
+    fireEvent.click(within(card("Food")).getByTestId("category-edit"));
+    expect(parentOptions()).toEqual(["None (Top-Level Category)", "Transport"]);
+
+    fireEvent.click(screen.getByTestId("category-form-kind-income"));
+    expect(parentOptions()).toEqual(["None (Top-Level Category)", "Salary"]);
+    expect(screen.getByTestId("category-tab-income")).toHaveAttribute("aria-selected", "true");
+  });
+
+  it("drops a chosen parent that the other type no longer offers", async () => {
+    render(<CategoriesPage />);
+    fireEvent.click(screen.getByTestId("category-add"));
+    fireEvent.change(screen.getByTestId("category-form-name"), { target: { value: " Bonus " } });
+    fireEvent.change(screen.getByTestId("category-form-parent"), { target: { value: "4" } });
+    fireEvent.click(screen.getByTestId("category-form-kind-income"));
+    fireEvent.click(screen.getByTestId("category-form-submit"));
+    await flush();
+
+    expect(bridge.calls.find((call) => call.cmd === "create_category")?.args).toEqual({
+      payload: { name: "Bonus", kind: "income", parent_id: null, icon: "tag", color: "#10b981" },
+    });
+    expect(screen.queryByTestId("category-form")).toBeNull();
+  });
+
+  it("shows the empty state worded for the kind", () => {
+    useAppStore.setState({ categories: CATEGORIES.filter((c) => c.kind === "expense") });
+    render(<CategoriesPage />);
+    fireEvent.click(screen.getByTestId("category-tab-income"));
+
+    expect(screen.getByTestId("category-tab-income")).toHaveTextContent("Income (0)");
+    expect(screen.getByTestId("category-tab-expense")).toHaveTextContent("Expense (4)");
+    expect(screen.getByTestId("categories-empty")).toHaveTextContent("No income categories");
+    expect(screen.getByTestId("category-add-first")).toHaveTextContent("Add Income Category");
+  });
+});

@@ -1,0 +1,93 @@
+import clsx from "clsx";
+import { useWindowedRows } from "../Transactions/useWindowedRows";
+import type { PreviewRow } from "./csvImportModel";
+
+// Rows have one fixed height (long texts are cut short, with the whole text as the tooltip), so a
+// statement of many thousand lines only ever renders the rows in sight.
+const ROW_HEIGHT = 40;
+
+interface CsvPreviewTableProps {
+  rows: readonly PreviewRow[];
+  currency: string;
+  hasFallbackCategory: boolean;
+}
+
+const HEAD = "px-3 py-2 text-left text-xs font-bold uppercase tracking-wide text-zinc-500";
+const CELL = "truncate px-3";
+
+/** Every data row as it would be imported; rows that will not be sent are tinted red. */
+export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPreviewTableProps) {
+  const { containerRef, onScroll, range, padTop, padBottom } = useWindowedRows<HTMLDivElement>(rows.length, ROW_HEIGHT);
+  const visible = rows.slice(range.start, range.end);
+  return (
+    <div className="rounded-2xl border border-zinc-800 bg-zinc-900" data-testid="csv-preview">
+      <h2 className="border-b border-zinc-800 px-5 py-3 text-sm font-bold text-white">Import Preview ({rows.length} total rows)</h2>
+      <div ref={containerRef} onScroll={onScroll} className="custom-scrollbar max-h-[28rem] overflow-auto">
+        <table className="w-full min-w-[48rem] table-fixed text-sm" aria-rowcount={rows.length}>
+          <colgroup>
+            <col className="w-[6%]" />
+            <col className="w-[9%]" />
+            <col className="w-[14%]" />
+            <col className="w-[10%]" />
+            <col className="w-[15%]" />
+            <col className="w-[16%]" />
+            <col className="w-[30%]" />
+          </colgroup>
+          <thead className="sticky top-0 bg-zinc-900">
+            <tr>
+              {["#", "Status", "Date", "Type", "Amount", "Category", "Note"].map((title) => (
+                <th key={title} className={HEAD}>
+                  {title}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {padTop > 0 && (
+              <tr aria-hidden="true">
+                <td colSpan={7} style={{ height: padTop, padding: 0 }} />
+              </tr>
+            )}
+            {visible.map((row) => (
+              <tr
+                key={row.line}
+                style={{ height: ROW_HEIGHT }}
+                data-testid="csv-preview-row"
+                data-line={row.line}
+                data-valid={row.valid}
+                className={clsx("border-t border-zinc-800", !row.valid && "bg-red-500/10")}
+              >
+                <td className={clsx(CELL, "text-zinc-500")}>{row.line}</td>
+                <td className={CELL}>
+                  {row.valid ? (
+                    <span className="rounded bg-emerald-500/15 px-2 py-0.5 text-xs font-bold text-emerald-400">Valid</span>
+                  ) : (
+                    <span title={row.errorReason} className="rounded bg-red-500/15 px-2 py-0.5 text-xs font-bold text-red-400">
+                      Error
+                    </span>
+                  )}
+                </td>
+                <td className={clsx(CELL, "text-zinc-300")} title={row.date}>
+                  {row.date}
+                </td>
+                <td className={clsx(CELL, "font-semibold", row.type === "income" ? "text-emerald-400" : "text-red-400")}>{row.type}</td>
+                <td className={clsx(CELL, "font-semibold text-white")}>{`${currency} ${row.amount.toFixed(2)}`}</td>
+                <td className={clsx(CELL, "text-zinc-300")} title={row.categoryName ?? undefined}>
+                  {row.categoryName ?? (hasFallbackCategory ? "Default Category" : "—")}
+                </td>
+                <td className={clsx(CELL, row.valid ? "text-zinc-400" : "text-red-400")} title={(row.valid ? row.note : row.errorReason) ?? undefined}>
+                  {row.valid ? (row.note ?? "—") : row.errorReason}
+                </td>
+              </tr>
+            ))}
+            {padBottom > 0 && (
+              <tr aria-hidden="true">
+                <td colSpan={7} style={{ height: padBottom, padding: 0 }} />
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
