@@ -1,4 +1,131 @@
-// Placeholder until the page itself is built.
+import { useEffect, useRef, useState, type MouseEvent } from "react";
+import clsx from "clsx";
+import { Camera, Eye, EyeOff, Plus } from "lucide-react";
+import { TransactionFormModal } from "../pages/Transactions/TransactionFormModal";
+import { APP_VERSION } from "../shell/appInfo";
+import { useAppStore } from "../store";
+import { ActiveAccountsCard } from "./ActiveAccountsCard";
+import { BalanceTiles } from "./BalanceTiles";
+import { CashflowProjectionCard } from "./CashflowProjectionCard";
+import { mutedText } from "./cardStyles";
+import { FinancialHealthCard } from "./FinancialHealthCard";
+import { GoalsCard } from "./GoalsCard";
+import { MonthTiles } from "./MonthTiles";
+import { NetWorthCard } from "./NetWorthCard";
+import { PendingBanner } from "./PendingBanner";
+import { RecentTransactionsCard } from "./RecentTransactionsCard";
+import { UpcomingBillsCard } from "./UpcomingBillsCard";
+
+/** Clicks this soon after the page appears are ignored: they belong to whatever opened the page. */
+const ADD_TRANSACTION_GRACE_MS = 400;
+
+/** The first page: the store condensed into one scrolling column. */
 export function DashboardPage() {
-  return <h1 className="text-2xl font-black">Dashboard</h1>;
+  const theme = useAppStore((s) => s.theme);
+  const isPrivacyMode = useAppStore((s) => s.isPrivacyMode);
+  const togglePrivacyMode = useAppStore((s) => s.togglePrivacyMode);
+  const recordNetWorthSnapshot = useAppStore((s) => s.recordNetWorthSnapshot);
+  const [formOpen, setFormOpen] = useState(false);
+  const [firstRenderAt] = useState(() => Date.now());
+  const light = theme === "light";
+
+  // Once per mount, also under strict mode's repeated effects; nothing is awaited.
+  const loaded = useRef(false);
+  useEffect(() => {
+    if (loaded.current) return;
+    loaded.current = true;
+    const store = useAppStore.getState();
+    void store.loadAccounts(false);
+    void store.loadTransactions({});
+    void store.loadMonthSummary();
+    void store.loadGoals();
+    void store.loadBills();
+    void store.loadNetWorthSummary();
+    void store.loadNetWorthHistory(30);
+    void store.checkAndSnapshotNetWorth();
+  }, []);
+
+  const openForm = (event: MouseEvent) => {
+    event.preventDefault();
+    event.stopPropagation();
+    if (Date.now() - firstRenderAt >= ADD_TRANSACTION_GRACE_MS) setFormOpen(true);
+  };
+
+  const reloadAfterSave = async () => {
+    const store = useAppStore.getState();
+    await Promise.all([store.loadTransactions({}), store.loadMonthSummary(), store.loadAccounts(false), store.loadNetWorthSummary()]);
+  };
+
+  const secondaryButton = light
+    ? "border-slate-200 bg-white text-slate-700 hover:bg-slate-50"
+    : "border-zinc-700 bg-zinc-900 text-zinc-300 hover:bg-zinc-800";
+
+  return (
+    <div className="space-y-6" data-testid="dashboard-page">
+      <header className="flex flex-wrap items-start justify-between gap-4">
+        <div>
+          <h1 className={clsx("flex items-center gap-2 text-2xl font-black", light ? "text-slate-900" : "text-white")}>
+            Financial Dashboard
+            <span className="rounded-md bg-purple-600 px-1.5 py-0.5 text-[10px] font-bold text-white">v{APP_VERSION}</span>
+          </h1>
+          <p className={clsx("text-sm", mutedText(theme))}>Real-time balance derived via audit-ready SQLite ledger</p>
+        </div>
+        <div className="flex flex-wrap items-center gap-2">
+          <button
+            type="button"
+            onClick={togglePrivacyMode}
+            title={isPrivacyMode ? "Show Balances" : "Hide Balances for Privacy"}
+            className={clsx(
+              "flex items-center gap-2 rounded-lg border px-3 py-2 text-sm font-bold",
+              isPrivacyMode
+                ? light
+                  ? "border-purple-300 bg-purple-50 text-purple-700"
+                  : "border-purple-500/50 bg-purple-950/50 text-purple-300"
+                : secondaryButton,
+            )}
+            data-testid="dashboard-privacy-toggle"
+          >
+            {isPrivacyMode ? <EyeOff size={16} /> : <Eye size={16} />}
+            {isPrivacyMode ? "Masked" : "Privacy"}
+          </button>
+          <button
+            type="button"
+            onClick={() => void recordNetWorthSnapshot().catch(() => undefined)}
+            title="Snapshot Net Worth Now"
+            className={clsx("flex items-center gap-2 rounded-lg border px-3 py-2 text-sm font-bold", secondaryButton)}
+            data-testid="dashboard-snapshot"
+          >
+            <Camera size={16} />
+            Snapshot Now
+          </button>
+          <button
+            type="button"
+            onClick={openForm}
+            className="flex items-center gap-2 rounded-lg bg-purple-600 px-3 py-2 text-sm font-bold text-white hover:bg-purple-500"
+            data-testid="dashboard-add-transaction"
+          >
+            <Plus size={16} />
+            Add Transaction
+          </button>
+        </div>
+      </header>
+
+      <NetWorthCard />
+      <MonthTiles />
+      <PendingBanner />
+      <BalanceTiles />
+      <div className="grid gap-6 lg:grid-cols-2">
+        <FinancialHealthCard />
+        <CashflowProjectionCard />
+      </div>
+      <RecentTransactionsCard />
+      <ActiveAccountsCard />
+      <div className="grid gap-6 lg:grid-cols-2">
+        <GoalsCard />
+        <UpcomingBillsCard />
+      </div>
+
+      <TransactionFormModal isOpen={formOpen} onClose={() => setFormOpen(false)} onSaved={reloadAfterSave} />
+    </div>
+  );
 }
