@@ -10,7 +10,7 @@
 // build/tavrine unless TAVRINE_BINARY names another one.
 import { test } from "node:test";
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync, chmodSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, chmodSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -59,6 +59,22 @@ const processAlive = (pid) => {
     return false;
   }
 };
+
+// Processes of a process group besides its leader (the program and the web view's helper processes).
+function groupMembers(groupId) {
+  const members = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry) || Number(entry) === groupId) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (fields[0] !== "Z" && Number(fields[2]) === groupId) members.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return members;
+}
 
 // The program rejected a call: `message` is its error text, unchanged.
 export class InvokeError extends Error {}
@@ -164,6 +180,10 @@ export class App {
     }
     const driver = this.driverProcess;
     this.driverProcess = null;
+    // The web view's network process writes local storage out as it ends: let it finish.
+    await until("the program's helper processes to end", 5000, () => groupMembers(driver.pid).length === 0).catch(
+      () => {},
+    );
     try {
       process.kill(-driver.pid, "SIGTERM");
     } catch {

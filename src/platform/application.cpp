@@ -60,7 +60,10 @@ Status Application::run(const AppContext& context) {
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
 
-    ColourSchemeFollower colour_scheme;
+    // GTK 3 does not read the desktop's light/dark setting itself.
+    ColourSchemeFollower colour_scheme([](bool dark) {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+    });
     colour_scheme.start();
 
     const LaunchOptions options = parse_launch_options(args_);

@@ -1,7 +1,5 @@
 #include "platform/colour_scheme.h"
 
-#include <gtk/gtk.h>
-
 #include <cstring>
 
 namespace tavrine::platform {
@@ -45,27 +43,28 @@ void ColourSchemeFollower::on_proxy(GObject*, GAsyncResult* result, gpointer sel
                       follower->cancellable_, on_read, follower);
 }
 
-void ColourSchemeFollower::on_read(GObject* proxy, GAsyncResult* result, gpointer) {
+void ColourSchemeFollower::on_read(GObject* proxy, GAsyncResult* result, gpointer self) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(proxy), result, &error);
-    if (reply == nullptr) {  // no portal, or it does not know the key
+    if (reply == nullptr) {  // no portal, it does not know the key, or the follower is gone (cancelled)
         g_error_free(error);
         return;
     }
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
-    apply(value);
+    static_cast<ColourSchemeFollower*>(self)->apply(value);
     g_variant_unref(value);
     g_variant_unref(reply);
 }
 
-void ColourSchemeFollower::on_signal(GDBusProxy*, gchar*, gchar* signal, GVariant* params, gpointer) {
+void ColourSchemeFollower::on_signal(GDBusProxy*, gchar*, gchar* signal, GVariant* params, gpointer self) {
     if (std::strcmp(signal, "SettingChanged") != 0 || !g_variant_is_of_type(params, G_VARIANT_TYPE("(ssv)"))) return;
     const char* ns = nullptr;
     const char* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(params, "(&s&sv)", &ns, &key, &value);
-    if (std::strcmp(ns, kNamespace) == 0 && std::strcmp(key, kKey) == 0) apply(value);
+    if (std::strcmp(ns, kNamespace) == 0 && std::strcmp(key, kKey) == 0)
+        static_cast<ColourSchemeFollower*>(self)->apply(value);
     g_variant_unref(value);
 }
 
@@ -77,9 +76,8 @@ void ColourSchemeFollower::apply(GVariant* value) {
         g_variant_unref(inner);
         inner = next;
     }
-    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32))
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                     portal_scheme_is_dark(g_variant_get_uint32(inner)) ? TRUE : FALSE, nullptr);
+    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32) && on_scheme_)
+        on_scheme_(portal_scheme_is_dark(g_variant_get_uint32(inner)));
     g_variant_unref(inner);
 }
 

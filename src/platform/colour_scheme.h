@@ -1,10 +1,10 @@
 #pragma once
-// Follows the desktop's light/dark preference from the settings portal and hands it to GTK, so the
-// window's theme matches the desktop. Without a session bus or portal nothing happens.
+// Follows the desktop's light/dark preference from the settings portal (the window hands it to GTK,
+// so its theme matches the desktop). Without a session bus or portal nothing happens.
 #include <gio/gio.h>
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 namespace tavrine::platform {
 
@@ -13,7 +13,8 @@ bool portal_scheme_is_dark(std::uint32_t value);
 
 class ColourSchemeFollower {
 public:
-    ColourSchemeFollower() = default;
+    // `on_scheme` receives whether the desktop prefers dark, at first read and at every change.
+    explicit ColourSchemeFollower(std::function<void(bool dark)> on_scheme) : on_scheme_(std::move(on_scheme)) {}
     ~ColourSchemeFollower();
     ColourSchemeFollower(const ColourSchemeFollower&) = delete;
     ColourSchemeFollower& operator=(const ColourSchemeFollower&) = delete;
@@ -25,8 +26,9 @@ private:
     static void on_proxy(GObject*, GAsyncResult* result, gpointer self);
     static void on_read(GObject* proxy, GAsyncResult* result, gpointer self);
     static void on_signal(GDBusProxy*, gchar* sender, gchar* signal, GVariant* params, gpointer self);
-    static void apply(GVariant* value);
+    void apply(GVariant* value);
 
+    std::function<void(bool)> on_scheme_;
     GCancellable* cancellable_ = nullptr;
     GDBusProxy* proxy_ = nullptr;
 };
