@@ -178,6 +178,8 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     }
 
     // Commands answer from their own threads; the answer is handed to the main loop before WebKit sees it.
+    // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
+    // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
     commands_(name, std::move(args), [pending](bool ok, std::string json) {
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{pending, ok, std::move(json)}, nullptr);
     });
