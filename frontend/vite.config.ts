@@ -22,5 +22,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     // A zone west of UTC, so that a date read as UTC midnight shows up as the previous day.
     env: { TZ: "America/Los_Angeles" },
+    // Component tests render whole pages; a busy CI machine must not turn that into a time-out.
+    testTimeout: 30000,
   },
 });

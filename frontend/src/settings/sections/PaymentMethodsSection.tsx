@@ -1,13 +1,10 @@
-import clsx from "clsx";
-import { useAppStore } from "../../store";
-import { sectionClass, titleText } from "../settingsStyles";
+import { PaymentMethodsSection as PaymentMethodsPanel } from "../../pages/PaymentMethods/PaymentMethodsSection";
 
-// Placeholder slot for the payment-method section and its dialog; the accounts pages replace this file.
+// The payment-methods section lives with its page pieces; the settings page mounts it in its slot here.
 export function PaymentMethodsSection() {
-  const theme = useAppStore((s) => s.theme);
   return (
-    <section className={sectionClass(theme)} data-testid="settings-payment-methods">
-      <h2 className={clsx("text-lg font-bold", titleText(theme))}>Payment Methods &amp; Regional Customization</h2>
-    </section>
+    <div data-testid="settings-payment-methods">
+      <PaymentMethodsPanel />
+    </div>
   );
 }
