@@ -177,7 +177,7 @@ void register_accounts(CommandTable& table) {
     table.sync("archive_account", needs_state, Arg<std::int64_t>{"id"}, Arg<bool>{"archive"}, archive_account);
     table.sync("delete_account", needs_state, Arg<std::int64_t>{"id"}, delete_account);
     table.sync("get_account_ledger", needs_state, Arg<std::int64_t>{"accountId"},
-               [](AppState& state, std::int64_t account_id) -> Result<std::vector<AccountLedgerEntry>> {
+               [](AppState& state, std::int64_t account_id) -> Result<PrewrittenJson> {
                    auto db = state.conn();
                    return get_account_ledger(*db, account_id);
                });

@@ -174,30 +174,31 @@ Result<double> recompute_account_balance(Db& db, std::int64_t account_id) {
     return total;
 }
 
-Result<std::vector<AccountLedgerEntry>> get_account_ledger(Db& db, std::int64_t account_id) {
+Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id) {
     TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, account_id, txn_type, amount, balance_after, reference_type,"
                                      " reference_id, txn_date FROM account_ledger WHERE account_id = ?1"
                                      " ORDER BY id DESC"));
     stmt.bind_all(account_id);
-    std::vector<AccountLedgerEntry> out;
+    auto rows = db.query_int64("SELECT count(*) FROM account_ledger WHERE account_id = ?1", account_id);
+    JsonRowsText out(static_cast<std::size_t>(rows ? *rows : 0) * 256);
+    AccountLedgerEntry e;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0, "id"));
-        TAV_ASSIGN(std::int64_t account, column_int64(stmt, 1, "account_id"));
-        TAV_ASSIGN(std::string txn_type, column_text(stmt, 2, "txn_type"));
-        TAV_ASSIGN(double amount, column_number(stmt, 3, "amount"));
-        TAV_ASSIGN(double balance_after, column_number(stmt, 4, "balance_after"));
-        TAV_ASSIGN(std::optional<std::string> reference_type, column_opt_text(stmt, 5, "reference_type"));
-        std::optional<std::int64_t> reference_id;
+        TAV_ASSIGN(e.id, column_int64(stmt, 0, "id"));
+        TAV_ASSIGN(e.account_id, column_int64(stmt, 1, "account_id"));
+        TAV_ASSIGN(e.txn_type, column_text(stmt, 2, "txn_type"));
+        TAV_ASSIGN(e.amount, column_number(stmt, 3, "amount"));
+        TAV_ASSIGN(e.balance_after, column_number(stmt, 4, "balance_after"));
+        TAV_ASSIGN(e.reference_type, column_opt_text(stmt, 5, "reference_type"));
+        e.reference_id.reset();
         if (!stmt.is_null(6)) {
-            TAV_ASSIGN(reference_id, column_int64(stmt, 6, "reference_id"));
+            TAV_ASSIGN(e.reference_id, column_int64(stmt, 6, "reference_id"));
         }
-        TAV_ASSIGN(std::string txn_date, column_text(stmt, 7, "txn_date"));
-        out.push_back(AccountLedgerEntry{id, account, std::move(txn_type), amount, balance_after,
-                                         std::move(reference_type), reference_id, std::move(txn_date)});
+        TAV_ASSIGN(e.txn_date, column_text(stmt, 7, "txn_date"));
+        out.add(e);
     }
-    return out;
+    return out.finish();
 }
 
 }  // namespace tavrine

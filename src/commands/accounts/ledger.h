@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/accounts/transaction_json.h"
 #include "db/database.h"
 #include "lib/result.h"
 #include "models/ledger.h"
@@ -56,7 +57,8 @@ Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::in
 // those of a rebuild of every row.
 Result<double> recompute_account_balance(Db& db, std::int64_t account_id);
 
-// Every row of the account, newest first. An unknown account has no rows.
-Result<std::vector<AccountLedgerEntry>> get_account_ledger(Db& db, std::int64_t account_id);
+// Every row of the account as AccountLedgerEntry records, newest first, written straight into JSON.
+// An unknown account has no rows.
+Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id);
 
 }  // namespace tavrine

@@ -21,6 +21,8 @@ namespace {
     " LEFT JOIN accounts ta ON ta.id = t.transfer_to_account_id"                                       \
     " LEFT JOIN categories c ON c.id = t.category_id"
 
+constexpr std::size_t kReservedBytesPerRow = 1024;
+
 constexpr const char* kSelectById = TAV_TRANSACTION_SELECT " WHERE t.id = ?1";
 constexpr const char* kSelectTagsOfOne =
     "SELECT g.name FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id WHERE tt.transaction_id = ?1"
@@ -177,7 +179,7 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
     return out;
 }
 
-Result<TransactionListJson> list_transactions(Db& db, const TransactionFilter& filter) {
+Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter) {
     const SqlConditions where = transaction_filter_conditions(filter);
     TagIndex tags;
     TAV_TRY(tags.load(db, where));
@@ -187,8 +189,9 @@ Result<TransactionListJson> list_transactions(Db& db, const TransactionFilter& f
     TAV_ASSIGN(Stmt stmt, db.prepare(sql));
     where.bind(stmt);
 
-    JsonWriter w;
-    w.begin_array();
+    // Room for every row of the table at a generous size per row; untouched room costs nothing.
+    auto rows = db.query_int64("SELECT count(*) FROM transactions");
+    JsonRowsText out(static_cast<std::size_t>(rows ? *rows : 0) * kReservedBytesPerRow);
     model::Transaction record;
     RowReader reader(stmt);
     while (true) {
@@ -196,11 +199,9 @@ Result<TransactionListJson> list_transactions(Db& db, const TransactionFilter& f
         if (!row) break;
         TAV_TRY(reader.read(record));
         tags.fill(record.id, record.tags);
-        w.next();
-        write_json(w, record);
+        out.add(record);
     }
-    w.end_array();
-    return TransactionListJson{w.take()};
+    return out.finish();
 }
 
 Result<std::vector<Tag>> list_tags(Db& db) {
@@ -218,7 +219,7 @@ Result<std::vector<Tag>> list_tags(Db& db) {
 
 void register_transaction_queries(CommandTable& table) {
     table.sync("get_transactions", needs_state, Arg<TransactionFilter>{"filter"},
-               [](AppState& state, const TransactionFilter& filter) -> Result<TransactionListJson> {
+               [](AppState& state, const TransactionFilter& filter) -> Result<PrewrittenJson> {
                    auto db = state.conn();
                    return list_transactions(*db, filter);
                });

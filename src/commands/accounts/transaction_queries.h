@@ -7,7 +7,7 @@
 
 #include "db/database.h"
 #include "lib/result.h"
-#include "models/json_writer.h"
+#include "commands/accounts/transaction_json.h"
 #include "models/tag.h"
 #include "models/transaction.h"
 
@@ -17,15 +17,9 @@ namespace tavrine {
 // with "Failed to fetch transaction: Query returned no rows".
 Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id);
 
-// A list already written as JSON text; the command table passes it on unchanged.
-struct TransactionListJson {
-    std::string text;
-};
-inline void write_json(JsonWriter& w, const TransactionListJson& list) { w.raw(list.text); }
-
 // Every transaction the filter admits, latest date first, then highest id first, written row by row
 // straight into JSON while the statement steps (no list of records is built first).
-Result<TransactionListJson> list_transactions(Db& db, const TransactionFilter& filter);
+Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter);
 
 Result<std::vector<Tag>> list_tags(Db& db);
 

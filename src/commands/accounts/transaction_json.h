@@ -1,0 +1,97 @@
+#pragma once
+// Long lists (every transaction, an account's whole ledger) are written row by row into one text that
+// is reserved up front, instead of collecting records first and growing the text by doubling: a reply
+// of 100,000 transactions is some 50 MB, and every page of it that is touched twice costs time.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "models/json_writer.h"
+#include "models/record.h"
+
+namespace tavrine {
+
+// A list already written as JSON text; the command table passes it on as it is.
+struct PrewrittenJson {
+    std::string text;
+};
+inline void write_json(JsonWriter& w, const PrewrittenJson& list) { w.raw(list.text); }
+
+// Writes a record exactly as write_json does, but with each key and its separator escaped once per
+// program run instead of once per row: in a list of transactions the keys are two thirds of the text.
+template <class T>
+class RecordRowWriter {
+public:
+    static void write(JsonWriter& w, const T& record) {
+        const auto& prefix = prefixes();
+        write_fields(w, record, prefix, std::make_index_sequence<kFieldCount>{});
+        w.raw("}");
+    }
+
+private:
+    static constexpr std::size_t kFieldCount = std::tuple_size_v<std::decay_t<decltype(RecordFields<T>::fields)>>;
+    using Prefixes = std::array<std::string, kFieldCount>;
+
+    // `{"first":`, then `,"second":` and so on, escaped by the writer itself.
+    static const Prefixes& prefixes() {
+        static const Prefixes built = [] {
+            Prefixes out;
+            std::size_t i = 0;
+            std::apply(
+                [&](auto... fs) {
+                    ((out[i] = std::string(i == 0 ? "{" : ",") + key_text(fs.name) + ":", ++i), ...);
+                },
+                RecordFields<T>::fields);
+            return out;
+        }();
+        return built;
+    }
+    static std::string key_text(const char* name) {
+        JsonWriter k;
+        k.string(name);
+        return k.take();
+    }
+    template <std::size_t... I>
+    static void write_fields(JsonWriter& w, const T& record, const Prefixes& prefix, std::index_sequence<I...>) {
+        ((w.raw(prefix[I]), write_json(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
+    }
+};
+
+class JsonRowsText {
+public:
+    // `expected_bytes` only reserves address space; pages are touched as rows are written.
+    explicit JsonRowsText(std::size_t expected_bytes) {
+        text_.reserve(expected_bytes);
+        text_ += '[';
+    }
+
+    template <class T>
+    void add(const T& record) {
+        if (rows_ > 0) batch_.raw(",");
+        RecordRowWriter<T>::write(batch_, record);  // the record's own mapping, keys in its order
+        if (++rows_ % kRowsPerBatch == 0) flush();
+    }
+
+    PrewrittenJson finish() {
+        flush();
+        text_ += ']';
+        return PrewrittenJson{std::move(text_)};
+    }
+
+private:
+    // Rows are written in small batches, whose few kilobytes are reused from the heap, and then
+    // appended to the reserved text.
+    static constexpr std::size_t kRowsPerBatch = 64;
+    void flush() {
+        text_ += batch_.text();
+        batch_ = JsonWriter{};
+    }
+
+    std::string text_;
+    JsonWriter batch_;
+    std::size_t rows_ = 0;
+};
+
+}  // namespace tavrine
