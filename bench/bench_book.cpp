@@ -49,7 +49,9 @@ RunFolder& run_folder() {
 
 BookSize book_size_from_environment() {
     BookSize size;
+    if (std::getenv("TAVRINE_BENCH_SMALL") != nullptr) size.transactions = 2000;
     if (const char* n = std::getenv("TAVRINE_BENCH_TRANSACTIONS")) size.transactions = std::strtoll(n, nullptr, 10);
+    if (size.transactions < 100) size.transactions = 100;
     return size;
 }
 

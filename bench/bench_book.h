@@ -12,7 +12,8 @@
 
 namespace tavrine::bench {
 
-// The size comes from TAVRINE_BENCH_TRANSACTIONS (default 100000), so CI can run it small.
+// The size comes from TAVRINE_BENCH_TRANSACTIONS (default 100000; at least 100), or 2000 when
+// TAVRINE_BENCH_SMALL is set, so CI can run it small.
 BookSize book_size_from_environment();
 
 class BenchBook {

@@ -106,9 +106,10 @@ void update_old_command(benchmark::State& state) {
     BenchBook book;
     book.warm_up();
     const auto ids = oldest_expenses(book, static_cast<std::size_t>(state.max_iterations));
+    if (ids.size() < static_cast<std::size_t>(state.max_iterations)) return state.SkipWithError("book too small");
     std::size_t i = 0;
     for (auto _ : state) {
-        const std::int64_t id = ids[i++ % ids.size()];
+        const std::int64_t id = ids[i++];
         benchmark::DoNotOptimize(
             book.call("update_transaction",
                       {{"id", id}, {"payload", expense_payload(kHotAccount, 77.7, "2016-01-02", Json::array())}}));
@@ -120,10 +121,11 @@ void update_old_command(benchmark::State& state) {
 void update_old_plain(benchmark::State& state) {
     BenchBook book;
     const auto ids = oldest_expenses(book, static_cast<std::size_t>(state.max_iterations));
+    if (ids.size() < static_cast<std::size_t>(state.max_iterations)) return state.SkipWithError("book too small");
     auto db = book.state().conn();
     std::size_t i = 0;
     for (auto _ : state) {
-        const std::int64_t id = ids[i++ % ids.size()];
+        const std::int64_t id = ids[i++];
         must(db->exec("BEGIN DEFERRED"));
         auto old_row = db->query_int64(
             "SELECT id FROM account_ledger WHERE reference_type = 'transaction' AND reference_id = ?1", id);
@@ -148,17 +150,19 @@ void delete_old_command(benchmark::State& state) {
     BenchBook book;
     book.warm_up();
     const auto ids = oldest_expenses(book, static_cast<std::size_t>(state.max_iterations));
+    if (ids.size() < static_cast<std::size_t>(state.max_iterations)) return state.SkipWithError("book too small");
     std::size_t i = 0;
-    for (auto _ : state) book.call("delete_transaction", {{"id", ids[i++ % ids.size()]}});
+    for (auto _ : state) book.call("delete_transaction", {{"id", ids[i++]}});
 }
 
 void delete_old_plain(benchmark::State& state) {
     BenchBook book;
     const auto ids = oldest_expenses(book, static_cast<std::size_t>(state.max_iterations));
+    if (ids.size() < static_cast<std::size_t>(state.max_iterations)) return state.SkipWithError("book too small");
     auto db = book.state().conn();
     std::size_t i = 0;
     for (auto _ : state) {
-        const std::int64_t id = ids[i++ % ids.size()];
+        const std::int64_t id = ids[i++];
         must(db->exec("BEGIN DEFERRED"));
         auto old_row = db->query_int64(
             "SELECT id FROM account_ledger WHERE reference_type = 'transaction' AND reference_id = ?1", id);
@@ -287,10 +291,10 @@ void import_plain(benchmark::State& state) {
 void register_cases() {
     const auto scaled = [](std::int64_t at_full) {
         // Fewer iterations on a small book keep CI runs short.
-        return std::max<std::int64_t>(1, at_full * std::min<std::int64_t>(BenchBook::size().transactions, 100000) / 100000);
+        return std::max<std::int64_t>(3, at_full * std::min<std::int64_t>(BenchBook::size().transactions, 100000) / 100000);
     };
-    benchmark::RegisterBenchmark("create_transaction/command", create_command)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("create_transaction/plain", create_plain)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("create_transaction/command", create_command)->Iterations(scaled(2000))->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("create_transaction/plain", create_plain)->Iterations(scaled(2000))->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("update_transaction_old/command", update_old_command)->Iterations(scaled(300))->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("update_transaction_old/plain", update_old_plain)->Iterations(scaled(300))->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("delete_transaction_old/command", delete_old_command)->Iterations(scaled(300))->Unit(benchmark::kMicrosecond);

@@ -141,5 +141,54 @@ TEST(Accounts, DeletionGuardsNameTheFirstReferenceFound) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE account_id = " + std::to_string(free)), "0");
 }
 
+struct ForcedFailure {
+    const char* trigger;  // makes one step fail
+    const char* command;
+    Json args;
+    const char* error;
+};
+
+// Creation and deletion are all-or-nothing; editing and archiving report their own step.
+TEST(Accounts, FailingStepsAreReportedAndRolledBack) {
+    TestApp app;
+    const auto kept = add_account(app, "Kept", "INR", 10);
+    const Json create = {{"payload", {{"name", "New"}, {"type", "cash"}, {"currency", "INR"}, {"opening_balance", 5}}}};
+    const Json edit = {{"id", kept}, {"payload", {{"name", "Renamed"}, {"type", "cash"}, {"currency", "INR"}}}};
+    const ForcedFailure cases[] = {
+        {"BEFORE INSERT ON accounts", "create_account", create, "Failed to insert account: boom"},
+        {"BEFORE INSERT ON account_ledger", "create_account", create, "Failed to insert opening ledger row: boom"},
+        {"BEFORE UPDATE OF current_balance ON accounts", "create_account", create, "boom"},
+        {"BEFORE UPDATE OF name ON accounts", "update_account", edit, "Failed to update account: boom"},
+        {"BEFORE UPDATE OF is_archived ON accounts", "archive_account", {{"id", kept}, {"archive", true}},
+         "Failed to archive account: boom"},
+        {"BEFORE DELETE ON account_ledger", "delete_account", {{"id", kept}}, "Failed to clean account ledger: boom"},
+        {"BEFORE DELETE ON accounts", "delete_account", {{"id", kept}}, "Failed to delete account: boom"},
+    };
+    for (const auto& c : cases) {
+        {
+            auto db = app.db();
+            ASSERT_TRUE(db->exec(("CREATE TRIGGER fail " + std::string(c.trigger) +
+                                  " BEGIN SELECT RAISE(ABORT, 'boom'); END;").c_str()).ok());
+        }
+        EXPECT_EQ(app.err(c.command, c.args), c.error) << c.trigger;
+        {
+            auto db = app.db();
+            ASSERT_TRUE(db->exec("DROP TRIGGER fail").ok());
+        }
+        EXPECT_EQ(app.scalar("SELECT group_concat(name) FROM accounts"), "Kept") << c.trigger;
+        EXPECT_EQ(ledger_rows(app, kept), Rows{"opening 10.0 10.0 account"}) << c.trigger;
+    }
+    // A created row that cannot be read back is not kept either.
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("CREATE TRIGGER blank AFTER INSERT ON accounts BEGIN"
+                             " UPDATE accounts SET created_at = NULL WHERE id = new.id; END;").ok());
+    }
+    EXPECT_EQ(app.err("create_account", create),
+              "Failed to fetch created account: column `created_at` holds null where text was expected");
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM accounts"), "1");
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger"), "1");
+}
+
 }  // namespace
 }  // namespace tavrine

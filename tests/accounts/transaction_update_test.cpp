@@ -100,24 +100,32 @@ TEST(UpdateTransaction, RefusalsRestoreTheStoredTransaction) {
         EXPECT_EQ(ledger_rows(app, a), before_a) << c.error;
         EXPECT_EQ(ledger_rows(app, b), before_b) << c.error;
     }
+    // Forced failures after the old rows were deleted: everything comes back.
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->run("INSERT INTO warranties (item_name, transaction_id) VALUES ('Lamp', ?1)", id).ok());
+    }
+    Json with_warranty = transfer(a, b, 10);
+    with_warranty["warranty"] = {{"item_name", "Lamp 2"}};
     struct Forced {
         const char* trigger;
+        Json payload;
         const char* error;
     };
     const Forced forced[] = {
-        {"BEFORE UPDATE ON transactions", "Failed to update transaction: boom"},
-        {"BEFORE INSERT ON account_ledger WHEN new.txn_type = 'transfer_in'", "boom"},
-        {"BEFORE INSERT ON warranties", "Failed to insert warranty: boom"},
+        {"BEFORE UPDATE ON transactions", transfer(a, b, 10), "Failed to update transaction: boom"},
+        {"BEFORE INSERT ON account_ledger", payload(a, "expense", 10), "Failed to insert ledger row: boom"},
+        {"BEFORE INSERT ON account_ledger WHEN new.txn_type = 'transfer_in'", transfer(a, b, 10), "boom"},
+        {"BEFORE UPDATE OF current_balance ON accounts", transfer(a, b, 10), "boom"},
+        {"BEFORE UPDATE ON warranties", with_warranty, "Failed to update warranty: boom"},
     };
-    Json p = transfer(a, b, 10);
-    p["warranty"] = {{"item_name", "Lamp"}};
     for (const auto& f : forced) {
         {
             auto db = app.db();
             ASSERT_TRUE(db->exec(("CREATE TRIGGER fail " + std::string(f.trigger) +
                                   " BEGIN SELECT RAISE(ABORT, 'boom'); END;").c_str()).ok());
         }
-        EXPECT_EQ(app.err("update_transaction", {{"id", id}, {"payload", p}}), f.error);
+        EXPECT_EQ(app.err("update_transaction", {{"id", id}, {"payload", f.payload}}), f.error);
         {
             auto db = app.db();
             ASSERT_TRUE(db->exec("DROP TRIGGER fail").ok());
@@ -125,7 +133,14 @@ TEST(UpdateTransaction, RefusalsRestoreTheStoredTransaction) {
         EXPECT_EQ(ledger_rows(app, a), before_a) << f.trigger;
         EXPECT_EQ(ledger_rows(app, b), before_b) << f.trigger;
         EXPECT_EQ(app.scalar("SELECT amount FROM transactions WHERE id = " + std::to_string(id)), "40.0");
+        EXPECT_EQ(app.scalar("SELECT item_name FROM warranties"), "Lamp");
     }
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("DELETE FROM warranties; CREATE TRIGGER fail BEFORE INSERT ON warranties"
+                             " BEGIN SELECT RAISE(ABORT, 'boom'); END;").ok());
+    }
+    EXPECT_EQ(app.err("update_transaction", {{"id", id}, {"payload", with_warranty}}), "Failed to insert warranty: boom");
     EXPECT_EQ(balance(app, a), 60.0);
     EXPECT_EQ(balance(app, b), 40.0);
 }

@@ -4,8 +4,11 @@
 // of 100,000 transactions is some 50 MB, and every page of it that is touched twice costs time.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "models/json_writer.h"
@@ -55,7 +58,29 @@ private:
     }
     template <std::size_t... I>
     static void write_fields(JsonWriter& w, const T& record, const Prefixes& prefix, std::index_sequence<I...>) {
-        ((w.raw(prefix[I]), write_json(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
+        ((w.raw(prefix[I]), write_value(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
+    }
+
+    // Printable ASCII without quote or backslash is written as it stands; anything else goes through the
+    // writer's escaping. Either way the bytes are those write_json writes.
+    static bool is_plain_ascii(std::string_view s) {
+        for (unsigned char c : s)
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+        return true;
+    }
+    template <class V>
+    static void write_value(JsonWriter& w, const V& value) {
+        if constexpr (std::is_same_v<V, std::string>) {
+            if (is_plain_ascii(value)) {
+                w.raw("\"");
+                w.raw(value);
+                w.raw("\"");
+                return;
+            }
+        } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+            if (value) return write_value(w, *value);
+        }
+        write_json(w, value);
     }
 };
 

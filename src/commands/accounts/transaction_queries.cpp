@@ -189,8 +189,9 @@ Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter
     TAV_ASSIGN(Stmt stmt, db.prepare(sql));
     where.bind(stmt);
 
-    // Room for every row of the table at a generous size per row; untouched room costs nothing.
-    auto rows = db.query_int64("SELECT count(*) FROM transactions");
+    // Room for every row of the table at a generous size per row; untouched room costs nothing. The
+    // highest id bounds the number of rows without counting them.
+    auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
     JsonRowsText out(static_cast<std::size_t>(rows ? *rows : 0) * kReservedBytesPerRow);
     model::Transaction record;
     RowReader reader(stmt);
@@ -216,6 +217,8 @@ Result<std::vector<Tag>> list_tags(Db& db) {
     }
     return out;
 }
+
+#undef TAV_TRANSACTION_SELECT
 
 void register_transaction_queries(CommandTable& table) {
     table.sync("get_transactions", needs_state, Arg<TransactionFilter>{"filter"},
