@@ -62,14 +62,14 @@ constexpr const char* kRewriteBalances =
     " AND account_ledger.balance_after IS NOT r.balance";
 
 // ?4 is the position of the seed row minus one (0 without a seed), so positions count from the
-// account's first row.
+// account's first row; ?6 is the account's last row.
 constexpr const char* kRecordCheckpoints =
     "INSERT OR REPLACE INTO ledger_checkpoints (account_id, id, position, running_sum)"
     " SELECT ?1, id, position, running_sum FROM ("
-    "  SELECT id, ?4 + ROW_NUMBER() OVER w AS position,"
-    "   SUM(amount) OVER (w ROWS UNBOUNDED PRECEDING) AS running_sum, MAX(id) OVER () AS last_id"
+    "  SELECT id, ?4 + ROW_NUMBER() OVER w AS position, SUM(amount) OVER (w ROWS UNBOUNDED PRECEDING) AS running_sum"
     "  FROM (" TAV_LEDGER_TAIL ") WINDOW w AS (ORDER BY id))"
-    " WHERE id > coalesce(?2, -9223372036854775807) AND (position % ?5 = 0 OR id = last_id)";
+    " WHERE id > coalesce(?2, -9223372036854775807) AND (position % ?5 = 0 OR id = ?6)";
+constexpr const char* kLastRow = "SELECT max(id) FROM account_ledger WHERE account_id = ?1";
 
 // The previous last checkpoint is dropped once a later one exists, unless it is one of the regular ones.
 constexpr const char* kDropSupersededCheckpoint =
@@ -119,7 +119,16 @@ Result<double> rebuild_from_checkpoint(Db& db, std::int64_t account_id) {
     const std::int64_t position_offset = seed ? seed->position - 1 : 0;
 
     TAV_TRY(db.run(kRewriteBalances, account_id, seed_id, seed_sum));
-    TAV_TRY(db.run(kRecordCheckpoints, account_id, seed_id, seed_sum, position_offset, kCheckpointEvery));
+    std::optional<std::int64_t> last_row;
+    {
+        TAV_ASSIGN(Stmt last_stmt, db.prepare(kLastRow));
+        last_stmt.bind_all(account_id);
+        TAV_ASSIGN(bool has_last, last_stmt.step());
+        if (has_last) last_row = last_stmt.opt_int64(0);
+    }
+    if (last_row)
+        TAV_TRY(db.run(kRecordCheckpoints, account_id, seed_id, seed_sum, position_offset, kCheckpointEvery,
+                       *last_row));
     if (seed) TAV_TRY(db.run(kDropSupersededCheckpoint, account_id, seed->id, kCheckpointEvery));
 
     TAV_ASSIGN(Stmt total_stmt, db.prepare(kCheckpointTotal));
