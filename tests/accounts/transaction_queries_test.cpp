@@ -103,6 +103,20 @@ TEST(TransactionList, RecordMatchesTheLookupByIdWithSortedTags) {
               "column `created_at` holds null where text was expected");
 }
 
+// The list reserves room by the highest id; an id far beyond the number of rows must not matter.
+TEST(TransactionList, SparseIdsAreListedLikeAnyOther) {
+    TestApp app;
+    const auto a = add_account(app, "A");
+    const auto id = add_transaction(app, payload(a, "income", 3));
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->run("UPDATE transactions SET id = 4611686018427387904 WHERE id = ?1", id).ok());
+    }
+    const Json list = app.ok("get_transactions", {{"filter", Json::object()}});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["id"], 4611686018427387904LL);
+}
+
 TEST(TransactionList, TagsAreListedByName) {
     TestApp app;
     {

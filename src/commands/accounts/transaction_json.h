@@ -2,6 +2,7 @@
 // Long lists (every transaction, an account's whole ledger) are written row by row into one text that
 // is reserved up front, instead of collecting records first and growing the text by doubling: a reply
 // of 100,000 transactions is some 50 MB, and every page of it that is touched twice costs time.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -86,9 +87,10 @@ private:
 
 class JsonRowsText {
 public:
-    // `expected_bytes` only reserves address space; pages are touched as rows are written.
+    // `expected_bytes` only reserves address space; pages are touched as rows are written. An estimate
+    // beyond the cap (a book with very sparse ids, say) just lets the text grow the ordinary way.
     explicit JsonRowsText(std::size_t expected_bytes) {
-        text_.reserve(expected_bytes);
+        text_.reserve(std::min(expected_bytes, kMaxReservedBytes));
         text_ += '[';
     }
 
@@ -109,6 +111,7 @@ private:
     // Rows are written in small batches, whose few kilobytes are reused from the heap, and then
     // appended to the reserved text.
     static constexpr std::size_t kRowsPerBatch = 64;
+    static constexpr std::size_t kMaxReservedBytes = std::size_t{256} << 20;
     void flush() {
         text_ += batch_.text();
         batch_ = JsonWriter{};

@@ -192,7 +192,8 @@ Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter
     // Room for every row of the table at a generous size per row; untouched room costs nothing. The
     // highest id bounds the number of rows without counting them.
     auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
-    JsonRowsText out(static_cast<std::size_t>(rows ? *rows : 0) * kReservedBytesPerRow);
+    const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
+    JsonRowsText out(static_cast<std::size_t>(bound) * kReservedBytesPerRow);
     model::Transaction record;
     RowReader reader(stmt);
     while (true) {
