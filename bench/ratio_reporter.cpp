@@ -1,6 +1,7 @@
 #include "ratio_reporter.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace tavrine::bench {
 
@@ -23,6 +24,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
+    GetOutputStream().flush();
     std::printf("\n%-36s %14s %14s %8s\n", "case", "command (us)", "plain (us)", "ratio");
     for (const auto& [name, p] : cases_) {
         if (p.command <= 0 || p.plain <= 0) continue;
