@@ -84,7 +84,10 @@ Result<std::string> serialise(R&& result) {
         return std::string("null");
     } else {
         if (!result) return result.take_error();
-        return to_json_text(result.value());
+        if constexpr (std::is_same_v<std::decay_t<decltype(result.value())>, PrewrittenJson>)
+            return std::move(result.value().text);
+        else
+            return to_json_text(result.value());
     }
 }
 

@@ -58,6 +58,12 @@ std::string json_kind(const Json& j);
 std::string invalid_type(const Json& j, std::string_view expected);
 }  // namespace detail
 
+// A value already written as JSON text (long lists stream straight into one); the command table
+// hands it on without copying.
+struct PrewrittenJson {
+    std::string text;
+};
+
 // ---- reading ---------------------------------------------------------------------------------
 
 template <class T>
@@ -157,6 +163,8 @@ template <class T>
 void write_json(JsonWriter& w, const T& value) {
     if constexpr (std::is_same_v<T, Json>) {
         w.raw(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    } else if constexpr (std::is_same_v<T, PrewrittenJson>) {
+        w.raw(value.text);
     } else if constexpr (is_optional<T>::value) {
         if (value) write_json(w, *value);
         else w.null();

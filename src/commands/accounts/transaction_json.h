@@ -17,12 +17,6 @@
 
 namespace tavrine {
 
-// A list already written as JSON text; the command table passes it on as it is.
-struct PrewrittenJson {
-    std::string text;
-};
-inline void write_json(JsonWriter& w, const PrewrittenJson& list) { w.raw(list.text); }
-
 // Writes a record exactly as write_json does, but with each key and its separator escaped once per
 // program run instead of once per row: in a list of transactions the keys are two thirds of the text.
 template <class T>
