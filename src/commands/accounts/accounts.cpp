@@ -86,6 +86,7 @@ Result<std::vector<Account>> list_accounts(Db& db, bool include_archived) {
 
 Result<Account> create_account(AppState& state, const CreateAccountPayload& payload) {
     TAV_ASSIGN(std::string name, checked_name(payload.name, payload.type));
+    if (!fits_in_money(payload.opening_balance)) return Error{"Opening balance is too large"};
     const double opening = round2(payload.opening_balance);
 
     auto db = state.conn();

@@ -114,6 +114,10 @@ Result<CsvImportResult> import_csv_transactions(AppState& state, const CsvImport
             result.failed_rows.push_back(label() + "Amount must be greater than 0 (got " + plain_number(row.amount) + ")");
             continue;
         }
+        if (!fits_in_money(row.amount)) {
+            result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
+            continue;
+        }
         const auto kind = row_kind(row.txn_type);
         if (!kind) {
             result.failed_rows.push_back(label() + "Invalid transaction type '" + row.txn_type +

@@ -9,6 +9,7 @@ namespace tavrine {
 
 Status check_transaction_payload(const CreateTransactionPayload& payload) {
     if (!(payload.amount > 0)) return Error{"Transaction amount must be greater than zero"};
+    if (!fits_in_money(payload.amount)) return Error{"Transaction amount is too large"};
     if (payload.type != "transfer" && payload.type != "expense" && payload.type != "income")
         return Error{"Invalid transaction type: " + payload.type};
     return {};

@@ -1,0 +1,31 @@
+// An amount that rounding would turn into infinity is refused by every writer instead of being stored.
+#include "accounts/money_fixture.h"
+
+namespace tavrine::testing {
+namespace {
+
+TEST(OversizedAmount, IsRefusedByEveryWriter) {
+    TestApp app;
+    const auto a = add_account(app, "A");
+    EXPECT_EQ(app.err("create_transaction", {{"payload", payload(a, "expense", 1e308)}}),
+              "Transaction amount is too large");
+    const auto id = add_transaction(app, payload(a, "expense", 5));
+    EXPECT_EQ(app.err("update_transaction", {{"id", id}, {"payload", payload(a, "expense", 1e308)}}),
+              "Transaction amount is too large");
+
+    Json account = {{"name", "Huge"}, {"type", "bank"}, {"currency", "INR"}, {"opening_balance", 1e308}};
+    EXPECT_EQ(app.err("create_account", {{"payload", account}}), "Opening balance is too large");
+
+    Json rows = Json::array({{{"date", "2024-01-02"}, {"amount", 1e308}, {"txn_type", "expense"},
+                              {"category_name", nullptr}, {"note", nullptr}, {"payment_type", nullptr}}});
+    const Json result = app.ok("import_csv_transactions", {{"payload", {{"target_account_id", a}, {"rows", rows}}}});
+    EXPECT_EQ(result["imported_count"], 0);
+    ASSERT_EQ(result["failed_rows"].size(), 1u);
+    EXPECT_EQ(result["failed_rows"][0].get<std::string>().rfind("Row 1: Amount is too large", 0), 0u);
+
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "1");
+    EXPECT_EQ(balance(app, a), -5.0);
+}
+
+}  // namespace
+}  // namespace tavrine::testing
