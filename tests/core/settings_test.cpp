@@ -121,6 +121,7 @@ TEST(Settings, ThemeIsNormalisedOrRefused) {
         {"Dark mode", "light", "Theme must be 'dark' or 'light'"},
         {"", "light", "Theme must be 'dark' or 'light'"},
         {"blue", "light", "Theme must be 'dark' or 'light'"},
+        {"L\u0130GHT", "light", "Theme must be 'dark' or 'light'"},  // "İ" lower-cases to "i" + a combining dot
     };
     for (const Case& c : cases) {
         if (*c.error == '\0') {
@@ -145,6 +146,7 @@ TEST(Settings, BaseCurrencyIsNormalisedOrRefused) {
         {"12", "12", true},      {"éa", "ÉA", true},        // three bytes; letters of any script are upper-cased
         {"a", "ÉA", false},      {"abcdef", "ÉA", false},   {"  \t ", "ÉA", false},
         {"€€", "ÉA", false},  // two characters but six bytes
+        {"ßa", "SSA", true},  // full case mapping: one letter may become two
     };
     for (const Case& c : cases) {
         if (c.accepted) EXPECT_TRUE(app.ok("set_base_currency", {{"newCurrency", c.given}}).is_null()) << c.given;

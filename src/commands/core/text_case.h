@@ -9,8 +9,8 @@ namespace tavrine {
 // Drops Unicode White_Space characters from both ends (blanks, tabs, line breaks, no-break spaces ...).
 std::string_view trim_white_space(std::string_view text);
 
-// Upper- and lower-case every letter by the Unicode one-to-one case mappings (so "ß" and ligatures stay
-// as they are). Bytes that are not valid UTF-8 pass through unchanged.
+// Upper- and lower-case every letter by the full Unicode case mappings, so a letter may become more
+// than one ("ß" -> "SS", "İ" -> "i" + combining dot). Bytes that are not valid UTF-8 pass through unchanged.
 std::string to_upper(std::string_view text);
 std::string to_lower(std::string_view text);
 
