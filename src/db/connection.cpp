@@ -52,7 +52,17 @@ Result<std::string> get_db_path(const AppHandle& app) {
 
 std::string quoted_path(const std::string& path) {
     std::string out = "\"";
-    for (unsigned char c : path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        // The C1 control characters (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F") are escaped like the C0 ones.
+        const auto next = i + 1 < path.size() ? static_cast<unsigned char>(path[i + 1]) : 0;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            char buf[12];
+            std::snprintf(buf, sizeof buf, "\\u{%x}", next);
+            out += buf;
+            ++i;
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -113,5 +113,15 @@ TEST(Connection, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
     }
 }
 
+TEST(Connection, QuotedPathEscapesQuotesBackslashesAndControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/a b/tavrine.db", "\"/home/a b/tavrine.db\""},
+        {"/x\"y\\z", "\"/x\\\"y\\\\z\""},
+        {std::string("/t\tn\nr\r0") + '\0' + "\x1b\x7f", "\"/t\\tn\\nr\\r0\\0\\u{1b}\\u{7f}\""},
+        {"/c1\u0085\u009f/\u00e9", "\"/c1\\u{85}\\u{9f}/\u00e9\""},  // C1 controls too; letters stay
+    };
+    for (const auto& [path, quoted] : cases) EXPECT_EQ(quoted_path(path), quoted) << path;
+}
+
 }  // namespace
 }  // namespace tavrine::testing
