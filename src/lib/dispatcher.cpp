@@ -65,10 +65,14 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
         reply(false, Json(not_found(name)).dump());
         return;
     }
-    auto job = [this, entry, args_json = std::move(args_json), reply = std::move(reply)] {
-        Json args = Json::parse(args_json, nullptr, false);
-        if (args.is_discarded()) args = Json::object();
-        Result<std::string> result = run_guarded(*entry, ctx_, args);
+    auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
+        Result<std::string> result = Error{};
+        try {
+            result = run_guarded(*entry, ctx_, Json::parse(args_json));
+        } catch (const Json::parse_error& e) {
+            // Arguments the reader cannot take at all (for example a lone surrogate escape).
+            result = Error{"invalid args for command `" + name + "`: " + e.what()};
+        }
         if (result) reply(true, std::move(result).value());
         else reply(false, Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
     };

@@ -129,9 +129,10 @@ Result<T> read_json(const Json& j) {
         }
         if (j.is_number_integer()) return j.get<std::int64_t>();
         if (j.is_number_float()) {
+            // Range first: converting an out-of-range double to an integer is undefined.
             double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d >= -9.2233720368547758e18 &&
-                d < 9.2233720368547758e18)
+            if (d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 &&
+                d == static_cast<double>(static_cast<std::int64_t>(d)))
                 return static_cast<std::int64_t>(d);
         }
         return Error{detail::invalid_type(j, "an integer")};

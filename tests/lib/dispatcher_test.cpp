@@ -126,6 +126,17 @@ TEST(Dispatcher, AsynchronousFailureAnswersAfterItsTaskWhileOthersGoOn) {
     EXPECT_EQ(slow.get_future().get(), "err \"it failed\"");
 }
 
+TEST(Dispatcher, ArgumentsThatCannotBeReadAreRefusedAsSuch) {
+    CommandTable table = probe_table();
+    Dispatcher d(table);
+    std::promise<std::string> answer;
+    d.dispatch("take_id", R"({"id": 1, "note": "\ud800"})",
+               [&](bool ok, std::string j) { answer.set_value((ok ? "ok " : "err ") + j); });
+    EXPECT_EQ(answer.get_future().get().rfind("err \"invalid args for command `take_id`: ", 0), 0u);
+    // A whole number far outside the 64-bit range is refused, not converted.
+    EXPECT_FALSE(d.call("take_id", Json::parse(R"({"id": 1e19})")).ok());
+}
+
 TEST(Dispatcher, UnknownNameIsRefusedAtOnce) {
     CommandTable table;
     Dispatcher d(table);
