@@ -23,6 +23,24 @@ TEST(OversizedAmount, IsRefusedByEveryWriter) {
     ASSERT_EQ(result["failed_rows"].size(), 1u);
     EXPECT_EQ(result["failed_rows"][0].get<std::string>().rfind("Row 1: Amount is too large", 0), 0u);
 
+    // An amount that fits but whose conversion does not: to the base currency, or into a transfer's
+    // destination.
+    set_rate(app, "USD", "INR", 1000);
+    set_rate(app, "INR", "EUR", 1000);
+    const auto usd = add_account(app, "Dollars", "USD");
+    const auto eur = add_account(app, "Euros", "EUR");
+    EXPECT_EQ(app.err("create_transaction", {{"payload", payload(usd, "income", 1e306)}}),
+              "Transaction amount is too large");
+    EXPECT_EQ(app.err("create_transaction", {{"payload", transfer(a, eur, 1e306)}}), "Transaction amount is too large");
+    EXPECT_EQ(app.err("update_transaction", {{"id", id}, {"payload", transfer(a, eur, 1e306)}}),
+              "Transaction amount is too large");
+    rows[0]["amount"] = 1e306;
+    const Json converted = app.ok("import_csv_transactions", {{"payload", {{"target_account_id", usd}, {"rows", rows}}}});
+    EXPECT_EQ(converted["imported_count"], 0);
+    EXPECT_EQ(converted["failed_rows"][0].get<std::string>().rfind("Row 1: Amount is too large", 0), 0u);
+    EXPECT_EQ(balance(app, usd), 0.0);
+    EXPECT_EQ(balance(app, eur), 0.0);
+
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "1");
     EXPECT_EQ(balance(app, a), -5.0);
 }

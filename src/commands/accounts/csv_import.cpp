@@ -2,6 +2,7 @@
 // cannot be taken are reported in `failed_rows` and skipped without writing anything; the rows that were
 // taken, and the categories made for them, commit together or not at all.
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -126,6 +127,10 @@ Result<CsvImportResult> import_csv_transactions(AppState& state, const CsvImport
         }
         const double amount = round2(row.amount);
         const double base_amount = round2(amount * rate);
+        if (!std::isfinite(base_amount)) {
+            result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
+            continue;
+        }
 
         std::optional<std::int64_t> category_id = payload.default_category_id;
         if (row.category_name) {

@@ -1,5 +1,7 @@
 #include "commands/accounts/transaction_rows.h"
 
+#include <cmath>
+
 #include "commands/core/currency_conversion.h"
 #include "commands/core/text_case.h"
 #include "lib/errors.h"
@@ -73,6 +75,11 @@ Result<ResolvedTransaction> resolve_transaction(Db& db, const CreateTransactionP
         // An unknown category is dropped without complaint; its kind is not compared with the type.
         row.category_id = payload.category_id;
     }
+    // A rate can carry an amount that fits past what a double holds; refuse it rather than store infinity.
+    const bool converted_fits = !out.destination_currency ||
+                                fits_in_money(get_exchange_rate(db, out.source_currency, *out.destination_currency) *
+                                              row.amount);
+    if (!std::isfinite(row.base_amount) || !converted_fits) return Error{"Transaction amount is too large"};
     return out;
 }
 
