@@ -74,6 +74,11 @@ namespace detail {
 template <class T>
 Result<T> read_record(const Json& j) {
     if (!j.is_object() && !j.is_array()) return Error{invalid_type(j, "a record")};
+    // A record sent as an array carries every field, in order, optional ones included.
+    constexpr std::size_t field_count = std::tuple_size_v<std::decay_t<decltype(RecordFields<T>::fields)>>;
+    if (j.is_array() && j.size() != field_count)
+        return Error{"invalid length " + std::to_string(j.size()) + ", expected " + std::to_string(field_count) +
+                     " fields"};
     T out{};
     std::optional<Error> error;
     std::size_t index = 0;
@@ -102,8 +107,6 @@ Result<T> read_record(const Json& j) {
     };
     std::apply([&](auto... fs) { (read_one(fs), ...); }, RecordFields<T>::fields);
     if (error) return *error;
-    if (j.is_array() && j.size() > index)
-        return Error{"invalid length " + std::to_string(j.size()) + ", expected " + std::to_string(index) + " fields"};
     return out;
 }
 

@@ -76,7 +76,7 @@ TEST(ExchangeRate, InvalidPayloadsAreRefusedInOrderAndWriteNothing) {
         {{{"payload", {{"from_currency", "USD"}, {"rate", 2}}}},
          "invalid args `payload` for command `set_exchange_rate`: missing field `to_currency`"},
         {{{"payload", Json::array({"USD", "INR"})}},
-         "invalid args `payload` for command `set_exchange_rate`: missing field `rate`"},
+         "invalid args `payload` for command `set_exchange_rate`: invalid length 2, expected 3 fields"},
         {{{"payload", {{"from_currency", "USD"}, {"to_currency", "INR"}, {"rate", "2"}}}},
          "invalid args `payload` for command `set_exchange_rate`: invalid type: string, expected a number "
          "(field `rate`)"},

@@ -65,6 +65,7 @@ TEST(Dispatcher, ArgumentsAreCheckedBeforeTheCommandRuns) {
         {"take_record", R"({"payload": {"name": "a", "id": 1, "unknown": 2}})", true, R"({"id":1,"name":"a","flag":null})"},
         {"take_record", R"({"payload": [2, "b", true]})", true, R"({"id":2,"name":"b","flag":true})"},
         {"take_record", R"({"payload": [2, "b", true, 4]})", false, "invalid args `payload` for command `take_record`: invalid length 4, expected 3 fields"},
+        {"take_record", R"({"payload": [2, "b"]})", false, "invalid args `payload` for command `take_record`: invalid length 2, expected 3 fields"},
         {"take_record", R"({"payload": {"id": 1}})", false, "invalid args `payload` for command `take_record`: missing field `name`"},
         {"take_record", R"({"payload": null})", false, "invalid args `payload` for command `take_record`: invalid type: null, expected a record"},
         {"take_two", R"({"name": 5})", false, "invalid args `id` for command `take_two`: command take_two missing required key id"},
