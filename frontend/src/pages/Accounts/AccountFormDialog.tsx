@@ -1,7 +1,8 @@
 import type { FormEvent } from "react";
 import clsx from "clsx";
-import { RefreshCw, X } from "lucide-react";
-import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+import { ColorSwatchPicker } from "../shared/ColorSwatchPicker";
+import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { FIELD, LABEL } from "../shared/formStyles";
 import type { AccountFormFields } from "./accountForm";
 import { ACCOUNT_TYPES, COLOR_SWATCHES } from "./accountTypes";
 
@@ -15,9 +16,6 @@ interface AccountFormDialogProps {
   onClose: () => void;
 }
 
-const FIELD = "w-full rounded-lg border border-zinc-700 bg-zinc-950 px-3 py-2 text-sm text-white select-text";
-const LABEL = "mb-1 block text-xs font-semibold text-zinc-400";
-
 /** Create and edit share one dialog; editing has no opening balance and no placeholders. */
 export function AccountFormDialog({ mode, fields, onChange, error, saving, onSubmit, onClose }: AccountFormDialogProps) {
   const creating = mode === "create";
@@ -27,36 +25,15 @@ export function AccountFormDialog({ mode, fields, onChange, error, saving, onSub
   };
 
   return (
-    <FullWindowOverlay
-      className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      panelClassName="custom-scrollbar max-h-[92vh] w-full max-w-lg overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="account-form-title"
-      data-testid="account-form"
-    >
-      <div className="flex items-center justify-between border-b border-zinc-800 px-6 py-4">
+    <DialogFrame titleId="account-form-title" testId="account-form">
+      <DialogHeader onClose={onClose} closeTestId="account-form-close">
         <h2 id="account-form-title" className="text-lg font-bold text-white">
           {creating ? "Create New Account" : "Edit Account"}
         </h2>
-        <button
-          type="button"
-          title="Close"
-          aria-label="Close"
-          data-testid="account-form-close"
-          onClick={onClose}
-          className="rounded-lg p-2 text-zinc-400 hover:bg-zinc-800 hover:text-white"
-        >
-          <X size={18} />
-        </button>
-      </div>
+      </DialogHeader>
 
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
-        {error && (
-          <div role="alert" data-testid="account-form-error" className="rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
-            {error}
-          </div>
-        )}
+        <DialogError message={error} testId="account-form-error" />
 
         <div>
           <label htmlFor="account-form-name" className={LABEL}>
@@ -137,51 +114,21 @@ export function AccountFormDialog({ mode, fields, onChange, error, saving, onSub
           )}
         </div>
 
-        <div>
-          <span className={LABEL}>Color Tag</span>
-          <div className="flex flex-wrap gap-2" role="group" aria-label="Color Tag">
-            {COLOR_SWATCHES.map((swatch) => {
-              const chosen = fields.color === swatch;
-              return (
-                <button
-                  key={swatch}
-                  type="button"
-                  title={swatch}
-                  aria-label={`Color ${swatch}`}
-                  aria-pressed={chosen}
-                  data-testid={`account-form-color-${swatch.slice(1)}`}
-                  onClick={() => onChange({ color: swatch })}
-                  style={{ backgroundColor: swatch }}
-                  className={clsx(
-                    "h-8 w-8 rounded-full border-2 transition-transform",
-                    chosen ? "scale-110 border-white" : "border-transparent",
-                  )}
-                />
-              );
-            })}
-          </div>
-        </div>
+        <ColorSwatchPicker
+          label="Color Tag"
+          swatches={COLOR_SWATCHES}
+          value={fields.color}
+          onPick={(color) => onChange({ color })}
+          testIdPrefix="account-form"
+          look="border"
+        />
 
-        <div className="flex justify-end gap-3 border-t border-zinc-800 pt-4">
-          <button
-            type="button"
-            data-testid="account-form-cancel"
-            onClick={onClose}
-            className="rounded-lg bg-zinc-800 px-4 py-2 text-sm font-semibold text-zinc-200 hover:bg-zinc-700"
-          >
-            Cancel
-          </button>
-          <button
-            type="submit"
-            disabled={saving}
-            data-testid="account-form-save"
-            className="flex items-center gap-2 rounded-lg bg-purple-600 px-5 py-2 text-sm font-bold text-white hover:bg-purple-500 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            {saving && <RefreshCw size={14} className="animate-spin" />}
+        <DialogFooter look="filled" onCancel={onClose} cancelTestId="account-form-cancel">
+          <DialogSaveButton look="filled" saving={saving} testId="account-form-save">
             {creating ? "Save Account" : "Save Changes"}
-          </button>
-        </div>
+          </DialogSaveButton>
+        </DialogFooter>
       </form>
-    </FullWindowOverlay>
+    </DialogFrame>
   );
 }

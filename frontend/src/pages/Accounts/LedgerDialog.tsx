@@ -1,10 +1,12 @@
 import clsx from "clsx";
-import { Clock, RefreshCw, X } from "lucide-react";
+import { Clock, RefreshCw } from "lucide-react";
 import { formatCurrency, formatDateTime } from "../../format";
 import type { Account, AccountLedgerEntry } from "../../store/types";
 import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+import { DialogHeader } from "../shared/DialogFrame";
+import { useWindowedRows } from "../shared/useWindowedRows";
+import { WindowedTableBody } from "../shared/WindowedTableBody";
 import { useFormatRefresh } from "../Transactions/useFormatRefresh";
-import { useWindowedRows } from "../Transactions/useWindowedRows";
 
 // Fixed, so that an account with years of movements draws only the rows in sight.
 const LEDGER_ROW_HEIGHT = 44;
@@ -44,12 +46,7 @@ function LedgerTable({ rows, currency }: { rows: readonly AccountLedgerEntry[]; 
             ))}
           </tr>
         </thead>
-        <tbody>
-          {padTop > 0 && (
-            <tr aria-hidden="true">
-              <td colSpan={COLUMNS.length} style={{ height: padTop, padding: 0 }} />
-            </tr>
-          )}
+        <WindowedTableBody padTop={padTop} padBottom={padBottom} colSpan={COLUMNS.length}>
           {rows.slice(range.start, range.end).map((entry) => {
             const positive = entry.amount >= 0;
             return (
@@ -77,12 +74,7 @@ function LedgerTable({ rows, currency }: { rows: readonly AccountLedgerEntry[]; 
               </tr>
             );
           })}
-          {padBottom > 0 && (
-            <tr aria-hidden="true">
-              <td colSpan={COLUMNS.length} style={{ height: padBottom, padding: 0 }} />
-            </tr>
-          )}
-        </tbody>
+        </WindowedTableBody>
       </table>
     </div>
   );
@@ -100,23 +92,14 @@ export function LedgerDialog({ account, rows, loading, onClose }: LedgerDialogPr
       aria-labelledby="ledger-title"
       data-testid="ledger-dialog"
     >
-      <div className="flex items-center justify-between border-b border-zinc-800 px-6 py-4">
+      <DialogHeader onClose={onClose}>
         <div>
           <h2 id="ledger-title" className="text-lg font-bold text-white">
             Audit Ledger — {account.name}
           </h2>
           <p className="text-xs text-zinc-400">Immutable record of every balance change for this account</p>
         </div>
-        <button
-          type="button"
-          title="Close"
-          aria-label="Close"
-          onClick={onClose}
-          className="rounded-lg p-2 text-zinc-400 hover:bg-zinc-800 hover:text-white"
-        >
-          <X size={18} />
-        </button>
-      </div>
+      </DialogHeader>
       <div className="min-h-0 flex-1 px-6 py-5">
         {loading ? (
           <p className="flex items-center justify-center gap-2 py-10 text-sm text-zinc-400" data-testid="ledger-loading">

@@ -1,7 +1,8 @@
 import type { FormEvent } from "react";
 import clsx from "clsx";
-import { RefreshCw, X } from "lucide-react";
-import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+import { ColorSwatchPicker } from "../shared/ColorSwatchPicker";
+import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { FIELD, LABEL } from "../shared/formStyles";
 import type { Category, CategoryKind, Id } from "../../store/types";
 import { CATEGORY_COLORS } from "./categoryModel";
 
@@ -24,9 +25,6 @@ interface CategoryFormDialogProps {
   onClose: () => void;
 }
 
-const FIELD = "w-full rounded-lg border border-zinc-700 bg-zinc-950 px-3 py-2 text-sm text-white select-text";
-const LABEL = "mb-1 block text-xs font-semibold text-zinc-400";
-
 const KIND_BUTTONS: ReadonlyArray<{ kind: CategoryKind; label: string; selected: string }> = [
   { kind: "expense", label: "Expense", selected: "border-red-500/50 bg-red-500/15 text-red-400" },
   { kind: "income", label: "Income", selected: "border-emerald-500/50 bg-emerald-500/15 text-emerald-400" },
@@ -40,29 +38,15 @@ export function CategoryFormDialog(props: CategoryFormDialogProps) {
   };
 
   return (
-    <FullWindowOverlay
-      className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      panelClassName="custom-scrollbar max-h-[92vh] w-full max-w-lg overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="category-form-title"
-      data-testid="category-form"
-    >
-      <div className="flex items-center justify-between border-b border-zinc-800 px-6 py-4">
+    <DialogFrame titleId="category-form-title" testId="category-form">
+      <DialogHeader onClose={props.onClose} closeTestId="category-form-close">
         <h2 id="category-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Category" : "Create Category"}
         </h2>
-        <button type="button" title="Close" aria-label="Close" data-testid="category-form-close" onClick={props.onClose} className="rounded-lg p-2 text-zinc-400 hover:bg-zinc-800 hover:text-white">
-          <X size={18} />
-        </button>
-      </div>
+      </DialogHeader>
 
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
-        {error && (
-          <div role="alert" data-testid="category-form-error" className="rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
-            {error}
-          </div>
-        )}
+        <DialogError message={error} testId="category-form-error" />
 
         <div>
           <label htmlFor="category-form-name" className={LABEL}>
@@ -122,43 +106,21 @@ export function CategoryFormDialog(props: CategoryFormDialogProps) {
           </select>
         </div>
 
-        <div>
-          <span className={LABEL}>Color Tag</span>
-          <div className="flex flex-wrap gap-2" role="group" aria-label="Color Tag">
-            {CATEGORY_COLORS.map((swatch) => {
-              const chosen = fields.color === swatch;
-              return (
-                <button
-                  key={swatch}
-                  type="button"
-                  title={swatch}
-                  aria-label={`Color ${swatch}`}
-                  aria-pressed={chosen}
-                  data-testid={`category-form-color-${swatch.slice(1)}`}
-                  onClick={() => onChange({ color: swatch })}
-                  className={clsx("rounded-full transition-transform", chosen ? "h-8 w-8 scale-110 ring-2 ring-white" : "h-7 w-7")}
-                  style={{ backgroundColor: swatch }}
-                />
-              );
-            })}
-          </div>
-        </div>
+        <ColorSwatchPicker
+          label="Color Tag"
+          swatches={CATEGORY_COLORS}
+          value={fields.color}
+          onPick={(color) => onChange({ color })}
+          testIdPrefix="category-form"
+          look="ring"
+        />
 
-        <div className="flex justify-end gap-3 border-t border-zinc-800 pt-4">
-          <button type="button" data-testid="category-form-cancel" onClick={props.onClose} className="rounded-lg border border-zinc-700 px-4 py-2 text-sm font-bold text-zinc-300 hover:bg-zinc-800">
-            Cancel
-          </button>
-          <button
-            type="submit"
-            disabled={saving}
-            data-testid="category-form-submit"
-            className="flex items-center gap-2 rounded-lg bg-purple-600 px-4 py-2 text-sm font-bold text-white hover:bg-purple-500 disabled:cursor-not-allowed disabled:opacity-60"
-          >
-            {saving && <RefreshCw size={16} className="animate-spin" />}
+        <DialogFooter look="outlined" onCancel={props.onClose} cancelTestId="category-form-cancel">
+          <DialogSaveButton look="outlined" saving={saving} testId="category-form-submit">
             {editing ? "Update Category" : "Create Category"}
-          </button>
-        </div>
+          </DialogSaveButton>
+        </DialogFooter>
       </form>
-    </FullWindowOverlay>
+    </DialogFrame>
   );
 }

@@ -1,5 +1,6 @@
 import clsx from "clsx";
-import { useWindowedRows } from "../Transactions/useWindowedRows";
+import { useWindowedRows } from "../shared/useWindowedRows";
+import { WindowedTableBody } from "../shared/WindowedTableBody";
 import type { PreviewRow } from "./csvImportModel";
 
 // Rows have one fixed height (long texts are cut short, with the whole text as the tooltip), so a
@@ -42,12 +43,7 @@ export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPrev
               ))}
             </tr>
           </thead>
-          <tbody>
-            {padTop > 0 && (
-              <tr aria-hidden="true">
-                <td colSpan={7} style={{ height: padTop, padding: 0 }} />
-              </tr>
-            )}
+          <WindowedTableBody padTop={padTop} padBottom={padBottom} colSpan={7}>
             {visible.map((row) => (
               <tr
                 key={row.line}
@@ -80,12 +76,7 @@ export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPrev
                 </td>
               </tr>
             ))}
-            {padBottom > 0 && (
-              <tr aria-hidden="true">
-                <td colSpan={7} style={{ height: padBottom, padding: 0 }} />
-              </tr>
-            )}
-          </tbody>
+          </WindowedTableBody>
         </table>
       </div>
     </div>

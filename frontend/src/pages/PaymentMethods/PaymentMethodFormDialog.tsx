@@ -1,7 +1,9 @@
 import type { FormEvent } from "react";
 import clsx from "clsx";
-import { TriangleAlert, Wallet, X } from "lucide-react";
-import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+import { Wallet } from "lucide-react";
+import { ColorSwatchPicker } from "../shared/ColorSwatchPicker";
+import { DialogError, DialogFooter, DialogFrame, DialogHeader } from "../shared/DialogFrame";
+import { FIELD, LABEL } from "../shared/formStyles";
 import { PAYMENT_COLORS, PAYMENT_ICON_NAMES, PAYMENT_TYPES, paymentIcon } from "./paymentMethodLook";
 
 export interface PaymentMethodFormFields {
@@ -21,9 +23,6 @@ interface PaymentMethodFormDialogProps {
   onClose: () => void;
 }
 
-const FIELD = "w-full rounded-lg border border-zinc-700 bg-zinc-950 px-3 py-2 text-sm text-white select-text";
-const LABEL = "mb-1 block text-xs font-semibold text-zinc-400";
-
 export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSubmit, onClose }: PaymentMethodFormDialogProps) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -34,31 +33,16 @@ export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSu
   const listed = PAYMENT_TYPES.some((type) => type.key === fields.type_key);
 
   return (
-    <FullWindowOverlay
-      className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      panelClassName="custom-scrollbar max-h-[92vh] w-full max-w-lg overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="payment-method-form-title"
-      data-testid="payment-method-form"
-    >
-      <div className="flex items-center justify-between border-b border-zinc-800 px-6 py-4">
+    <DialogFrame titleId="payment-method-form-title" testId="payment-method-form">
+      <DialogHeader onClose={onClose} closeTestId="payment-method-form-close">
         <h2 id="payment-method-form-title" className="flex items-center gap-2 text-lg font-bold text-white">
           <Wallet size={18} className="text-purple-400" />
           {editing ? "Edit Payment Method" : "Add Custom Payment Method"}
         </h2>
-        <button type="button" title="Close" aria-label="Close" data-testid="payment-method-form-close" onClick={onClose} className="rounded-lg p-2 text-zinc-400 hover:bg-zinc-800 hover:text-white">
-          <X size={18} />
-        </button>
-      </div>
+      </DialogHeader>
 
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
-        {error && (
-          <div role="alert" data-testid="payment-method-form-error" className="flex items-center gap-2 rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
-            <TriangleAlert size={16} className="shrink-0" />
-            {error}
-          </div>
-        )}
+        <DialogError message={error} testId="payment-method-form-error" withIcon />
 
         <div>
           <label htmlFor="payment-method-form-name" className={LABEL}>
@@ -97,27 +81,14 @@ export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSu
           </select>
         </div>
 
-        <div>
-          <span className={LABEL}>Badge Color</span>
-          <div className="flex flex-wrap gap-2" role="group" aria-label="Badge Color">
-            {PAYMENT_COLORS.map((swatch) => {
-              const chosen = fields.color === swatch;
-              return (
-                <button
-                  key={swatch}
-                  type="button"
-                  title={swatch}
-                  aria-label={`Color ${swatch}`}
-                  aria-pressed={chosen}
-                  data-testid={`payment-method-form-color-${swatch.slice(1)}`}
-                  onClick={() => onChange({ color: swatch })}
-                  className={clsx("rounded-full transition-transform", chosen ? "h-8 w-8 scale-110 ring-2 ring-white" : "h-7 w-7")}
-                  style={{ backgroundColor: swatch }}
-                />
-              );
-            })}
-          </div>
-        </div>
+        <ColorSwatchPicker
+          label="Badge Color"
+          swatches={PAYMENT_COLORS}
+          value={fields.color}
+          onPick={(color) => onChange({ color })}
+          testIdPrefix="payment-method-form"
+          look="ring"
+        />
 
         <div>
           <span className={LABEL}>Display Icon</span>
@@ -160,15 +131,13 @@ export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSu
           </p>
         </div>
 
-        <div className="flex justify-end gap-3 border-t border-zinc-800 pt-4">
-          <button type="button" data-testid="payment-method-form-cancel" onClick={onClose} className="rounded-lg border border-zinc-700 px-4 py-2 text-sm font-bold text-zinc-300 hover:bg-zinc-800">
-            Cancel
-          </button>
+        <DialogFooter look="outlined" onCancel={onClose} cancelTestId="payment-method-form-cancel">
+          {/* Nothing waits on this save, so the button neither disables nor spins. */}
           <button type="submit" data-testid="payment-method-form-submit" className="rounded-lg bg-purple-600 px-4 py-2 text-sm font-bold text-white hover:bg-purple-500">
             {editing ? "Save Changes" : "Create Method"}
           </button>
-        </div>
+        </DialogFooter>
       </form>
-    </FullWindowOverlay>
+    </DialogFrame>
   );
 }

@@ -6,7 +6,6 @@ import {
   ArrowUpRight,
   CheckCircle2,
   Clock,
-  RefreshCw,
   ShieldCheck,
   X,
   type LucideIcon,
@@ -14,7 +13,8 @@ import {
 import { todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionType } from "../../store/types";
-import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { FIELD, LABEL } from "../shared/formStyles";
 import {
   accountChoiceLabel,
   addTypedTag,
@@ -64,9 +64,6 @@ const TYPE_LOOK: Record<TransactionType, { label: string; icon: LucideIcon; badg
 };
 
 const TYPES: readonly TransactionType[] = ["expense", "income", "transfer"];
-
-const FIELD = "w-full rounded-lg border border-zinc-700 bg-zinc-950 px-3 py-2 text-sm text-white select-text";
-const LABEL = "mb-1 block text-xs font-semibold text-zinc-400";
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
@@ -188,15 +185,8 @@ export function TransactionFormModal({
   const fieldId = (name: string) => `${ids}-${name}`;
 
   return (
-    <FullWindowOverlay
-      className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      panelClassName="custom-scrollbar max-h-[92vh] w-full max-w-2xl overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby={fieldId("title")}
-      data-testid="txn-form"
-    >
-      <div className="flex items-center justify-between border-b border-zinc-800 px-6 py-4">
+    <DialogFrame titleId={fieldId("title")} testId="txn-form" wide>
+      <DialogHeader onClose={onClose} closeTestId="txn-form-close">
         <div className="flex items-center gap-3">
           <div className={clsx("flex h-10 w-10 items-center justify-center rounded-xl", look.badge)}>
             <TypeIcon size={20} />
@@ -210,24 +200,10 @@ export function TransactionFormModal({
             </p>
           </div>
         </div>
-        <button
-          type="button"
-          title="Close"
-          aria-label="Close"
-          onClick={onClose}
-          data-testid="txn-form-close"
-          className="rounded-lg p-2 text-zinc-400 hover:bg-zinc-800 hover:text-white"
-        >
-          <X size={18} />
-        </button>
-      </div>
+      </DialogHeader>
 
       <form onSubmit={submit} className="space-y-4 px-6 py-5" data-testid="txn-form-body">
-        {error && (
-          <div role="alert" data-testid="txn-form-error" className="rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
-            {error}
-          </div>
-        )}
+        <DialogError message={error} testId="txn-form-error" />
 
         <div className="grid grid-cols-3 gap-2" role="group" aria-label="Transaction type">
           {TYPES.map((type) => (
@@ -568,26 +544,12 @@ export function TransactionFormModal({
           </button>
         </div>
 
-        <div className="flex justify-end gap-3 border-t border-zinc-800 pt-4">
-          <button
-            type="button"
-            data-testid="txn-cancel"
-            onClick={onClose}
-            className="rounded-lg bg-zinc-800 px-4 py-2 text-sm font-semibold text-zinc-200 hover:bg-zinc-700"
-          >
-            Cancel
-          </button>
-          <button
-            type="submit"
-            disabled={saving}
-            data-testid="txn-save"
-            className="flex items-center gap-2 rounded-lg bg-purple-600 px-5 py-2 text-sm font-bold text-white hover:bg-purple-500 disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            {saving && <RefreshCw size={14} className="animate-spin" />}
+        <DialogFooter look="filled" onCancel={onClose} cancelTestId="txn-cancel">
+          <DialogSaveButton look="filled" saving={saving} testId="txn-save">
             {mode === "edit" ? "Save Changes" : "Record Transaction"}
-          </button>
-        </div>
+          </DialogSaveButton>
+        </DialogFooter>
       </form>
-    </FullWindowOverlay>
+    </DialogFrame>
   );
 }

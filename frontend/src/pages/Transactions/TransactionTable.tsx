@@ -2,7 +2,8 @@ import { memo } from "react";
 import { ArrowLeftRight, CheckCircle2, Clock, Copy, Pencil, Trash2 } from "lucide-react";
 import { formatCurrency, formatDate } from "../../format";
 import type { Transaction } from "../../store/types";
-import { useWindowedRows } from "./useWindowedRows";
+import { useWindowedRows } from "../shared/useWindowedRows";
+import { WindowedTableBody } from "../shared/WindowedTableBody";
 
 // Every row has this height, so the rows in sight follow from the scroll position alone.
 export const TRANSACTION_ROW_HEIGHT = 72;
@@ -187,12 +188,7 @@ export function TransactionTable({ rows, baseCurrency, formatKey, onClone, onEdi
             ))}
           </tr>
         </thead>
-        <tbody>
-          {padTop > 0 && (
-            <tr aria-hidden="true">
-              <td colSpan={COLUMNS.length} style={{ height: padTop, padding: 0 }} />
-            </tr>
-          )}
+        <WindowedTableBody padTop={padTop} padBottom={padBottom} colSpan={COLUMNS.length}>
           {visible.map((txn) => (
             <TransactionRow
               key={txn.id}
@@ -204,12 +200,7 @@ export function TransactionTable({ rows, baseCurrency, formatKey, onClone, onEdi
               onDelete={onDelete}
             />
           ))}
-          {padBottom > 0 && (
-            <tr aria-hidden="true">
-              <td colSpan={COLUMNS.length} style={{ height: padBottom, padding: 0 }} />
-            </tr>
-          )}
-        </tbody>
+        </WindowedTableBody>
       </table>
     </div>
   );

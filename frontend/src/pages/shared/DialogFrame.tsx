@@ -1,0 +1,129 @@
+// The pieces the page forms build their dialogs from: backdrop and panel, header with its close
+// button, the error line and the cancel/save footer.
+import type { ReactNode } from "react";
+import { RefreshCw, TriangleAlert, X } from "lucide-react";
+import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+
+interface DialogFrameProps {
+  /** Id of the dialog's heading, which names the dialog. */
+  titleId: string;
+  testId: string;
+  /** A wider panel, for forms with fields side by side. */
+  wide?: boolean;
+  children: ReactNode;
+}
+
+export function DialogFrame({ titleId, testId, wide = false, children }: DialogFrameProps) {
+  return (
+    <FullWindowOverlay
+      className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
+      panelClassName={`custom-scrollbar max-h-[92vh] w-full ${wide ? "max-w-2xl" : "max-w-lg"} overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl`}
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+      data-testid={testId}
+    >
+      {children}
+    </FullWindowOverlay>
+  );
+}
+
+interface DialogHeaderProps {
+  onClose: () => void;
+  closeTestId?: string;
+  /** The heading, and whatever stands beside it. */
+  children: ReactNode;
+}
+
+export function DialogHeader({ onClose, closeTestId, children }: DialogHeaderProps) {
+  return (
+    <div className="flex items-center justify-between border-b border-zinc-800 px-6 py-4">
+      {children}
+      <button
+        type="button"
+        title="Close"
+        aria-label="Close"
+        data-testid={closeTestId}
+        onClick={onClose}
+        className="rounded-lg p-2 text-zinc-400 hover:bg-zinc-800 hover:text-white"
+      >
+        <X size={18} />
+      </button>
+    </div>
+  );
+}
+
+interface DialogErrorProps {
+  message: string | null;
+  testId: string;
+  /** Leads the message with a warning sign. */
+  withIcon?: boolean;
+}
+
+/** The form's failure, announced as an alert; nothing while there is none. */
+export function DialogError({ message, testId, withIcon = false }: DialogErrorProps) {
+  if (!message) return null;
+  return withIcon ? (
+    <div role="alert" data-testid={testId} className="flex items-center gap-2 rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
+      <TriangleAlert size={16} className="shrink-0" />
+      {message}
+    </div>
+  ) : (
+    <div role="alert" data-testid={testId} className="rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
+      {message}
+    </div>
+  );
+}
+
+/** "filled": grey cancel and wider save button; "outlined": bordered cancel, narrower save button. */
+export type FooterLook = "filled" | "outlined";
+
+const CANCEL_CLASS: Record<FooterLook, string> = {
+  filled: "rounded-lg bg-zinc-800 px-4 py-2 text-sm font-semibold text-zinc-200 hover:bg-zinc-700",
+  outlined: "rounded-lg border border-zinc-700 px-4 py-2 text-sm font-bold text-zinc-300 hover:bg-zinc-800",
+};
+
+const SAVE_CLASS: Record<FooterLook, string> = {
+  filled:
+    "flex items-center gap-2 rounded-lg bg-purple-600 px-5 py-2 text-sm font-bold text-white hover:bg-purple-500 disabled:cursor-not-allowed disabled:opacity-50",
+  outlined:
+    "flex items-center gap-2 rounded-lg bg-purple-600 px-4 py-2 text-sm font-bold text-white hover:bg-purple-500 disabled:cursor-not-allowed disabled:opacity-60",
+};
+
+const SPINNER_SIZE: Record<FooterLook, number> = { filled: 14, outlined: 16 };
+
+interface DialogFooterProps {
+  look: FooterLook;
+  onCancel: () => void;
+  cancelTestId: string;
+  /** The submit button. */
+  children: ReactNode;
+}
+
+export function DialogFooter({ look, onCancel, cancelTestId, children }: DialogFooterProps) {
+  return (
+    <div className="flex justify-end gap-3 border-t border-zinc-800 pt-4">
+      <button type="button" data-testid={cancelTestId} onClick={onCancel} className={CANCEL_CLASS[look]}>
+        Cancel
+      </button>
+      {children}
+    </div>
+  );
+}
+
+interface DialogSaveButtonProps {
+  look: FooterLook;
+  saving: boolean;
+  testId: string;
+  children: ReactNode;
+}
+
+/** Submits the form; while saving it is disabled and spins. */
+export function DialogSaveButton({ look, saving, testId, children }: DialogSaveButtonProps) {
+  return (
+    <button type="submit" disabled={saving} data-testid={testId} className={SAVE_CLASS[look]}>
+      {saving && <RefreshCw size={SPINNER_SIZE[look]} className="animate-spin" />}
+      {children}
+    </button>
+  );
+}
