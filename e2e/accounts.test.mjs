@@ -16,16 +16,16 @@ import {
   eventually,
   openPage,
   rootWithDownloads,
+  snap,
   sql,
   texts,
+  tid,
   waitGone,
   waitText,
-  snap,
 } from "./lib/pages.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const STATEMENT = resolve(HERE, "fixtures/statement-one-bad-row.csv");
-const tid = (id) => `[data-testid="${id}"]`;
 const round2 = (x) => Math.round(x * 100) / 100;
 
 async function createAccount(app, { name, type, currency, opening }) {
@@ -209,8 +209,8 @@ appTest("a CSV statement with one bad row imports the good rows and names the ba
   assert.equal(after.current_balance, 1000 - 120 + 1800);
   assert.equal(sql(app.dbPath, "SELECT count(*) AS n FROM transactions WHERE note = 'Amount unreadable'")[0].n, 0);
 
-  // Rows are counted from the first data line, so the bad second data row is row 2.
-  assert.deepEqual(await texts(app, tid("csv-result-failure")), ["• Row 2: Invalid amount 'abc' (must be > 0)"]);
+  // Rows are named by the file's own line numbers: the bad row is line 3, under the header.
+  assert.deepEqual(await texts(app, tid("csv-result-failure")), ["• Row 3: Invalid amount 'abc' (must be > 0)"]);
 
   await clickCss(app, tid("csv-view-transactions"));
   await app.find(tid("transactions-page"), SLOW);

@@ -10,16 +10,16 @@ import {
   clickText,
   closeWizard,
   eventually,
+  findByText,
   openPage,
   sidebarLabels,
+  snap,
   sql,
   texts,
   waitText,
-  snap,
 } from "./lib/pages.mjs";
 
 const PIN = "123456";
-const SUBTITLE = "div.max-w-sm > p";
 const ALERT = "[role=alert]";
 
 // The lock screen is up when its dot row is; the main layout is up when the sidebar is.
@@ -29,13 +29,12 @@ const mainLayout = (app) => eventually("the main layout", async () => (await tex
 async function enterOnKeypad(app, digits) {
   for (const digit of digits) {
     // The keys are disabled while a check runs; a press then would be lost.
-    const key = await eventually(`keypad key ${digit}`, async () => {
-      const found = await app.execute(
+    const key = await eventually(`keypad key ${digit}`, () =>
+      app.execute(
         `return [...document.querySelectorAll("button")].find((b) => b.innerText.trim() === arguments[0] && !b.disabled) ?? null;`,
         digit,
-      );
-      return found;
-    });
+      ),
+    );
     await clickElement(app, Object.values(key)[0]);
   }
 }
@@ -73,9 +72,9 @@ appTest(
     await openPage(app, "Settings", "[data-testid=settings-page]");
     await clickCss(app, "[data-testid=settings-lock-now]");
     await lockScreen(app);
-    await waitText(app, SUBTITLE, "Set your 6-digit Master PIN");
+    await findByText(app, "p", "Set your 6-digit Master PIN");
     await enterOnKeypad(app, PIN);
-    await waitText(app, SUBTITLE, "Confirm your 6-digit Master PIN");
+    await findByText(app, "p", "Confirm your 6-digit Master PIN");
     assert.equal(await filledDots(app), 0);
     await enterOnKeypad(app, PIN);
     await mainLayout(app);
@@ -84,7 +83,7 @@ appTest(
 
     await app.restart();
     await lockScreen(app);
-    await waitText(app, SUBTITLE, "Enter your 6-digit PIN to unlock");
+    await findByText(app, "p", "Enter your 6-digit PIN to unlock");
     assert.deepEqual(await texts(app, "aside nav button"), [], "nothing behind the lock screen is shown");
     await enterOnKeypad(app, "12345");
     assert.equal(await filledDots(app), 5);

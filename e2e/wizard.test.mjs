@@ -8,16 +8,17 @@ import {
   amountOf,
   clickCss,
   eventually,
+  findByText,
   openPage,
   pressKeys,
+  snap,
   sql,
   texts,
+  tid,
   waitGone,
   waitText,
-  snap,
 } from "./lib/pages.mjs";
 
-const tid = (id) => `[data-testid="${id}"]`;
 
 appTest(
   "a new user sets up currency, two accounts and a PIN, finds an account, and re-bases the dashboard",
@@ -74,7 +75,7 @@ appTest(
     }
     await waitText(app, "[data-testid=net-worth-card] span", /^Total Net Worth \(USD\)$/i);
     assert.equal(amountOf(await waitText(app, tid("cashflow-current-liquid"), /1,750\.75/)), 1750.75);
-    assert.deepEqual(await texts(app, "aside span.text-\\[11px\\]"), ["USD Mode"]);
+    await findByText(app, "aside span", "USD Mode");
     await app.execute(`document.querySelector('${tid("active-accounts")}').scrollIntoView({ block: "center" });`);
     await snap(app, "dashboard");
 
@@ -131,7 +132,7 @@ appTest(
     await waitText(app, "[data-testid=net-worth-card] span", /^Total Net Worth \(EUR\)$/i);
     const liquid = await waitText(app, tid("cashflow-current-liquid"), /€/);
     assert.equal(amountOf(liquid.split("\n").find((line) => line.includes("€"))), 875.38);
-    assert.deepEqual(await texts(app, "aside span.text-\\[11px\\]"), ["EUR Mode"]);
+    await findByText(app, "aside span", "EUR Mode");
     // The accounts themselves stay in their own currency.
     await waitText(app, tid(`account-tile-${harbor.id}`), /Current Balance\s+\$1,500\.00/);
   },

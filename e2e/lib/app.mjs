@@ -9,7 +9,7 @@
 // The display comes from the environment (e2e/run.sh starts a virtual X server). The program is
 // build/tavrine unless TAVRINE_BINARY names another one.
 import { test } from "node:test";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, chmodSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -121,6 +121,10 @@ export class App {
       XDG_CACHE_HOME: join(this.home, ".cache"),
       PATH: `${this.bin}:${process.env.PATH ?? "/usr/bin:/bin"}`,
       NO_AT_BRIDGE: "1",
+      // Under Xvfb the web process composites with the software GL driver, which crashes now and then on a
+      // loaded machine; the tests do not need compositing.
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+      WEBKIT_DISABLE_DMABUF_RENDERER: "1",
       ...(this.options.env ?? {}),
     };
   }
@@ -156,7 +160,8 @@ export class App {
     return this;
   }
 
-  async waitForBridge(timeoutMs = 20000) {
+  // Generous: a loaded CI machine can take long to start the web processes.
+  async waitForBridge(timeoutMs = 60000) {
     await until("the page and its bridge", timeoutMs, () =>
       this.driver.execute(
         "return document.readyState === 'complete' && typeof window.__TAVRINE_IPC__ === 'object';",
@@ -205,9 +210,21 @@ export class App {
     return this.start();
   }
 
-  // Removes the test's folders.
+  // Removes the test's folders. A desktop service may have mounted its file system under the test's
+  // cache folder (the document portal does, when a session bus starts it): unmount it first, and never
+  // let a folder that will not go fail a test that passed.
   cleanUp() {
-    rmSync(this.root, { recursive: true, force: true });
+    const portal = join(this.home, ".cache", "doc");
+    if (existsSync(portal)) {
+      for (const [cmd, args] of [["fusermount3", ["-u", "-z", portal]], ["fusermount", ["-u", "-z", portal]], ["umount", ["-l", portal]]]) {
+        if (spawnSync(cmd, args, { stdio: "ignore" }).status === 0) break;
+      }
+    }
+    try {
+      rmSync(this.root, { recursive: true, force: true });
+    } catch (error) {
+      console.error(`e2e: could not remove ${this.root}: ${error.message}`);
+    }
   }
 
   // What the program has written to standard error in this launch.

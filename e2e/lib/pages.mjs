@@ -16,6 +16,9 @@ export const NAV_LABELS = [
   "Warranties", "CSV Import", "Recurring Rules", "Investments", "Debts & Loans", "Calculators", "Reports", "Settings",
 ];
 
+// The CSS selector of a data-testid.
+export const tid = (id) => `[data-testid="${id}"]`;
+
 const ELEMENT_KEY = Object.keys(elementRef("x"))[0];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 

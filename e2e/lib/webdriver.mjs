@@ -1,4 +1,6 @@
-// A small W3C WebDriver client over fetch, enough to drive the program through WebKitWebDriver.
+// A small W3C WebDriver client over plain HTTP, enough to drive the program through WebKitWebDriver.
+import http from "node:http";
+
 const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {
@@ -9,6 +11,30 @@ export class WebDriverError extends Error {
   }
 }
 
+// One request on a connection of its own. A kept-alive connection that the driver closes while idle
+// makes the next request fail at random ("fetch failed"), so connections are never reused.
+function send(method, url, body) {
+  return new Promise((resolve, reject) => {
+    const headers = { connection: "close" };
+    if (body !== undefined) {
+      headers["content-type"] = "application/json; charset=utf-8";
+      headers["content-length"] = Buffer.byteLength(body);
+    }
+    const req = http.request(url, { method, headers, agent: false }, (res) => {
+      const chunks = [];
+      res.on("data", (chunk) => chunks.push(chunk));
+      res.on("end", () => {
+        const status = res.statusCode ?? 0;
+        resolve({ ok: status >= 200 && status < 300, status, text: Buffer.concat(chunks).toString("utf8") });
+      });
+      res.on("error", reject);
+    });
+    req.on("error", reject);
+    if (body !== undefined) req.write(body);
+    req.end();
+  });
+}
+
 export class WebDriver {
   constructor(baseUrl) {
     this.baseUrl = baseUrl;
@@ -16,12 +42,8 @@ export class WebDriver {
   }
 
   async request(method, path, body) {
-    const response = await fetch(this.baseUrl + path, {
-      method,
-      headers: body === undefined ? {} : { "content-type": "application/json; charset=utf-8" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const text = await response.text();
+    const response = await send(method, this.baseUrl + path, body === undefined ? undefined : JSON.stringify(body));
+    const text = response.text;
     let payload;
     try {
       payload = JSON.parse(text);

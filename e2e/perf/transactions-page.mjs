@@ -1,71 +1,49 @@
 // How the Transactions page behaves in the real window on a large personal file: ten years, 100,000
 // transactions, from the benchmark generator. Not part of the test run; start it under a display:
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" node e2e/perf/transactions-page.mjs [ROUNDS]
+//   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- node e2e/perf/transactions-page.mjs [ROUNDS]
 //
 // TAVRINE_BINARY names the program (default build/tavrine, built with its pages), TAVRINE_GENERATOR the
 // generator (default build/bench/tavrine_generate_book). Times are taken inside the page with
-// performance.now(), so the driver's own round trips are not counted. The page's calls of
-// get_transactions are timed by wrapping the bridge's invoke, which the store looks up at every call.
+// performance.now(), so the driver's own round trips are not counted.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
-import { eventually, findByText } from "../lib/pages.mjs";
+import { eventually, findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 1);
 const SEARCH = "pharmacy"; // a word of the generated notes: a few thousand of the 100,000 rows
 const LONG = 600000; // a list of 100,000 rows can take minutes on a busy machine
-const tid = (id) => `[data-testid="${id}"]`;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${Math.round(value)} ms`;
 const series = (values) => (values.length === 1 ? ms(values[0]) : `${values.map(ms).join(", ")} (median ${ms(median(values))})`);
 
-const WATCH_CALLS = `
-  const bridge = window.__TAVRINE_IPC__;
-  const invoke = bridge.invoke.bind(bridge);
-  window.__tavrineCalls = [];
-  bridge.invoke = (cmd, args) => {
-    const call = { cmd, args, start: performance.now(), end: null, rows: null };
-    if (cmd === "get_transactions") window.__tavrineCalls.push(call);
-    const answer = invoke(cmd, args);
-    Promise.resolve(answer).then((value) => {
-      call.end = performance.now();
-      call.rows = Array.isArray(value) ? value.length : null;
-    }, () => { call.end = performance.now(); });
-    return answer;
-  };
-  return window.__TAVRINE_IPC__.invoke !== invoke;`;
+// One call through the page's bridge, timed in the page: what the page waits for when it loads a list.
+const TIMED_CALL = `
+  const [cmd, args, done] = arguments;
+  const start = performance.now();
+  window.__TAVRINE_IPC__.invoke(cmd, args).then(
+    (value) => done({ elapsed: performance.now() - start, rows: Array.isArray(value) ? value.length : null }),
+    (error) => done({ error: String(error) }));`;
 
-// The first get_transactions the page started after `since` with a search (or without), once answered.
-async function pageCall(app, since, search) {
-  const found = eventually(
-    "the page's get_transactions",
-    () =>
-      app.execute(
-        `const [since, search] = arguments;
-         return window.__tavrineCalls.find((c) => c.start >= since && c.end !== null &&
-           (c.args?.filter?.search_query ?? null) === search) ?? null;`,
-        since,
-        search,
-      ),
-    LONG,
-  );
-  return found.catch(async (error) => {
-    error.message += `\n${await callLog(app)}`;
-    throw error;
-  });
+async function timedCall(app, cmd, args) {
+  const result = await app.executeAsync(TIMED_CALL, cmd, args);
+  if (result.error) throw new Error(`${cmd}: ${result.error}`);
+  return result;
 }
 
-// Every get_transactions the page made, in seconds since the page loaded: a record for a failed run.
-async function callLog(app) {
-  const calls = await app.execute("return window.__tavrineCalls;");
-  return calls
-    .map((c) => `  ${JSON.stringify(c.args?.filter ?? {})} ${(c.start / 1000).toFixed(1)} s -> ${c.end === null ? "pending" : `${(c.end / 1000).toFixed(1)} s, ${c.rows} rows`}`)
-    .join("\n");
+// The program has answered everything the page asked for once a cheap call comes back at once twice
+// in a row (commands run one after the other, so it waits behind any list still being made).
+async function idle(app) {
+  let quick = 0;
+  await eventually("the page's own calls to finish", async () => {
+    quick = (await timedCall(app, "get_app_settings", {})).elapsed < 200 ? quick + 1 : 0;
+    return quick >= 2;
+  }, LONG);
 }
 
 // Clicks a sidebar entry from inside the page; resolves with the click's time and the time until
@@ -95,10 +73,8 @@ async function dashboardSettled(app) {
 
 async function openTransactions(app) {
   const button = await findByText(app, "aside nav button", "Transactions");
-  const { start, elapsed } = await app.executeAsync(CLICK_AND_TIME, elementRef(button), tid("transaction-row"));
-  // The page loads its own list a moment after it opens; that answer is what a user waits for.
-  const load = await pageCall(app, start, null);
-  return { firstRows: elapsed, ownLoad: load.end - load.start, rows: load.rows };
+  const { elapsed } = await app.executeAsync(CLICK_AND_TIME, elementRef(button), tid("transaction-row"));
+  return elapsed;
 }
 
 // Types the word through the driver; the page records its first key and the first change of the count.
@@ -117,8 +93,7 @@ async function search(app) {
     () => app.execute("return window.__tavrinePerf.changed !== null ? window.__tavrinePerf : null;"),
     LONG,
   );
-  const load = await pageCall(app, mark.firstKey, SEARCH);
-  return { shown: mark.changed - mark.firstKey, backEnd: load.end - load.start, before: mark.before, after: mark.after, rows: load.rows };
+  return { shown: mark.changed - mark.firstKey, before: mark.before, after: mark.after };
 }
 
 async function main() {
@@ -134,13 +109,14 @@ async function main() {
 
     started = performance.now();
     await app.start();
-    if (!(await app.execute(WATCH_CALLS))) throw new Error("the bridge's invoke cannot be wrapped");
     await app.driver.setTimeouts({ script: LONG });
     await dashboardSettled(app);
     const startup = performance.now() - started;
 
     const opened = [];
     const searched = [];
+    const fullList = [];
+    const searchList = [];
     for (let round = 0; round < ROUNDS; round += 1) {
       if (round > 0) {
         await app.driver.click(await findByText(app, "aside nav button", "Dashboard"));
@@ -148,16 +124,31 @@ async function main() {
       }
       opened.push(await openTransactions(app));
       searched.push(await search(app));
+      // The two lists the page asks the back end for, each timed alone once the page is quiet.
+      await idle(app);
+      fullList.push(await timedCall(app, "get_transactions", { filter: {} }));
+      searchList.push(await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } }));
     }
 
     const last = searched[searched.length - 1];
+    const elapsed = (calls) => calls.map((c) => c.elapsed);
     console.log(`book: 100,000 transactions over ten years, generated in ${ms(generated)}`);
     console.log(`program start to a dashboard showing its recent transactions: ${ms(startup)}`);
-    console.log(`Transactions page, click to first rows drawn: ${series(opened.map((o) => o.firstRows))}`);
-    console.log(`Transactions page, its own get_transactions (${opened[0].rows} rows): ${series(opened.map((o) => o.ownLoad))}`);
-    console.log(`search "${SEARCH}", first key to changed totals: ${series(searched.map((s) => s.shown))} (${last.before} -> ${last.after})`);
-    console.log(`search "${SEARCH}", its get_transactions (${last.rows} rows): ${series(searched.map((s) => s.backEnd))}`);
-    console.log(`every get_transactions of the page (seconds since it loaded):\n${await callLog(app)}`);
+    console.log(`Transactions page, click to first rows drawn: ${series(opened)}`);
+    console.log(`search "${SEARCH}", first key to changed totals: ${series(searched.map((x) => x.shown))} (${last.before} -> ${last.after})`);
+    console.log(`get_transactions through the bridge, no filter (${fullList[0].rows} rows): ${series(elapsed(fullList))}`);
+    console.log(`get_transactions through the bridge, search "${SEARCH}" (${searchList[0].rows} rows): ${series(elapsed(searchList))}`);
+  } catch (error) {
+    const alive = (() => {
+      try {
+        process.kill(app.pid, 0);
+        return true;
+      } catch {
+        return false;
+      }
+    })();
+    error.message += `\nprogram ${alive ? "still running" : "gone"}; its standard error:\n${app.stderrFile ? app.stderr().slice(-3000) : ""}`;
+    throw error;
   } finally {
     await app.stop();
     app.cleanUp();
