@@ -140,8 +140,9 @@ appTest("calls that do not come from the page's own bridge are refused", {}, asy
     document.body.appendChild(frame);`);
   const refusal = { ok: false, error: "Calls are accepted only from the application's own page" };
   assert.equal(result.bridgeInFrame, "undefined");
-  assert.deepEqual(result.forged, refusal);
-  assert.deepEqual(result.fromFrame, refusal);
+  // Answers travel as JSON text, which the page's own bridge parses.
+  assert.deepEqual(JSON.parse(result.forged), refusal);
+  assert.deepEqual(JSON.parse(result.fromFrame), refusal);
 });
 
 async function waitUntil(predicate, timeoutMs = 5000) {

@@ -40,13 +40,10 @@ PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
 
 // Main thread only: WebKit objects are touched here.
 void finish(PendingReply* pending, bool ok, std::string_view json) {
+    // The answer travels to the page as one string that the page parses itself: handing over a parsed
+    // object would make WebKit copy a 100,000-row list object by object between the processes.
     const std::string envelope = reply_envelope(ok, json);
-    JSCValue* value = jsc_value_new_from_json(pending->context, envelope.c_str());
-    if (value == nullptr) {
-        jsc_context_clear_exception(pending->context);
-        value = jsc_value_new_from_json(pending->context,
-                                        reply_envelope(false, "\"The answer could not be read\"").c_str());
-    }
+    JSCValue* value = jsc_value_new_string(pending->context, envelope.c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(pending->reply);
@@ -110,7 +107,15 @@ std::string bridge_script(std::string_view secret) {
       return Promise.reject(text(e));
     }
     return post([secret, String(cmd), payload === undefined ? "{}" : payload]).then(
-      (answer) => (answer && answer.ok === true ? answer.value : Promise.reject(answer ? answer.error : "No answer")),
+      (reply) => {
+        let answer;
+        try {
+          answer = JSON.parse(reply);
+        } catch (e) {
+          return Promise.reject("The answer could not be read");
+        }
+        return answer && answer.ok === true ? answer.value : Promise.reject(answer ? answer.error : "No answer");
+      },
       (e) => Promise.reject(text(e)));
   }
   Object.defineProperty(window, "__TAVRINE_IPC__", {
