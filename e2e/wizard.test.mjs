@@ -19,7 +19,6 @@ import {
   waitText,
 } from "./lib/pages.mjs";
 
-
 appTest(
   "a new user sets up currency, two accounts and a PIN, finds an account, and re-bases the dashboard",
   { timeout: 300000 },

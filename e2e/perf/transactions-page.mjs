@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
-import { eventually, findByText, tid } from "../lib/pages.mjs";
+import { eventually, findByText, sql, tid, waitText } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
@@ -78,7 +78,9 @@ async function openTransactions(app) {
 }
 
 // Types the word through the driver; the page records its first key and the first change of the count.
-async function search(app) {
+// The page starts from the whole list, as it does after a fresh start.
+async function search(app, total) {
+  await waitText(app, tid("totals-count"), `${total} txns`, LONG);
   await app.execute(`
     const box = document.querySelector('${tid("filter-search")}');
     const mark = (window.__tavrinePerf = { firstKey: null, changed: null, before: document.querySelector('${tid("totals-count")}').innerText });
@@ -106,6 +108,7 @@ async function main() {
     let started = performance.now();
     execFileSync(GENERATOR, [app.dbPath], { stdio: ["ignore", "ignore", "inherit"] });
     const generated = performance.now() - started;
+    const [{ n: total }] = sql(app.dbPath, "SELECT count(*) AS n FROM transactions");
 
     started = performance.now();
     await app.start();
@@ -119,11 +122,13 @@ async function main() {
     const searchList = [];
     for (let round = 0; round < ROUNDS; round += 1) {
       if (round > 0) {
+        // Back on the dashboard, which loads the whole list again; the next round starts once it has.
         await app.driver.click(await findByText(app, "aside nav button", "Dashboard"));
         await dashboardSettled(app);
+        await idle(app);
       }
       opened.push(await openTransactions(app));
-      searched.push(await search(app));
+      searched.push(await search(app, total));
       // The two lists the page asks the back end for, each timed alone once the page is quiet.
       await idle(app);
       fullList.push(await timedCall(app, "get_transactions", { filter: {} }));
@@ -132,7 +137,7 @@ async function main() {
 
     const last = searched[searched.length - 1];
     const elapsed = (calls) => calls.map((c) => c.elapsed);
-    console.log(`book: 100,000 transactions over ten years, generated in ${ms(generated)}`);
+    console.log(`book: ${total} transactions over ten years, generated in ${ms(generated)}`);
     console.log(`program start to a dashboard showing its recent transactions: ${ms(startup)}`);
     console.log(`Transactions page, click to first rows drawn: ${series(opened)}`);
     console.log(`search "${SEARCH}", first key to changed totals: ${series(searched.map((x) => x.shown))} (${last.before} -> ${last.after})`);
