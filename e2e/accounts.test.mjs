@@ -3,7 +3,7 @@
 // export, and a CSV statement with one bad row.
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
-import { dirname, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { appTest } from "./lib/app.mjs";
 import {
@@ -15,13 +15,13 @@ import {
   closeWizard,
   eventually,
   openPage,
-  rootWithDownloads,
   snap,
   sql,
   texts,
   tid,
   waitGone,
   waitText,
+  withDownloads,
 } from "./lib/pages.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -58,12 +58,11 @@ const listedRows = (app) =>
   app.execute(`return [...document.querySelectorAll("[data-testid=transaction-row]")].map((row) =>
     ({ id: Number(row.dataset.transactionId), text: row.innerText }));`);
 
-const { root, downloads } = rootWithDownloads();
-
 appTest(
   "accounts in two currencies, three kinds of transaction, the ledger, a filtered list and its export",
-  { root, timeout: 360000 },
+  withDownloads({ timeout: 360000 }),
   async (app) => {
+    const downloads = join(app.home, "Downloads");
     await closeWizard(app);
     await openPage(app, "Accounts", tid("accounts-page"));
     await app.find(tid("accounts-empty"), SLOW);

@@ -38,15 +38,24 @@ export async function eventually(what, probe, timeoutMs = SLOW) {
   }
 }
 
-// A test root whose home has a Downloads folder that the desktop's user-dirs file names, made before the
-// program starts (it reads the folder once, at start-up). Pass it as the `root` option of appTest.
-export function rootWithDownloads() {
-  const root = mkdtempSync(join(tmpdir(), "tavrine-e2e-"));
-  const home = join(root, "home");
-  mkdirSync(join(home, "Downloads"), { recursive: true });
-  mkdirSync(join(home, ".config"), { recursive: true });
-  writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
-  return { root, downloads: join(home, "Downloads") };
+// appTest options whose test root has a Downloads folder in its home that the desktop's user-dirs file
+// names. The program reads the folder once, at start-up, so the root is made before it starts: when the
+// test runs (reading `root`), so that a test left out of a run leaves nothing behind.
+export function withDownloads(options = {}) {
+  let root = null;
+  return {
+    ...options,
+    get root() {
+      if (root === null) {
+        root = mkdtempSync(join(tmpdir(), "tavrine-e2e-"));
+        const home = join(root, "home");
+        mkdirSync(join(home, "Downloads"), { recursive: true });
+        mkdirSync(join(home, ".config"), { recursive: true });
+        writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+      }
+      return root;
+    },
+  };
 }
 
 // The element (its WebDriver id) among `css` matches whose visible text, trimmed, is `text` (or matches
