@@ -66,13 +66,10 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
         return;
     }
     auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
-        Result<std::string> result = Error{};
-        try {
-            result = run_guarded(*entry, ctx_, Json::parse(args_json));
-        } catch (const Json::parse_error& e) {
-            // Arguments the reader cannot take at all (for example a lone surrogate escape).
-            result = Error{"invalid args for command `" + name + "`: " + e.what()};
-        }
+        // Arguments the reader cannot take at all (a lone surrogate escape, 1e400, nesting too deep).
+        Result<Json> args = parse_arguments(args_json);
+        Result<std::string> result =
+            args ? run_guarded(*entry, ctx_, *args) : Error{"invalid args for command `" + name + "`: " + args.error()};
         if (result) reply(true, std::move(result).value());
         else reply(false, Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
     };

@@ -18,6 +18,10 @@ namespace tavrine::platform {
 // `json` is a JSON value (the result, or the error text as a JSON string).
 std::string reply_envelope(bool ok, std::string_view json);
 
+// The exact text of a string value from the page: a NUL stays in it, and each lone surrogate (which
+// has no UTF-8 form) becomes U+FFFD, so the text is never cut short.
+std::string exact_page_string(JSCValue* value);
+
 // The user script's source for the given secret.
 std::string bridge_script(std::string_view secret);
 
@@ -40,6 +44,7 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
     void handle(JSCValue* message, WebKitScriptMessageReply* reply);
+    Result<Json> run_operation(const std::string& name, const std::string& args_json) const;
 
     CommandSink commands_;
     OperationRunner operations_;
