@@ -118,7 +118,7 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
 }
 
 Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter) {
-    const SqlConditions where = transaction_filter_conditions(filter);
+    TAV_ASSIGN(const SqlConditions where, transaction_filter_conditions(db, filter));
     TagIndex tags;
     TAV_TRY(tags.load(db, where));
 
