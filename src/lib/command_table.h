@@ -59,6 +59,8 @@ using CommandHandler = std::function<Result<std::string>(const CommandContext&, 
 struct CommandEntry {
     CommandMode mode;
     CommandHandler handler;
+    // Set for the few commands that refuse an argument object naming one key twice.
+    bool refuses_duplicate_keys = false;
 };
 
 namespace detail {
@@ -123,6 +125,9 @@ public:
         add(name, CommandMode::Async, needs, std::forward_as_tuple(parts...),
             std::make_index_sequence<sizeof...(Parts) - 1>{});
     }
+
+    // The command `name`, already in the table, refuses arguments whose records name a key twice.
+    void refuse_duplicate_keys(const std::string& name);
 
     // Exact, case-sensitive lookup; nullptr when the name is not a command.
     const CommandEntry* find(const std::string& name) const;
