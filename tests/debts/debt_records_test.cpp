@@ -32,6 +32,22 @@ TEST(DebtRecords, ListOrderDefaultsAndUnreadableRows) {
                               R"("min_payment":0.0,"account_id":null,"notes":null,"is_active":1})");
 }
 
+// A read that fails part-way through is an error, never a shorter list shown as the whole one.
+TEST(DebtRecords, AListThatFailsPartWayIsAnError) {
+    TestApp app;
+    for (const char* name : {"first", "second"}) add_debt(app, debt_payload(name, 10));
+    {
+        // The oldest debt, listed last, cannot be produced: the statement fails once it reaches it.
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("ALTER TABLE debts RENAME TO debts_stored;"
+                             "CREATE VIEW debts AS SELECT id, name, CASE WHEN id = 1 THEN json('not json')"
+                             " ELSE principal END AS principal, current_balance, total_borrowed, total_paid,"
+                             " debt_type, interest_rate, due_date, min_payment, account_id, notes, is_active"
+                             " FROM debts_stored;").ok());
+    }
+    EXPECT_EQ(app.err("get_debts"), "malformed JSON");
+}
+
 TEST(DebtRecords, HistoryIsNewestFirstWithNames) {
     FrozenClock clock(kNoonMay15);
     TestApp app;
@@ -104,6 +120,9 @@ TEST(DebtRecords, UpdateRefusalsAndUnknownIds) {
     Json bad_account = update_payload();
     bad_account["account_id"] = 999;
     EXPECT_EQ(app.err("update_debt", {{"id", debt}, {"payload", bad_account}}), "FOREIGN KEY constraint failed");
+    Json huge = update_payload();
+    huge["current_balance"] = 1e308;
+    EXPECT_EQ(app.err("update_debt", {{"id", debt}, {"payload", huge}}), "Debt amount is too large");
     EXPECT_EQ(app.ok("update_debt", {{"id", 999}, {"payload", update_payload()}}), Json());
     EXPECT_EQ(app.ok("delete_debt", {{"id", 999}}), Json());
     EXPECT_EQ(debt_figures(app, debt), "100.0 100.0 0.0 1");
