@@ -46,10 +46,9 @@ Goal written_goal(std::int64_t id, const UpdateGoalPayload& values) {
 
 // The goal and its initial deposit land together or not at all.
 Result<Goal> create_goal(Db& db, const CreateGoalPayload& p) {
-    UpdateGoalPayload values{p.name,  p.target_amount, p.current_amount.value_or(0.0), p.target_date,
-                             p.account_id, p.color,    p.icon,                         p.note,
-                             0};
-    values.is_reached = target_met(values.target_amount, values.current_amount) ? 1 : 0;
+    const double saved = p.current_amount.value_or(0.0);
+    const UpdateGoalPayload values{p.name,  p.target_amount, saved,  p.target_date, p.account_id,
+                                   p.color, p.icon,          p.note, target_met(p.target_amount, saved) ? 1 : 0};
 
     TAV_ASSIGN(Transaction txn, Transaction::begin(db));
     TAV_TRY(db.run("INSERT INTO goals (name, target_amount, current_amount, target_date, account_id, color, icon,"
