@@ -30,11 +30,11 @@ int nesting_depth(std::string_view text, int limit) {
 
 }  // namespace
 
-Result<Json> parse_arguments(std::string_view text) {
+Result<Json> parse_arguments(std::string_view text, const Json::parser_callback_t& watch) {
     if (nesting_depth(text, kMaxArgumentDepth) > kMaxArgumentDepth)
         return Error{"values are nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels"};
     try {
-        return Json::parse(text);
+        return Json::parse(text, watch);
     } catch (const std::exception& e) {
         // parse_error for malformed text, out_of_range for numbers like 1e400, and whatever else the
         // library may throw: all of them are the caller's error, never the end of the program.

@@ -15,5 +15,6 @@ inline constexpr int kMaxArgumentDepth = 256;
 
 // Reads the argument text of one call. Never throws: text that is not JSON, a number outside the range
 // of a double, and nesting deeper than kMaxArgumentDepth all come back as the reader's error text.
-Result<Json> parse_arguments(std::string_view text);
+// `watch`, when given, sees every event of the parse (as nlohmann's parser callback does).
+Result<Json> parse_arguments(std::string_view text, const Json::parser_callback_t& watch = nullptr);
 }  // namespace tavrine
