@@ -191,12 +191,13 @@ void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
                      G_CALLBACK(on_message), this);
 }
 
-Result<Json> Bridge::run_operation(const std::string& name, const std::string& args_json) const {
+Result<Json> run_framework_operation(const Bridge::OperationRunner& run, const std::string& name,
+                                     const std::string& args_json) {
     Result<Json> args = parse_arguments(args_json);
     if (!args) return Error{"invalid args for `" + name + "`: " + args.error()};
     // As in the dispatcher: nothing thrown inside an operation may end the program.
     try {
-        return operations_(name, *args);
+        return run(name, *args);
     } catch (const std::exception& e) {
         return Error{e.what()};
     } catch (...) {
@@ -222,7 +223,7 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     }
 
     if (is_framework_operation(*name)) {
-        const Result<Json> result = run_operation(*name, *args);
+        const Result<Json> result = run_framework_operation(operations_, *name, *args);
         if (result) finish(pending, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
         else finish(pending, false, json_text(result.error()));
         return;

@@ -44,12 +44,16 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
     void handle(JSCValue* message, WebKitScriptMessageReply* reply);
-    Result<Json> run_operation(const std::string& name, const std::string& args_json) const;
 
     CommandSink commands_;
     OperationRunner operations_;
     std::string secret_;
     WebKitWebView* view_ = nullptr;
 };
+
+// Reads the argument text of a framework operation and runs it. Text the reader cannot take and
+// anything the operation throws come back as error texts, never as the end of the program.
+Result<Json> run_framework_operation(const Bridge::OperationRunner& run, const std::string& name,
+                                     const std::string& args_json);
 
 }  // namespace tavrine::platform

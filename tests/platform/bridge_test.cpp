@@ -35,5 +35,21 @@ TEST(Bridge, StringsFromThePageArriveWhole) {
     g_object_unref(context);
 }
 
+TEST(Bridge, FrameworkOperationsAnswerUnreadableArgumentsWithATextOfTheirOwn) {
+    const Bridge::OperationRunner echo = [](const std::string&, const Json& args) -> Result<Json> {
+        if (args.contains("throw")) return Json(args.at("missing").get<std::string>());  // throws out_of_range
+        return args;
+    };
+    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"b\":1}";
+    const auto error_of = [&](const std::string& args) {
+        auto r = run_framework_operation(echo, "window:title", args);
+        return r ? "ran: " + r->dump() : r.error();
+    };
+    EXPECT_EQ(error_of(R"({"url":"x"})"), R"(ran: {"url":"x"})");
+    EXPECT_EQ(error_of(R"({"zzz":1e400})").rfind("invalid args for `window:title`: ", 0), 0u);
+    EXPECT_EQ(error_of(deep), "invalid args for `window:title`: values are nested deeper than 256 levels");
+    EXPECT_NE(error_of(R"({"throw":1})").find("key 'missing' not found"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavrine::platform
