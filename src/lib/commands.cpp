@@ -1,5 +1,6 @@
 // The one command table: every area adds its rows here.
 #include "commands/accounts/register.h"
+#include "commands/budgets/register.h"
 #include "commands/core/register.h"
 #include "lib/command_table.h"
 
@@ -19,6 +20,10 @@ void register_all_commands(CommandTable& table) {
     register_transaction_queries(table);
     register_transaction_create(table);
     register_transaction_update(table);
+    register_budgets(table);
+    register_month_summary(table);
+    register_bills(table);
+    register_bill_payment(table);
 }
 
 }  // namespace tavrine
