@@ -3,6 +3,7 @@
 // so the cases run with the others and are paired by the ratio report.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -195,6 +196,87 @@ void bill_pay_undo_plain(benchmark::State& state) {
     }
 }
 
+
+// ---- processing a year of a daily rule -----------------------------------------------------------------
+
+constexpr int kOccurrences = 365;
+constexpr const char* kFirstDue = "2024-06-16";  // 365 days up to and including "now" (2025-06-15)
+
+std::int64_t empty_account(BenchBook& book) {
+    const std::string created = book.call(
+        "create_account", {{"payload", {{"name", "Fresh"}, {"type", "bank"}, {"currency", "INR"}, {"opening_balance", 0}}}});
+    return Json::parse(created)["id"].get<std::int64_t>();
+}
+
+std::string add_daily_rule(BenchBook& book, std::int64_t account) {
+    return book.call("create_recurring_rule", {{"payload",
+                                                {{"name", "Daily coffee"},
+                                                 {"account_id", account},
+                                                 {"type", "expense"},
+                                                 {"category_id", 15},
+                                                 {"amount", 3.25},
+                                                 {"payment_type", "upi"},
+                                                 {"frequency", "daily"},
+                                                 {"next_due_date", kFirstDue}}}});
+}
+
+void recurring_command(benchmark::State& state, bool busy) {
+    ClockInTheBook now;
+    BenchBook book;
+    book.warm_up();
+    const std::int64_t account = busy ? kPayingAccount : empty_account(book);
+    for (auto _ : state) {
+        state.PauseTiming();
+        add_daily_rule(book, account);
+        state.ResumeTiming();
+        if (book.call("process_recurring_rules", Json::object()) != std::to_string(kOccurrences)) fail("not a year posted");
+    }
+    state.counters["per_occurrence_us"] =
+        benchmark::Counter(kOccurrences, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One database transaction per occurrence: the row, its ledger row with the running balance worked out
+// here, the account's balance and the rule's next date.
+void recurring_plain(benchmark::State& state, bool busy) {
+    ClockInTheBook now;
+    BenchBook book;
+    book.warm_up();
+    const std::int64_t account = busy ? kPayingAccount : empty_account(book);
+    auto db = book.state().conn();
+    for (auto _ : state) {
+        state.PauseTiming();
+        must(db->run("INSERT INTO recurring_rules (name, account_id, type, category_id, amount, payment_type, frequency,"
+                     " next_due_date, anchor_day) VALUES ('Daily coffee', ?1, 'expense', 15, 3.25, 'upi', 'daily', ?2, 16)",
+                     account, kFirstDue));
+        const std::int64_t rule = db->last_insert_rowid();
+        state.ResumeTiming();
+        Date due = *clock::parse_date(kFirstDue);
+        for (int i = 0; i < kOccurrences; ++i) {
+            const std::string date = clock::format_date(due);
+            due = add_days(due, 1);
+            must(db->exec("BEGIN DEFERRED"));
+            must(db->run("INSERT INTO transactions (account_id, type, category_id, amount, base_amount, exchange_rate_used,"
+                         " payment_type, txn_date, is_confirmed, recurring_rule_id) VALUES (?1, 'expense', 15, 3.25, 3.25,"
+                         " 1.0, 'upi', ?2, 1, ?3)",
+                         account, date, rule));
+            const std::int64_t id = db->last_insert_rowid();
+            const double before = [&] {
+                Stmt stmt = must(db->prepare("SELECT current_balance FROM accounts WHERE id = ?1"));
+                stmt.bind_all(account);
+                if (!must(stmt.step())) fail("no account");
+                return stmt.real(0);
+            }();
+            const double after = std::round((before - 3.25) * 100) / 100;
+            must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
+                         " reference_id, txn_date) VALUES (?1, 'expense', -3.25, ?2, 'transaction', ?3, ?4)",
+                         account, after, id, date));
+            must(db->run("UPDATE accounts SET current_balance = ?1 WHERE id = ?2", after, account));
+            must(db->run("UPDATE recurring_rules SET next_due_date = ?1 WHERE id = ?2", clock::format_date(due), rule));
+            must(db->exec("COMMIT"));
+        }
+    }
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
     benchmark::RegisterBenchmark("get_month_summary/command", month_summary_command)->Iterations(200)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("get_month_summary/plain", month_summary_plain)->Iterations(200)->Unit(benchmark::kMicrosecond);
@@ -202,6 +284,10 @@ void bill_pay_undo_plain(benchmark::State& state) {
     benchmark::RegisterBenchmark("get_budgets_10/plain", budgets_plain)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bill_pay_and_undo/command", bill_pay_undo_command)->Iterations(100)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("bill_pay_and_undo/plain", bill_pay_undo_plain)->Iterations(100)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("process_recurring_365_busy/command", recurring_command, true)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("process_recurring_365_busy/plain", recurring_plain, true)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("process_recurring_365_empty/command", recurring_command, false)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("process_recurring_365_empty/plain", recurring_plain, false)->Iterations(3)->Unit(benchmark::kMillisecond);
     return true;
 }();
 

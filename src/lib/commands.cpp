@@ -24,6 +24,9 @@ void register_all_commands(CommandTable& table) {
     register_month_summary(table);
     register_bills(table);
     register_bill_payment(table);
+    register_recurring_rules(table);
+    register_recurring_processing(table);
+    register_reminders(table);
 }
 
 }  // namespace tavrine

@@ -8,5 +8,8 @@ void register_budgets(CommandTable& table);
 void register_month_summary(CommandTable& table);
 void register_bills(CommandTable& table);
 void register_bill_payment(CommandTable& table);
+void register_recurring_rules(CommandTable& table);
+void register_recurring_processing(CommandTable& table);
+void register_reminders(CommandTable& table);
 
 }  // namespace tavrine
