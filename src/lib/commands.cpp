@@ -1,6 +1,8 @@
 // The one command table: every area adds its rows here.
 #include "commands/accounts/register.h"
 #include "commands/core/register.h"
+#include "commands/investments/register.h"
+#include "commands/reports/register.h"
 #include "lib/command_table.h"
 
 namespace tavrine {
@@ -19,6 +21,12 @@ void register_all_commands(CommandTable& table) {
     register_transaction_queries(table);
     register_transaction_create(table);
     register_transaction_update(table);
+    register_holdings(table);
+    register_holding_prices(table);
+    register_portfolio(table);
+    register_net_worth(table);
+    register_category_spending_report(table);
+    register_income_expense_trend(table);
 }
 
 }  // namespace tavrine
