@@ -141,7 +141,9 @@ TEST(NetWorth, HistoryLimitsCountRows) {
     for (const auto& c : cases) {
         const auto rows = snapshots(app, c.limit);
         ASSERT_EQ(rows.size(), c.count) << c.limit;
-        if (c.count) EXPECT_EQ(rows.front(), c.first) << c.limit;
+        if (c.count) {
+            EXPECT_EQ(rows.front(), c.first) << c.limit;
+        }
     }
     const auto all = snapshots(app);
     EXPECT_EQ(all[4], "2024-01-05 5.0 0.0 0.0 5.0");

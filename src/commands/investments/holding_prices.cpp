@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/core/typed_columns.h"
 #include "commands/investments/holding_records.h"
-#include "commands/investments/locked.h"
 #include "commands/investments/register.h"
+#include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
 
@@ -55,12 +54,10 @@ Result<std::vector<PriceHistoryPoint>> get_holding_price_history(Db& db, std::in
     while (true) {
         auto row = stmt.step();
         if (!row || !*row) break;
-        auto id = column_int64(stmt, 0, "id");
-        auto holding = column_int64(stmt, 1, "holding_id");
-        auto price = column_number(stmt, 2, "price");
-        auto recorded_at = column_text(stmt, 3, "recorded_at");
-        if (!id || !holding || !price || !recorded_at) continue;
-        out.push_back({*id, *holding, *price, std::move(*recorded_at)});
+        PriceHistoryPoint point;
+        RowReader r(stmt);
+        r.int64(0, point.id).int64(1, point.holding_id).number(2, point.price).text(3, point.recorded_at);
+        if (r.status()) out.push_back(std::move(point));
     }
     return out;
 }
@@ -68,12 +65,10 @@ Result<std::vector<PriceHistoryPoint>> get_holding_price_history(Db& db, std::in
 }  // namespace
 
 void register_holding_prices(CommandTable& table) {
-    table.sync("update_holding_price", needs_state, Arg<SinglePriceUpdatePayload>{"payload"},
-               locked<update_holding_price>);
-    table.sync("bulk_update_holding_prices", needs_state, Arg<std::vector<SinglePriceUpdatePayload>>{"updates"},
-               locked<bulk_update_holding_prices>);
-    table.sync("get_holding_price_history", needs_state, Arg<std::int64_t>{"holdingId"},
-               locked<get_holding_price_history>);
+    table.sync("update_holding_price", needs_db, Arg<SinglePriceUpdatePayload>{"payload"}, update_holding_price);
+    table.sync("bulk_update_holding_prices", needs_db, Arg<std::vector<SinglePriceUpdatePayload>>{"updates"},
+               bulk_update_holding_prices);
+    table.sync("get_holding_price_history", needs_db, Arg<std::int64_t>{"holdingId"}, get_holding_price_history);
 }
 
 }  // namespace tavrine

@@ -8,11 +8,10 @@
 
 #include "commands/accounts/transaction_rows.h"
 #include "commands/core/text_case.h"
-#include "commands/core/typed_columns.h"
 #include "commands/investments/base_rates.h"
-#include "commands/investments/locked.h"
 #include "commands/investments/percentage.h"
 #include "commands/investments/register.h"
+#include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
 
@@ -28,20 +27,11 @@ constexpr const char* kListSql =
 
 // The 13 stored columns; a value of the wrong kind (a NULL time stamp, a text quantity) fails the row.
 Status read_stored(const Stmt& stmt, InvestmentHolding& h) {
-    TAV_ASSIGN(h.id, column_int64(stmt, 0, "id"));
-    TAV_ASSIGN(h.account_id, column_int64(stmt, 1, "account_id"));
-    TAV_ASSIGN(h.account_name, column_text(stmt, 2, "account_name"));
-    TAV_ASSIGN(h.asset_type, column_text(stmt, 3, "asset_type"));
-    TAV_ASSIGN(h.symbol, column_text(stmt, 4, "symbol"));
-    TAV_ASSIGN(h.name, column_opt_text(stmt, 5, "name"));
-    TAV_ASSIGN(h.quantity, column_number(stmt, 6, "quantity"));
-    TAV_ASSIGN(h.avg_buy_price, column_number(stmt, 7, "avg_buy_price"));
-    TAV_ASSIGN(h.currency, column_text(stmt, 8, "currency"));
-    TAV_ASSIGN(h.last_price, column_number(stmt, 9, "last_price"));
-    TAV_ASSIGN(h.last_price_updated_at, column_text(stmt, 10, "last_price_updated_at"));
-    TAV_ASSIGN(h.notes, column_opt_text(stmt, 11, "notes"));
-    TAV_ASSIGN(h.is_archived, column_int64(stmt, 12, "is_archived"));
-    return {};
+    RowReader r(stmt);
+    r.int64(0, h.id).int64(1, h.account_id).text(2, h.account_name).text(3, h.asset_type).text(4, h.symbol);
+    r.opt_text(5, h.name).number(6, h.quantity).number(7, h.avg_buy_price).text(8, h.currency);
+    r.number(9, h.last_price).text(10, h.last_price_updated_at).opt_text(11, h.notes).int64(12, h.is_archived);
+    return r.status();
 }
 
 // Whole days from the date part of the price's time stamp to today; 0 for a future or unreadable date.
@@ -154,13 +144,12 @@ Result<std::vector<InvestmentHolding>> list_holdings(Db& db) {
 }
 
 void register_holdings(CommandTable& table) {
-    table.sync("get_holdings", needs_state, locked<list_holdings>);
-    table.sync("create_holding", needs_state, Arg<CreateHoldingPayload>{"payload"}, locked<create_holding>);
-    table.sync("update_holding", needs_state, Arg<std::int64_t>{"id"}, Arg<UpdateHoldingPayload>{"payload"},
-               locked<update_holding>);
-    table.sync("archive_holding", needs_state, Arg<std::int64_t>{"id"}, Arg<bool>{"isArchived"},
-               locked<archive_holding>);
-    table.sync("delete_holding", needs_state, Arg<std::int64_t>{"id"}, locked<delete_holding>);
+    table.sync("get_holdings", needs_db, list_holdings);
+    table.sync("create_holding", needs_db, Arg<CreateHoldingPayload>{"payload"}, create_holding);
+    table.sync("update_holding", needs_db, Arg<std::int64_t>{"id"}, Arg<UpdateHoldingPayload>{"payload"},
+               update_holding);
+    table.sync("archive_holding", needs_db, Arg<std::int64_t>{"id"}, Arg<bool>{"isArchived"}, archive_holding);
+    table.sync("delete_holding", needs_db, Arg<std::int64_t>{"id"}, delete_holding);
 }
 
 }  // namespace tavrine

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "commands/accounts/transaction_rows.h"
-#include "commands/core/typed_columns.h"
 #include "commands/investments/base_rates.h"
-#include "commands/investments/locked.h"
 #include "commands/investments/register.h"
+#include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
 
@@ -32,14 +31,15 @@ Result<AccountSums> sum_accounts(Db& db, BaseRates& rates) {
     while (true) {
         auto row = stmt.step();
         if (!row || !*row) break;
-        auto type = column_text(stmt, 0, "type");
-        auto currency = column_text(stmt, 1, "currency");
-        auto balance = column_number(stmt, 2, "current_balance");
-        if (!type || !currency || !balance) continue;
-        if (*type == "investment") continue;  // counted through its holdings
-        const double value = round2(*balance * rates.to_base(*currency));
-        if (*type == "bank") sums.bank += value;
-        else if (*type == "cash") sums.cash += value;
+        std::string type, currency;
+        double balance = 0;
+        RowReader r(stmt);
+        r.text(0, type).text(1, currency).number(2, balance);
+        if (!r.status()) continue;
+        if (type == "investment") continue;  // counted through its holdings
+        const double value = round2(balance * rates.to_base(currency));
+        if (type == "bank") sums.bank += value;
+        else if (type == "cash") sums.cash += value;
         else sums.other += value;
     }
     return sums;
@@ -52,11 +52,12 @@ Result<double> sum_holdings(Db& db, BaseRates& rates) {
     while (true) {
         auto row = stmt.step();
         if (!row || !*row) break;
-        auto quantity = column_number(stmt, 0, "quantity");
-        auto price = column_number(stmt, 1, "last_price");
-        auto currency = column_text(stmt, 2, "currency");
-        if (!quantity || !price || !currency) continue;
-        sum += round2(*quantity * *price * rates.to_base(*currency));
+        double quantity = 0, price = 0;
+        std::string currency;
+        RowReader r(stmt);
+        r.number(0, quantity).number(1, price).text(2, currency);
+        if (!r.status()) continue;
+        sum += round2(quantity * price * rates.to_base(currency));
     }
     return round2(sum);
 }
@@ -67,7 +68,7 @@ double sum_active_debts(Db& db) {
     if (!stmt) return 0;
     auto row = stmt->step();
     if (!row || !*row) return 0;
-    auto total = column_number(*stmt, 0, "total_debts");
+    auto total = column_number(*stmt, 0);
     return total ? round2(*total) : 0;
 }
 
@@ -85,14 +86,11 @@ Result<std::vector<NetWorthSnapshotItem>> get_net_worth_history(Db& db, std::opt
     while (true) {
         auto row = stmt.step();
         if (!row || !*row) break;
-        auto id = column_int64(stmt, 0, "id");
-        auto date = column_text(stmt, 1, "snapshot_date");
-        auto accounts = column_number(stmt, 2, "total_accounts");
-        auto investments = column_number(stmt, 3, "total_investments");
-        auto debts = column_number(stmt, 4, "total_debts");
-        auto net = column_number(stmt, 5, "net_worth");
-        if (!id || !date || !accounts || !investments || !debts || !net) continue;
-        out.push_back({*id, std::move(*date), *accounts, *investments, *debts, *net});
+        NetWorthSnapshotItem item;
+        RowReader r(stmt);
+        r.int64(0, item.id).text(1, item.snapshot_date).number(2, item.total_accounts);
+        r.number(3, item.total_investments).number(4, item.total_debts).number(5, item.net_worth);
+        if (r.status()) out.push_back(std::move(item));
     }
     return out;
 }
@@ -153,12 +151,12 @@ Result<NetWorthSummary> compute_net_worth_summary(Db& db) {
 }
 
 void register_net_worth(CommandTable& table) {
-    table.sync("get_net_worth_summary", needs_state, locked<compute_net_worth_summary>);
-    table.sync("get_net_worth_history", needs_state, Arg<std::optional<std::int64_t>>{"limitDays"},
-               locked<get_net_worth_history>);
-    table.sync("record_net_worth_snapshot", needs_state, Arg<std::optional<std::string>>{"snapshotDate"},
-               locked<record_net_worth_snapshot>);
-    table.sync("check_and_snapshot_net_worth", needs_state, locked<check_and_snapshot_net_worth>);
+    table.sync("get_net_worth_summary", needs_db, compute_net_worth_summary);
+    table.sync("get_net_worth_history", needs_db, Arg<std::optional<std::int64_t>>{"limitDays"},
+               get_net_worth_history);
+    table.sync("record_net_worth_snapshot", needs_db, Arg<std::optional<std::string>>{"snapshotDate"},
+               record_net_worth_snapshot);
+    table.sync("check_and_snapshot_net_worth", needs_db, check_and_snapshot_net_worth);
 }
 
 }  // namespace tavrine

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "commands/accounts/transaction_rows.h"
-#include "commands/core/typed_columns.h"
 #include "commands/investments/base_rates.h"
 #include "commands/investments/holdings.h"
-#include "commands/investments/locked.h"
 #include "commands/investments/percentage.h"
 #include "commands/investments/portfolio_records.h"
 #include "commands/investments/register.h"
+#include "db/row_reader.h"
 #include "lib/money.h"
 
 namespace tavrine {
@@ -43,16 +42,11 @@ constexpr const char* kReportSql =
     " ORDER BY h.asset_type ASC, h.symbol ASC";
 
 Status read_line(const Stmt& stmt, HoldingPerformanceItem& line) {
-    TAV_ASSIGN(line.id, column_int64(stmt, 0, "id"));
-    TAV_ASSIGN(line.symbol, column_text(stmt, 1, "symbol"));
-    TAV_ASSIGN(line.name, column_opt_text(stmt, 2, "name"));
-    TAV_ASSIGN(line.asset_type, column_text(stmt, 3, "asset_type"));
-    TAV_ASSIGN(line.account_name, column_text(stmt, 4, "account_name"));
-    TAV_ASSIGN(line.quantity, column_number(stmt, 5, "quantity"));
-    TAV_ASSIGN(line.avg_buy_price, column_number(stmt, 6, "avg_buy_price"));
-    TAV_ASSIGN(line.last_price, column_number(stmt, 7, "last_price"));
-    TAV_ASSIGN(line.currency, column_text(stmt, 8, "currency"));
-    return {};
+    RowReader r(stmt);
+    r.int64(0, line.id).text(1, line.symbol).opt_text(2, line.name).text(3, line.asset_type);
+    r.text(4, line.account_name).number(5, line.quantity).number(6, line.avg_buy_price).number(7, line.last_price);
+    r.text(8, line.currency);
+    return r.status();
 }
 
 Result<InvestmentPerformanceReport> get_investment_performance_report(Db& db) {
@@ -85,8 +79,8 @@ Result<InvestmentPerformanceReport> get_investment_performance_report(Db& db) {
 }  // namespace
 
 void register_portfolio(CommandTable& table) {
-    table.sync("get_portfolio_summary", needs_state, locked<get_portfolio_summary>);
-    table.sync("get_investment_performance_report", needs_state, locked<get_investment_performance_report>);
+    table.sync("get_portfolio_summary", needs_db, get_portfolio_summary);
+    table.sync("get_investment_performance_report", needs_db, get_investment_performance_report);
 }
 
 }  // namespace tavrine

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/core/typed_columns.h"
-#include "commands/investments/locked.h"
 #include "commands/investments/percentage.h"
 #include "commands/reports/register.h"
 #include "commands/reports/report_filter.h"
+#include "db/row_reader.h"
 #include "lib/money.h"
 
 namespace tavrine {
@@ -22,16 +21,12 @@ constexpr const char* kBase =
 constexpr const char* kGroup = " GROUP BY t.category_id, c.name, c.icon, c.color ORDER BY total_spent DESC";
 
 Status read_item(const Stmt& stmt, CategorySpendingReportItem& item) {
-    if (!stmt.is_null(0)) {
-        TAV_ASSIGN(item.category_id, column_int64(stmt, 0, "category_id"));
-    }
-    TAV_ASSIGN(item.category_name, column_text(stmt, 1, "category_name"));
-    TAV_ASSIGN(item.icon, column_opt_text(stmt, 2, "icon"));
-    TAV_ASSIGN(item.color, column_opt_text(stmt, 3, "color"));
-    TAV_ASSIGN(double sum, column_number(stmt, 4, "total_spent"));
+    double sum = 0;
+    RowReader r(stmt);
+    r.opt_int64(0, item.category_id).text(1, item.category_name).opt_text(2, item.icon).opt_text(3, item.color);
+    r.number(4, sum).int64(5, item.transaction_count);
     item.total_spent = round2(sum);
-    TAV_ASSIGN(item.transaction_count, column_int64(stmt, 5, "transaction_count"));
-    return {};
+    return r.status();
 }
 
 Result<std::vector<CategorySpendingReportItem>> get_category_spending_report(Db& db, const ReportDateFilter& filter) {
@@ -55,8 +50,8 @@ Result<std::vector<CategorySpendingReportItem>> get_category_spending_report(Db&
 }  // namespace
 
 void register_category_spending_report(CommandTable& table) {
-    table.sync("get_category_spending_report", needs_state, Arg<ReportDateFilter>{"filter"},
-               locked<get_category_spending_report>);
+    table.sync("get_category_spending_report", needs_db, Arg<ReportDateFilter>{"filter"},
+               get_category_spending_report);
 }
 
 }  // namespace tavrine

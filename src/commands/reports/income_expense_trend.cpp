@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/core/typed_columns.h"
-#include "commands/investments/locked.h"
 #include "commands/reports/register.h"
 #include "commands/reports/report_filter.h"
+#include "db/row_reader.h"
 #include "lib/money.h"
 
 namespace tavrine {
@@ -35,11 +34,12 @@ Result<std::vector<IncomeExpenseTrendItem>> get_income_expense_trend(Db& db, con
     while (true) {
         auto row = stmt.step();
         if (!row || !*row) break;
-        auto period = column_text(stmt, 0, "period");
-        auto income = column_number(stmt, 1, "income");
-        auto expense = column_number(stmt, 2, "expense");
-        if (!period || !income || !expense) continue;
-        IncomeExpenseTrendItem item{std::move(*period), round2(*income), round2(*expense), 0};
+        IncomeExpenseTrendItem item;
+        RowReader r(stmt);
+        r.text(0, item.period).number(1, item.income).number(2, item.expense);
+        if (!r.status()) continue;
+        item.income = round2(item.income);
+        item.expense = round2(item.expense);
         item.net = round2(item.income - item.expense);
         items.push_back(std::move(item));
     }
@@ -49,7 +49,7 @@ Result<std::vector<IncomeExpenseTrendItem>> get_income_expense_trend(Db& db, con
 }  // namespace
 
 void register_income_expense_trend(CommandTable& table) {
-    table.sync("get_income_expense_trend", needs_state, Arg<ReportDateFilter>{"filter"}, locked<get_income_expense_trend>);
+    table.sync("get_income_expense_trend", needs_db, Arg<ReportDateFilter>{"filter"}, get_income_expense_trend);
 }
 
 }  // namespace tavrine
