@@ -20,6 +20,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "db/app_state.h"
 #include "lib/app_handle.h"
@@ -59,6 +60,7 @@ using CommandHandler = std::function<Result<std::string>(const CommandContext&, 
 struct CommandEntry {
     CommandMode mode;
     CommandHandler handler;
+    std::vector<std::string> arg_keys;  // in the handler's order; the pages' command map must name the same
 };
 
 namespace detail {
@@ -127,6 +129,8 @@ public:
     // Exact, case-sensitive lookup; nullptr when the name is not a command.
     const CommandEntry* find(const std::string& name) const;
     std::size_t size() const { return entries_.size(); }
+    // Every row, by name.
+    const std::map<std::string, CommandEntry>& entries() const { return entries_; }
 
 private:
     template <class Needs, class Tuple, std::size_t... I>
@@ -137,7 +141,7 @@ private:
                                                   const Json& json) mutable -> Result<std::string> {
             return resolve_and_call<Needs>(name, fn, args, ctx, json, std::index_sequence<I...>{});
         };
-        insert(name, CommandEntry{mode, std::move(handler)});
+        insert(name, CommandEntry{mode, std::move(handler), {std::get<I>(parts).key...}});
     }
 
     template <class Needs, class F, class ArgTuple, std::size_t... I>
