@@ -46,11 +46,6 @@ const std::set<std::string> kNotBuiltYet = {
     "get_debts", "create_debt", "update_debt", "delete_debt", "get_debt_transactions", "record_debt_payment",
     "draw_debt_funds", "spend_from_debt", "get_goals", "create_goal", "update_goal", "delete_goal",
     "contribute_to_goal",
-    // investments, net worth, reports
-    "get_holdings", "create_holding", "update_holding", "archive_holding", "delete_holding", "update_holding_price",
-    "bulk_update_holding_prices", "get_holding_price_history", "get_portfolio_summary",
-    "get_investment_performance_report", "get_net_worth_summary", "get_net_worth_history", "record_net_worth_snapshot",
-    "check_and_snapshot_net_worth", "get_category_spending_report", "get_income_expense_trend",
     // maintenance and lists
     "create_backup", "get_backups_list", "check_and_run_daily_backup", "restore_backup", "wipe_all_data",
     "check_app_update", "install_app_update", "restart_application", "get_shopping_items", "create_shopping_item",
