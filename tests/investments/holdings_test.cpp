@@ -128,6 +128,7 @@ TEST(Holdings, RefusalsLeaveNoTrace) {
         {holding(broker, "X", 1, 1, 1, "INR", " stock"), "CHECK constraint failed: asset_type IN ('stock','crypto','mutual_fund','other')"},
         {holding(broker, "X", 1, 1e308, 1), "Price is too large"},
         {holding(broker, "X", 1e305, 1, 1), "Quantity is too large"},
+        {holding(broker, "X", 1e305, 1, -1), "Price cannot be negative"},
     };
     for (const auto& c : create_cases) EXPECT_EQ(app.err("create_holding", {{"payload", c.payload}}), c.error);
     {
@@ -155,6 +156,7 @@ TEST(Holdings, RefusalsLeaveNoTrace) {
         {edit("", 1, 1), "Symbol is required"},
         {edit("X", 0, 1), "Quantity must be greater than zero"},
         {edit("X", 1, -1), "Average buy price cannot be negative"},
+        {edit("X", 1, 1e308), "Price is too large"},
     };
     for (const auto& c : update_cases)
         EXPECT_EQ(app.err("update_holding", {{"id", id}, {"payload", c.payload}}), c.error);

@@ -3,6 +3,8 @@
 #include "commands/investments/holdings.h"
 
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -63,24 +65,36 @@ std::optional<std::string> trimmed_or_null(const std::optional<std::string>& tex
 Status check_symbol_and_quantity(const std::string& symbol, double quantity) {
     if (trim_white_space(symbol).empty()) return Error{"Symbol is required"};
     if (quantity <= 0) return Error{"Quantity must be greater than zero"};
-    if (!std::isfinite(round6(quantity))) return Error{"Quantity is too large"};
     return {};
 }
 
-Status check_price_fits(double price) {
-    if (!fits_in_money(price)) return Error{"Price is too large"};
+// Last, values that rounding would turn into infinity: refused rather than stored.
+Status check_sizes(double quantity, std::initializer_list<double> prices) {
+    if (!std::isfinite(round6(quantity))) return Error{"Quantity is too large"};
+    for (double price : prices)
+        if (!fits_in_money(price)) return Error{"Price is too large"};
+    return {};
+}
+
+// A missing account and one whose type cannot be read are both "not found".
+Status check_investment_account(Db& db, std::int64_t account_id) {
+    auto stmt = db.prepare("SELECT type FROM accounts WHERE id = ?1");
+    if (!stmt) return Error{"Account not found"};
+    stmt->bind_all(account_id);
+    auto row = stmt->step();
+    if (!row || !*row) return Error{"Account not found"};
+    auto type = column_text(*stmt, 0);
+    if (!type) return Error{"Account not found"};
+    if (*type != "investment") return Error{"Holdings must be linked to an investment-type account"};
     return {};
 }
 
 Result<std::int64_t> create_holding(Db& db, const CreateHoldingPayload& p) {
     TAV_TRY(check_symbol_and_quantity(p.symbol, p.quantity));
     if (p.avg_buy_price < 0 || p.last_price < 0) return Error{"Price cannot be negative"};
-    TAV_TRY(check_price_fits(p.avg_buy_price));
-    TAV_TRY(check_price_fits(p.last_price));
+    TAV_TRY(check_sizes(p.quantity, {p.avg_buy_price, p.last_price}));
 
-    auto type = db.query_opt_text("SELECT type FROM accounts WHERE id = ?1", p.account_id);
-    if (!type || !*type) return Error{"Account not found"};
-    if (**type != "investment") return Error{"Holdings must be linked to an investment-type account"};
+    TAV_TRY(check_investment_account(db, p.account_id));
 
     TAV_ASSIGN(Transaction txn, Transaction::begin(db));
     const std::string stamp = clock::now_timestamp();
@@ -103,7 +117,7 @@ Result<std::int64_t> create_holding(Db& db, const CreateHoldingPayload& p) {
 Status update_holding(Db& db, std::int64_t id, const UpdateHoldingPayload& p) {
     TAV_TRY(check_symbol_and_quantity(p.symbol, p.quantity));
     if (p.avg_buy_price < 0) return Error{"Average buy price cannot be negative"};
-    TAV_TRY(check_price_fits(p.avg_buy_price));
+    TAV_TRY(check_sizes(p.quantity, {p.avg_buy_price}));
     return db.run("UPDATE investment_holdings SET asset_type = ?1, symbol = ?2, name = ?3, quantity = ?4,"
                   " avg_buy_price = ?5, currency = ?6, notes = ?7 WHERE id = ?8",
                   to_lower(p.asset_type), to_upper(trim_white_space(p.symbol)), trimmed_or_null(p.name),
