@@ -42,10 +42,6 @@ const std::set<std::string> kNotBuiltYet = {
     "update_bill", "delete_bill", "mark_bill_paid", "unmark_bill_paid", "get_recurring_rules", "create_recurring_rule",
     "update_recurring_rule", "delete_recurring_rule", "process_recurring_rules", "check_and_send_due_reminders",
     "send_os_desktop_notification", "update_notification_settings",
-    // debts and goals
-    "get_debts", "create_debt", "update_debt", "delete_debt", "get_debt_transactions", "record_debt_payment",
-    "draw_debt_funds", "spend_from_debt", "get_goals", "create_goal", "update_goal", "delete_goal",
-    "contribute_to_goal",
     // maintenance and lists
     "create_backup", "get_backups_list", "check_and_run_daily_backup", "restore_backup", "wipe_all_data",
     "check_app_update", "install_app_update", "restart_application", "get_shopping_items", "create_shopping_item",
