@@ -4,6 +4,8 @@
 #include "commands/core/register.h"
 #include "commands/debts/register.h"
 #include "commands/goals/register.h"
+#include "commands/investments/register.h"
+#include "commands/reports/register.h"
 #include "lib/command_table.h"
 
 namespace tavrine {
@@ -34,6 +36,12 @@ void register_all_commands(CommandTable& table) {
     register_recurring_rules(table);
     register_recurring_processing(table);
     register_reminders(table);
+    register_holdings(table);
+    register_holding_prices(table);
+    register_portfolio(table);
+    register_net_worth(table);
+    register_category_spending_report(table);
+    register_income_expense_trend(table);
 }
 
 }  // namespace tavrine
