@@ -1,6 +1,8 @@
 // The one command table: every area adds its rows here.
 #include "commands/accounts/register.h"
 #include "commands/core/register.h"
+#include "commands/lists/register.h"
+#include "commands/maintenance/register.h"
 #include "lib/command_table.h"
 
 namespace tavrine {
@@ -19,6 +21,12 @@ void register_all_commands(CommandTable& table) {
     register_transaction_queries(table);
     register_transaction_create(table);
     register_transaction_update(table);
+    register_backups(table);
+    register_restore(table);
+    register_wipe(table);
+    register_self_update(table);
+    register_shopping_list(table);
+    register_warranties(table);
 }
 
 }  // namespace tavrine
