@@ -59,8 +59,10 @@ Result<fs::path> get_backups_dir(const AppHandle& app) {
 
 Status snapshot_database(Db& db, const fs::path& destination) {
     const std::string quoted = quoted_path(destination.string());
-    fs::path partial = destination;
-    partial.replace_filename("." + destination.filename().string() + ".partial");
+    std::string partial_name = ".";
+    partial_name += destination.filename().string();
+    partial_name += ".partial";
+    const fs::path partial = destination.parent_path() / partial_name;
     // VACUUM INTO needs a name that is free; a leftover of a crashed run is ours to remove.
     if (auto s = remove_file(partial); !s) return Error{"Failed to write backup to " + quoted + ": " + s.error()};
 
