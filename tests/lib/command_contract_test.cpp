@@ -51,11 +51,6 @@ const std::set<std::string> kNotBuiltYet = {
     "bulk_update_holding_prices", "get_holding_price_history", "get_portfolio_summary",
     "get_investment_performance_report", "get_net_worth_summary", "get_net_worth_history", "record_net_worth_snapshot",
     "check_and_snapshot_net_worth", "get_category_spending_report", "get_income_expense_trend",
-    // maintenance and lists
-    "create_backup", "get_backups_list", "check_and_run_daily_backup", "restore_backup", "wipe_all_data",
-    "check_app_update", "install_app_update", "restart_application", "get_shopping_items", "create_shopping_item",
-    "update_shopping_item", "toggle_shopping_item", "delete_shopping_item", "clear_completed_shopping_items",
-    "get_warranties", "create_warranty", "update_warranty", "delete_warranty",
 };
 
 TEST(CommandContract, TheTableAndThePagesNameTheSameCommandsAndKeys) {

@@ -47,7 +47,9 @@ TEST(Warranties, CountdownFromTodaysLocalDate) {
 
     clock.advance(86400);  // computed at read time, never stored
     for (const auto& w : app.ok("get_warranties"))
-        if (w["expires_on"] == "2026-03-09") EXPECT_EQ(w["days_remaining"], -2);
+        if (w["expires_on"] == "2026-03-09") {
+            EXPECT_EQ(w["days_remaining"], -2);
+        }
 }
 
 TEST(Warranties, DatedFirstByTheTextOfTheDateThenUndated) {

@@ -173,7 +173,7 @@ TEST_F(SelfUpdate, OnlyANewerVersionOfferedByTheLatestCheckIsInstalled) {
     EXPECT_EQ(install(nullptr), "No update package URL provided");
     const std::string untrusted =
         "Untrusted update source. Update binaries must originate from the verified official repository.";
-    for (const std::string url : {std::string(""), std::string("https://evil.example/tavrine.tar.gz"),
+    for (const std::string& url : {std::string(""), std::string("https://evil.example/tavrine.tar.gz"),
                                   kRaw + "main/../x.tar.gz", "http://" + kPackageUrl.substr(8)})
         EXPECT_EQ(install(url), untrusted) << url;
     EXPECT_EQ(install(kRaw + "main/dist-packages/tavrine.zip"), "Update URL does not point to a .tar.gz package");

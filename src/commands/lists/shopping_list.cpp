@@ -6,14 +6,19 @@
 
 #include "commands/core/text_case.h"
 #include "commands/lists/register.h"
+#include "db/row_reader.h"
 
 namespace tavrine {
 namespace {
 
 constexpr const char* kItemColumns = "SELECT id, name, is_checked, note, created_at FROM shopping_list_items";
 
-ShoppingListItem read_item(const Stmt& row) {
-    return ShoppingListItem{row.int64(0), row.text(1), row.int64(2), row.opt_text(3), row.text(4)};
+Result<ShoppingListItem> read_item(const Stmt& row) {
+    ShoppingListItem item;
+    RowReader r(row);
+    r.int64(0, item.id).text(1, item.name).int64(2, item.is_checked).opt_text(3, item.note).text(4, item.created_at);
+    TAV_TRY(r.status());
+    return item;
 }
 
 Result<ShoppingListItem> load_item(Db& db, std::int64_t id) {
@@ -36,7 +41,8 @@ Result<std::vector<ShoppingListItem>> get_shopping_items(Db& db) {
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) return items;
-        items.push_back(read_item(stmt));
+        TAV_ASSIGN(ShoppingListItem item, read_item(stmt));  // one unreadable row fails the whole list
+        items.push_back(std::move(item));
     }
 }
 
@@ -72,26 +78,17 @@ Status clear_completed_shopping_items(Db& db) {
     return {};
 }
 
-// Runs `fn` with the locked connection.
-template <class F>
-auto locked(F fn) {
-    return [fn](AppState& state, auto... args) {
-        auto db = state.conn();
-        return fn(*db, args...);
-    };
-}
-
 }  // namespace
 
 void register_shopping_list(CommandTable& table) {
-    table.sync("get_shopping_items", needs_state, locked(get_shopping_items));
-    table.sync("create_shopping_item", needs_state, Arg<CreateShoppingItemPayload>{"payload"},
-               locked(create_shopping_item));
-    table.sync("update_shopping_item", needs_state, Arg<std::int64_t>{"id"}, Arg<CreateShoppingItemPayload>{"payload"},
-               locked(update_shopping_item));
-    table.sync("toggle_shopping_item", needs_state, Arg<std::int64_t>{"id"}, locked(toggle_shopping_item));
-    table.sync("delete_shopping_item", needs_state, Arg<std::int64_t>{"id"}, locked(delete_shopping_item));
-    table.sync("clear_completed_shopping_items", needs_state, locked(clear_completed_shopping_items));
+    table.sync("get_shopping_items", needs_db, get_shopping_items);
+    table.sync("create_shopping_item", needs_db, Arg<CreateShoppingItemPayload>{"payload"},
+               create_shopping_item);
+    table.sync("update_shopping_item", needs_db, Arg<std::int64_t>{"id"}, Arg<CreateShoppingItemPayload>{"payload"},
+               update_shopping_item);
+    table.sync("toggle_shopping_item", needs_db, Arg<std::int64_t>{"id"}, toggle_shopping_item);
+    table.sync("delete_shopping_item", needs_db, Arg<std::int64_t>{"id"}, delete_shopping_item);
+    table.sync("clear_completed_shopping_items", needs_db, clear_completed_shopping_items);
 }
 
 }  // namespace tavrine

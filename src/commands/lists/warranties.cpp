@@ -6,6 +6,7 @@
 
 #include "commands/core/text_case.h"
 #include "commands/lists/register.h"
+#include "db/row_reader.h"
 #include "lib/clock.h"
 
 namespace tavrine {
@@ -19,8 +20,21 @@ Result<std::string> item_name(const std::string& given) {
     return name;
 }
 
-// Dated rows first by the text of the date, undated ones last.
-Result<std::vector<WarrantyItem>> list_warranties(Db& db) {
+Result<WarrantyItem> read_warranty(const Stmt& row) {
+    WarrantyItem item;
+    RowReader r(row);
+    r.int64(0, item.id)
+        .text(1, item.item_name)
+        .opt_text(2, item.purchase_date)
+        .opt_text(3, item.expires_on)
+        .opt_int64(4, item.transaction_id)
+        .opt_text(5, item.notes);
+    TAV_TRY(r.status());
+    return item;
+}
+
+// Dated rows first by the text of the date, undated ones last; one unreadable row fails the list.
+Result<std::vector<WarrantyItem>> get_warranties(Db& db) {
     TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, item_name, purchase_date, expires_on, transaction_id, notes "
                                      "FROM warranties ORDER BY CASE WHEN expires_on IS NULL THEN 1 ELSE 0 END, "
                                      "expires_on ASC"));
@@ -29,57 +43,43 @@ Result<std::vector<WarrantyItem>> list_warranties(Db& db) {
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) return items;
-        WarrantyItem item{stmt.int64(0),      stmt.text(1),       stmt.opt_text(2), stmt.opt_text(3),
-                          stmt.opt_int64(4), stmt.opt_text(5), std::nullopt,     false, false};
+        TAV_ASSIGN(WarrantyItem item, read_warranty(stmt));
         if (today) apply_countdown(item, *today);
         items.push_back(std::move(item));
     }
 }
 
-Result<WarrantyItem> find_in_list(AppState& state, std::int64_t id, const char* missing) {
-    auto db = state.conn();
-    TAV_ASSIGN(std::vector<WarrantyItem> items, list_warranties(*db));
+// The item with `id` from the list read back, so its countdown is the list's own.
+Result<WarrantyItem> find_in_list(Db& db, std::int64_t id, const char* missing) {
+    TAV_ASSIGN(std::vector<WarrantyItem> items, get_warranties(db));
     for (auto& item : items)
         if (item.id == id) return std::move(item);
     return Error{missing};
 }
 
-Result<std::vector<WarrantyItem>> get_warranties(AppState& state) {
-    auto db = state.conn();
-    return list_warranties(*db);
-}
-
-Result<WarrantyItem> create_warranty(AppState& state, const CreateWarrantyPayload& payload) {
+Result<WarrantyItem> create_warranty(Db& db, const CreateWarrantyPayload& payload) {
     TAV_ASSIGN(const std::string name, item_name(payload.item_name));
-    std::int64_t id = 0;
-    {
-        auto db = state.conn();
-        if (auto s = db->run("INSERT INTO warranties (item_name, purchase_date, expires_on, transaction_id, notes) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5)",
-                             name, payload.purchase_date, payload.expires_on, payload.transaction_id, payload.notes);
-            !s)
-            return Error{"Failed to create warranty: " + s.error()};
-        id = db->last_insert_rowid();
-    }
-    return find_in_list(state, id, "Failed to load created warranty");
+    if (auto s = db.run("INSERT INTO warranties (item_name, purchase_date, expires_on, transaction_id, notes) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)",
+                        name, payload.purchase_date, payload.expires_on, payload.transaction_id, payload.notes);
+        !s)
+        return Error{"Failed to create warranty: " + s.error()};
+    return find_in_list(db, db.last_insert_rowid(), "Failed to load created warranty");
 }
 
-Result<WarrantyItem> update_warranty(AppState& state, std::int64_t id, const UpdateWarrantyPayload& payload) {
+// The link to a transaction is left as it is.
+Result<WarrantyItem> update_warranty(Db& db, std::int64_t id, const UpdateWarrantyPayload& payload) {
     TAV_ASSIGN(const std::string name, item_name(payload.item_name));
-    {
-        auto db = state.conn();
-        if (auto s = db->run("UPDATE warranties SET item_name = ?1, purchase_date = ?2, expires_on = ?3, notes = ?4 "
-                             "WHERE id = ?5",
-                             name, payload.purchase_date, payload.expires_on, payload.notes, id);
-            !s)
-            return Error{"Failed to update warranty: " + s.error()};
-    }
-    return find_in_list(state, id, "Failed to load updated warranty");
+    if (auto s = db.run("UPDATE warranties SET item_name = ?1, purchase_date = ?2, expires_on = ?3, notes = ?4 "
+                        "WHERE id = ?5",
+                        name, payload.purchase_date, payload.expires_on, payload.notes, id);
+        !s)
+        return Error{"Failed to update warranty: " + s.error()};
+    return find_in_list(db, id, "Failed to load updated warranty");
 }
 
-Status delete_warranty(AppState& state, std::int64_t id) {
-    auto db = state.conn();
-    if (auto s = db->run("DELETE FROM warranties WHERE id = ?1", id); !s)
+Status delete_warranty(Db& db, std::int64_t id) {
+    if (auto s = db.run("DELETE FROM warranties WHERE id = ?1", id); !s)
         return Error{"Failed to delete warranty: " + s.error()};
     return {};
 }
@@ -99,11 +99,11 @@ void apply_countdown(WarrantyItem& item, std::chrono::year_month_day today) {
 }
 
 void register_warranties(CommandTable& table) {
-    table.sync("get_warranties", needs_state, get_warranties);
-    table.sync("create_warranty", needs_state, Arg<CreateWarrantyPayload>{"payload"}, create_warranty);
-    table.sync("update_warranty", needs_state, Arg<std::int64_t>{"id"}, Arg<UpdateWarrantyPayload>{"payload"},
+    table.sync("get_warranties", needs_db, get_warranties);
+    table.sync("create_warranty", needs_db, Arg<CreateWarrantyPayload>{"payload"}, create_warranty);
+    table.sync("update_warranty", needs_db, Arg<std::int64_t>{"id"}, Arg<UpdateWarrantyPayload>{"payload"},
                update_warranty);
-    table.sync("delete_warranty", needs_state, Arg<std::int64_t>{"id"}, delete_warranty);
+    table.sync("delete_warranty", needs_db, Arg<std::int64_t>{"id"}, delete_warranty);
 }
 
 }  // namespace tavrine

@@ -43,10 +43,7 @@ Status wipe_all_data(Db& db) {
 }  // namespace
 
 void register_wipe(CommandTable& table) {
-    table.sync("wipe_all_data", needs_state, [](AppState& state) -> Status {
-        auto db = state.conn();
-        return wipe_all_data(*db);
-    });
+    table.sync("wipe_all_data", needs_db, wipe_all_data);
 }
 
 }  // namespace tavrine
