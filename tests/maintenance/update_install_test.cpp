@@ -139,8 +139,13 @@ TEST_F(SelfUpdate, ThePackageTheCheckOfferedIsVerifiedUnpackedAndPutInPlace) {
         offer("0.2.0");
         publish(make_archive(t, {nested ? "tavrine-0.2.0" : "tavrine", "README"}));
         write_file(target(), "#!old");
+        // A link planted at the staging name is replaced, never written through.
+        write_file(app.root() / "victim", "keep");
+        fs::remove(target().parent_path() / "tavrine.new");
+        fs::create_symlink(app.root() / "victim", target().parent_path() / "tavrine.new");
 
         EXPECT_EQ(install(), "Update installed successfully!");
+        EXPECT_EQ(read_file(app.root() / "victim"), "keep");
         EXPECT_EQ(read_file(target()), nested ? "#!new nested" : "#!new flat");
         EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
         EXPECT_FALSE(fs::exists(target().parent_path() / "tavrine.new"));

@@ -96,15 +96,18 @@ Result<std::string> install_app_update(AppHandle& app, const std::optional<std::
     return result;
 }
 
+// The desktop layer ends this process on its main loop and starts the installed update, if any.
+Status restart_application(AppHandle& app) {
+    app.restart();
+    return {};
+}
+
 }  // namespace
 
 void register_self_update(CommandTable& table) {
     table.async("check_app_update", needs_nothing, check_app_update);
     table.async("install_app_update", needs_app, Arg<std::optional<std::string>>{"downloadUrl"}, install_app_update);
-    table.sync("restart_application", needs_app, [](AppHandle& app) -> Status {
-        app.restart();
-        return {};
-    });
+    table.sync("restart_application", needs_app, restart_application);
 }
 
 }  // namespace tavrine
