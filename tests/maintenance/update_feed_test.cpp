@@ -82,6 +82,10 @@ TEST(UpdateFeed, EachFeedGivesItsCheckResult) {
         {R"({"version": "0.2.0", "tarball_url": "https://evil.example/t.tar.gz"})", unusable},
         {R"({"version": "0.2.0", "tarball_url": ")" + kRaw + R"(../x.tar.gz"})", unusable},
         {R"({"version": "0.2/../../x"})", unusable},  // the default URL then holds ".."
+        {R"({"version": "0.2.0", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}", unusable},
+        {R"({"version": "0.2.0", "x": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"", "notes": "{{"})",
+         {{"has_update", true}, {"current_version", "0.1.9"}, {"latest_version", "0.2.0"},
+          {"release_notes", "{{"}, {"published_at", ""}, {"download_url", default_url}, {"install_mode", "in_app"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(Json::parse(to_json_text(read_update_feed(c.body))), c.expected) << c.body;
 }

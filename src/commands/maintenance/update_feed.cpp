@@ -53,6 +53,29 @@ std::optional<std::string> string_key(const Json& feed, const char* key) {
     return it->get<std::string>();
 }
 
+// The feed is a flat object; a body nested deeper than this is refused before a value is built, since
+// building and freeing a deeply nested tree recurses.
+constexpr int kMaxFeedNesting = 32;
+
+bool nested_too_deep(std::string_view body) {
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (char c : body) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxFeedNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
@@ -102,6 +125,7 @@ AppUpdateInfo unusable_feed() {
 }
 
 AppUpdateInfo read_update_feed(std::string_view body) {
+    if (nested_too_deep(body)) return unusable_feed();
     Json feed;
     try {
         feed = Json::parse(body.begin(), body.end(), nullptr, true, false);
