@@ -6,7 +6,7 @@
 
 #include "commands/budgets/recurring_records.h"
 #include "commands/budgets/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 

@@ -32,7 +32,7 @@ Result<std::int64_t> create_debt(Db& db, const CreateDebtPayload& payload) {
     // income in a future month.
     const std::string today = clock::today();
 
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("INSERT INTO debts (name, principal, current_balance, total_borrowed, total_paid, debt_type,"
                    " interest_rate, due_date, min_payment, account_id, notes, is_active)"
                    " VALUES (?1, ?2, ?3, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, 1)",

@@ -1,6 +1,6 @@
 #pragma once
 // Rows of the debt commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Rows of the maintenance commands: backups, restore and wipe, and the self-update.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
 

@@ -8,7 +8,7 @@
 #include "commands/reports/register.h"
 #include "commands/lists/register.h"
 #include "commands/maintenance/register.h"
-#include "lib/command_table.h"
+#include "app/commands.h"
 
 namespace tavrine {
 
