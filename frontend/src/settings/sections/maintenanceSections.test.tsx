@@ -14,7 +14,7 @@ const backup = (filename: string, size_bytes: number): BackupFileInfo => ({
 
 let bridge: FakeBridge;
 let stored: BackupFileInfo[];
-let alert: ReturnType<typeof vi.fn>;
+let alert: ReturnType<typeof vi.fn<(message?: string) => void>>;
 
 const refuse = (text: string) => () => {
   throw text;
@@ -34,7 +34,7 @@ beforeEach(() => {
     },
   });
   resetStore();
-  alert = vi.fn();
+  alert = vi.fn<(message?: string) => void>();
   vi.spyOn(window, "alert").mockImplementation(alert);
 });
 
