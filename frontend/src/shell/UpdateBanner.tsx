@@ -28,14 +28,14 @@ export function UpdateBanner() {
     <div
       data-testid="update-banner"
       className={clsx(
-        "mb-6 flex flex-wrap items-center justify-between gap-4 rounded-2xl border p-4",
+        "mb-6 flex flex-wrap items-center justify-between gap-4 rounded-lg border p-4",
         installed ? "border-emerald-500/40 bg-emerald-500/10" : "border-purple-500/40 bg-purple-500/10",
       )}
     >
       <div className="flex min-w-0 flex-1 items-start gap-3">
         <div
           className={clsx(
-            "flex h-10 w-10 shrink-0 items-center justify-center rounded-xl",
+            "flex h-10 w-10 shrink-0 items-center justify-center rounded-lg",
             installed ? "bg-emerald-500/20 text-emerald-400" : "bg-purple-500/20 text-purple-300",
           )}
         >

@@ -101,7 +101,7 @@ export function ShoppingListPage() {
     <div className="space-y-6" data-testid="shopping-page">
       <div className="flex flex-wrap items-start justify-between gap-4">
         <div className="flex items-start gap-3">
-          <div className="flex h-12 w-12 shrink-0 items-center justify-center rounded-xl bg-purple-500/15 text-purple-400">
+          <div className="flex h-12 w-12 shrink-0 items-center justify-center rounded-lg bg-purple-500/15 text-purple-400">
             <ShoppingCart size={24} />
           </div>
           <div>

@@ -42,7 +42,8 @@ function WarrantyCard({ warranty, onEdit, onDelete }: WarrantyCardProps) {
       className={clsx(
         "flex flex-col gap-3 rounded-2xl border bg-zinc-900 p-5",
         badge.tone === "expired" && "border-zinc-800 opacity-60",
-        badge.tone === "soon" && "border-amber-500/50",
+        // The card frame is repainted by the theme; the outline keeps the warning visible.
+        badge.tone === "soon" && "outline outline-amber-500/60",
         badge.tone === "active" && "border-zinc-800",
       )}
     >
@@ -169,7 +170,7 @@ export function WarrantiesPage() {
       </div>
 
       {soon > 0 && (
-        <div className="flex items-center gap-3 rounded-xl border border-amber-500/40 bg-amber-500/10 p-4 text-sm text-amber-300" role="status" data-testid="warranty-warning">
+        <div className="flex items-center gap-3 rounded-lg border border-amber-500/40 bg-amber-500/10 p-4 text-sm text-amber-300" role="status" data-testid="warranty-warning">
           <TriangleAlert size={20} className="shrink-0" />
           <p>
             <strong>{`${soon} item(s)`}</strong>

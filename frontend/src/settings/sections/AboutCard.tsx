@@ -9,7 +9,7 @@ export function AboutCard() {
   return (
     <section className={sectionClass(theme)} data-testid="settings-about">
       <div className="flex items-start gap-4">
-        <div className="flex h-11 w-11 shrink-0 items-center justify-center rounded-xl bg-emerald-500/15 text-emerald-400">
+        <div className="flex h-11 w-11 shrink-0 items-center justify-center rounded-lg bg-emerald-500/15 text-emerald-400">
           <ShieldCheck size={22} />
         </div>
         <div className="min-w-0 flex-1 space-y-2">

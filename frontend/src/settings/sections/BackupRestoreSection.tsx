@@ -174,7 +174,7 @@ export function BackupRestoreSection() {
         <DialogFrame titleId="restore-confirm-title" testId="restore-confirm-dialog">
           <div className="space-y-4 p-6">
             <div className="flex items-center gap-3">
-              <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-amber-500/15 text-amber-400">
+              <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-amber-500/15 text-amber-400">
                 <Upload size={20} />
               </div>
               <h2 id="restore-confirm-title" className="text-lg font-bold text-white">Confirm Database Restore</h2>

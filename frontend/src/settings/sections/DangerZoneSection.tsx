@@ -36,7 +36,7 @@ export function DangerZoneSection() {
   };
 
   return (
-    <section className="rounded-2xl border border-red-500/40 bg-red-500/5 p-6" data-testid="settings-danger-zone">
+    <section className="rounded-lg border border-red-500/40 bg-red-500/5 p-6" data-testid="settings-danger-zone">
       <h2 className="flex items-center gap-2 text-lg font-bold text-red-400">
         <Trash2 size={20} />
         Danger Zone
@@ -62,7 +62,7 @@ export function DangerZoneSection() {
         <DialogFrame titleId="reset-dialog-title" testId="reset-dialog">
           <div className="space-y-4 p-6">
             <div className="flex items-center gap-3">
-              <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-red-500/15 text-red-500">
+              <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-red-500/15 text-red-500">
                 <TriangleAlert size={20} />
               </div>
               <h2 id="reset-dialog-title" className="text-lg font-bold text-white">Confirm Full App Reset</h2>
