@@ -97,6 +97,7 @@ appTest(
       return rows.length > 0 && basename(rows[0]).startsWith("tavrine_pre_restore_") ? rows[0] : null;
     });
     assert.match(basename(top), /^tavrine_pre_restore_\d{8}_\d{6}\.db$/);
+    await app.execute(`document.querySelector('${tid("settings-backups")}').scrollIntoView({ block: "start" });`);
     await snap(app, "settings-backups");
 
     await openPage(app, "Transactions", tid("transactions-page"));
