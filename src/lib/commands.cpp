@@ -6,6 +6,8 @@
 #include "commands/goals/register.h"
 #include "commands/investments/register.h"
 #include "commands/reports/register.h"
+#include "commands/lists/register.h"
+#include "commands/maintenance/register.h"
 #include "lib/command_table.h"
 
 namespace tavrine {
@@ -42,6 +44,12 @@ void register_all_commands(CommandTable& table) {
     register_net_worth(table);
     register_category_spending_report(table);
     register_income_expense_trend(table);
+    register_backups(table);
+    register_restore(table);
+    register_wipe(table);
+    register_self_update(table);
+    register_shopping_list(table);
+    register_warranties(table);
 }
 
 }  // namespace tavrine
