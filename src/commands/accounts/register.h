@@ -4,6 +4,9 @@
 
 namespace tavrine {
 
+// Every row of the area, topic by topic (register.cpp).
+void register_accounts_commands(CommandTable& table);
+
 void register_categories(CommandTable& table);
 void register_payment_methods(CommandTable& table);
 void register_payment_presets(CommandTable& table);

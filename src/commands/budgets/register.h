@@ -4,6 +4,9 @@
 
 namespace tavrine {
 
+// Every row of the area, topic by topic (register.cpp).
+void register_budgets_commands(CommandTable& table);
+
 void register_budgets(CommandTable& table);
 void register_month_summary(CommandTable& table);
 void register_bills(CommandTable& table);

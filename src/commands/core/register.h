@@ -4,6 +4,9 @@
 
 namespace tavrine {
 
+// Every row of the area, topic by topic (register.cpp).
+void register_core_commands(CommandTable& table);
+
 void register_startup_status(CommandTable& table);
 void register_settings(CommandTable& table);
 void register_exchange_rates(CommandTable& table);

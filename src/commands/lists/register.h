@@ -4,6 +4,9 @@
 
 namespace tavrine {
 
+// Every row of the area, topic by topic (register.cpp).
+void register_lists_commands(CommandTable& table);
+
 void register_shopping_list(CommandTable& table);
 void register_warranties(CommandTable& table);
 

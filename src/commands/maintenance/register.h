@@ -4,6 +4,9 @@
 
 namespace tavrine {
 
+// Every row of the area, topic by topic (register.cpp).
+void register_maintenance_commands(CommandTable& table);
+
 void register_backups(CommandTable& table);
 void register_restore(CommandTable& table);
 void register_wipe(CommandTable& table);
