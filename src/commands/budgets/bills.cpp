@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/budgets/bill_records.h"
+#include "models/bill.h"
 #include "commands/budgets/register.h"
 #include "lib/text_case.h"
 #include "db/row_reader.h"

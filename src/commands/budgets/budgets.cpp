@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/budgets/budget_progress.h"
-#include "commands/budgets/budget_records.h"
+#include "models/budget.h"
 #include "commands/budgets/date_steps.h"
 #include "commands/budgets/register.h"
 #include "lib/text_case.h"

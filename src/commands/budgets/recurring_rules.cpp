@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/budgets/recurring_records.h"
+#include "models/recurring_rule.h"
 #include "commands/budgets/register.h"
 #include "lib/text_case.h"
 #include "db/row_reader.h"

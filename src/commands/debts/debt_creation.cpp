@@ -1,7 +1,7 @@
 // Recording a new debt with the part already drawn: the debt row, the draw in its history and, when the
 // money went into an account, the deposit posted there. One database transaction: all of it or nothing.
 #include "commands/debts/debt_posting.h"
-#include "commands/debts/debt_records.h"
+#include "models/debt.h"
 #include "commands/debts/debt_rules.h"
 #include "commands/debts/register.h"
 #include "lib/clock.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "commands/debts/debt_posting.h"
-#include "commands/debts/debt_records.h"
+#include "models/debt.h"
 #include "commands/debts/debt_rules.h"
 #include "commands/debts/register.h"
 #include "db/row_reader.h"

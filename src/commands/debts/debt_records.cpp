@@ -2,7 +2,7 @@
 // a debt with its history. None of these touches an account, a transaction or the ledger.
 #include <vector>
 
-#include "commands/debts/debt_records.h"
+#include "models/debt.h"
 #include "commands/debts/debt_rules.h"
 #include "commands/debts/register.h"
 #include "db/row_reader.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/investments/holding_records.h"
+#include "models/holding.h"
 #include "commands/investments/register.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
