@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "commands/accounts/like_match.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 
 namespace tavrine {
 
