@@ -89,7 +89,7 @@ describe("display preferences", () => {
     expect(store.getState().settings?.base_currency).toBe("USD");
     expect(bridge.commands().slice(2).sort()).toEqual([
       "get_accounts", "get_holdings", "get_month_summary", "get_net_worth_summary", "get_payment_methods",
-      "get_portfolio_summary", "get_transactions",
+      "get_portfolio_summary", "get_transaction_changes",
     ]);
   });
 
