@@ -10,6 +10,7 @@
 
 #include "bench_book.h"
 #include "db/connection.h"
+#include "app/commands.h"
 
 namespace tavrine::bench {
 namespace {

@@ -82,7 +82,7 @@ function residentMiB(root) {
 const RECORD_AND_TIME = `
   const [button, before, done] = arguments;
   const start = performance.now();
-  const count = () => document.querySelector('[data-testid="totals-count"]')?.innerText;
+  const count = () => document.querySelector('[data-testid="totals-count"]')?.innerText ?? "none";
   const observer = new MutationObserver(() => {
     if (count() === before) return;
     observer.disconnect();
@@ -97,7 +97,7 @@ async function recordOne(app, note) {
   await clickCss(app, tid("txn-type-expense"));
   await app.type(tid("txn-amount"), "12.34");
   await app.type(tid("txn-note"), note);
-  const before = await app.execute(`return document.querySelector('${tid("totals-count")}').innerText;`);
+  const before = await app.execute(`return document.querySelector('${tid("totals-count")}')?.innerText ?? "none";`);
   const save = await app.find(tid("txn-save"));
   const { drawn, start } = await app.executeAsync(RECORD_AND_TIME, elementRef(save), before);
   await waitGone(app, tid("txn-form"), LONG);
@@ -114,15 +114,18 @@ async function oneRun(transactions) {
     step(`start on ${transactions} transactions`);
     const started = performance.now();
     await app.start();
+    step("started");
     await app.driver.setTimeouts({ script: LONG });
     await app.find(tid("dashboard-page"), LONG);
     const dashboard = performance.now() - started;
+    step("dashboard");
     await quiet(app);
+    step("quiet");
     const quietAt = performance.now() - started;
     const memoryAfterStart = residentMiB(app.pid);
 
     await app.driver.click(await findByText(app, "aside nav button", "Transactions"));
-    await app.find(tid("totals-count"), LONG);
+    await app.find(tid("transactions-add"), LONG);
     await quiet(app);
     const records = [];
     for (let i = 0; i < 3; i += 1) {

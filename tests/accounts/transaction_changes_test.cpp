@@ -82,6 +82,7 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
     const char* notes[] = {"tea", "coffee", "tea and cake", "bus"};
     const char* dates[] = {"2024-01-05", "2024-02-10", "2024-02-10 08:30:00", "2024-03-01"};
     std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> paid_bills;
     const auto some_payload = [&] {
         const int kind = pick(3);
         Json p = kind == 2 ? transfer(pick(2) ? a : b, 0, 1 + pick(500) / 10.0, dates[pick(4)])
@@ -95,7 +96,7 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
 
     for (auto& reader : readers) EXPECT_TRUE(reader.refresh(app));
     for (int step = 0; step < 160; ++step) {
-        const int write = ids.empty() ? 0 : pick(9);
+        const int write = ids.empty() ? 0 : pick(12);
         switch (write) {
             case 0: case 1: case 2: ids.push_back(add_transaction(app, some_payload())); break;
             case 3: app.ok("update_transaction", {{"id", ids[pick(ids.size())]}, {"payload", some_payload()}}); break;
@@ -120,6 +121,30 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
                 app.ok("update_account", {{"id", b},
                                           {"payload", {{"name", "Travel " + std::to_string(step)}, {"type", "bank"},
                                                        {"currency", "USD"}}}});
+                break;
+            case 9: {  // a monthly bill paid: its payment posted, the next occurrence made
+                Json bill = app.ok("create_bill", {{"payload", {{"name", "Rent " + std::to_string(step)}, {"amount", 40},
+                                                                {"due_date", "2024-03-05"}, {"account_id", a},
+                                                                {"recurrence", "monthly"}}}});
+                app.ok("mark_bill_paid", {{"id", bill["id"]}});
+                paid_bills.push_back(bill["id"].get<std::int64_t>());
+                break;
+            }
+            case 10:  // and the payment undone
+                if (!paid_bills.empty()) {
+                    app.ok("unmark_bill_paid", {{"id", paid_bills.back()}});
+                    paid_bills.pop_back();
+                }
+                break;
+            case 11:  // a daily rule three days behind posts its occurrences
+                app.ok("create_recurring_rule",
+                       {{"payload", {{"name", "Tea"}, {"account_id", a}, {"type", "expense"}, {"amount", 3},
+                                     {"frequency", "daily"}, {"next_due_date", "2020-01-01"}}}});
+                {
+                    auto db = app.db();
+                    ASSERT_TRUE(db->exec("UPDATE recurring_rules SET next_due_date = date('now', '-3 days')").ok());
+                }
+                app.ok("process_recurring_rules");
                 break;
             case 8: {  // a write that fails part-way leaves no trace in the journal
                 auto db = app.db();

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "db/app_state.h"
-#include "lib/command_table.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
+#include "app/dispatcher.h"
 #include "lib/json.h"
 
 namespace tavrine::testing {

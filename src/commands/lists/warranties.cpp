@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "commands/lists/register.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "commands/maintenance/backup_files.h"
 #include "commands/maintenance/register.h"
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "commands/maintenance/backup_files.h"
 #include "commands/maintenance/file_ops.h"
 #include "commands/maintenance/register.h"

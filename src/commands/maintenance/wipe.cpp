@@ -34,7 +34,7 @@ constexpr const char* kWipeBatch =
     "DELETE FROM sqlite_sequence;";
 
 Status wipe_all_data(Db& db) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     if (auto s = db.exec(kWipeBatch); !s) return Error{"Failed to wipe database: " + s.error()};
     TAV_TRY(seed_defaults(db));
     return txn.commit();

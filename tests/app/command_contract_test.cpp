@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "lib/command_table.h"
+#include "commands/command_table.h"
+#include "app/commands.h"
 
 namespace tavrine {
 namespace {

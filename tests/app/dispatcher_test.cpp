@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_app.h"
 
 namespace tavrine {

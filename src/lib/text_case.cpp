@@ -1,4 +1,4 @@
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 
 #include <locale.h>
 #include <wctype.h>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "support/test_app.h"
 
 namespace tavrine {

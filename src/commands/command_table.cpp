@@ -1,4 +1,4 @@
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 #include <stdexcept>
 

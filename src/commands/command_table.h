@@ -184,7 +184,4 @@ private:
     std::map<std::string, CommandEntry> entries_;
 };
 
-// Every area's rows, gathered into the one table (src/lib/commands.cpp).
-void register_all_commands(CommandTable& table);
-
 }  // namespace tavrine

@@ -1,18 +1,19 @@
-#include "lib/run.h"
+#include "app/run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
-#include "lib/command_table.h"
-#include "lib/dispatcher.h"
-#include "lib/startup.h"
+#include "commands/command_table.h"
+#include "app/dispatcher.h"
+#include "app/startup.h"
 #include "platform/app_context.h"
 #include "platform/application.h"
 #include "platform/config_thread.h"
 #include "platform/embedded_pages.h"
 #include "platform/framework_operations.h"
+#include "app/commands.h"
 
 namespace tavrine {
 

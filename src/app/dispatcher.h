@@ -10,12 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "lib/command_table.h"
+#include "commands/command_table.h"
+#include "lib/reply.h"
 
 namespace tavrine {
-
-// ok: `json` is the result; not ok: `json` is the error text as a JSON string.
-using ReplyFn = std::function<void(bool ok, std::string json)>;
 
 class WorkQueue {
 public:

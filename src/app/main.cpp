@@ -1,3 +1,3 @@
-#include "lib/run.h"
+#include "app/run.h"
 
 int main(int argc, char** argv) { return tavrine::run(argc, argv); }
