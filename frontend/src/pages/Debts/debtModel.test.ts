@@ -82,7 +82,7 @@ describe("summary, filter and search", () => {
     ["active", "", [4, 1]],
     ["settled", "", [3, 2]],
     ["due_soon", "", [4]],
-    ["all", "CAR", [4]],
+    ["all", "CAR L", [4]],
     ["all", "december", [3]],
     ["settled", "card", [3]],
     ["all", "   ", [4, 3, 2, 1]],
