@@ -2,8 +2,12 @@
 // The command table is data: one row per command with its name, mode, context and argument keys.
 // The table reads and type-checks the arguments, so a handler only does the work:
 //
-//   table.sync("delete_goal", needs_state, Arg<std::int64_t>{"id"},
-//              [](AppState& state, std::int64_t id) -> Status { ... });
+//   table.sync("delete_goal", needs_db, Arg<std::int64_t>{"id"}, delete_goal);
+//
+// with `Status delete_goal(Db& db, std::int64_t id)`. `needs_db` locks the connection for the whole call
+// and hands the handler the locked `Db&`; helpers below a handler take `Db&` too, so nothing locks twice.
+// Asynchronous work that must release the connection between steps takes `needs_state` (AppState&) or
+// `needs_app` instead.
 //
 // Handlers return Result<T> for any T that write_json understands (records, lists, scalars, Json),
 // or Status for commands that answer null. Optional arguments are std::optional<T>: missing or null
@@ -31,10 +35,12 @@ struct CommandContext {
     AppHandle* app = nullptr;
 };
 
+struct NeedsDb {};
 struct NeedsState {};
 struct NeedsApp {};
 struct NeedsStateAndApp {};
 struct NeedsNothing {};
+inline constexpr NeedsDb needs_db{};
 inline constexpr NeedsState needs_state{};
 inline constexpr NeedsApp needs_app{};
 inline constexpr NeedsStateAndApp needs_state_and_app{};
@@ -93,7 +99,10 @@ Result<std::string> serialise(R&& result) {
 
 template <class Needs, class F, class... V>
 decltype(auto) call_with_context(const CommandContext& ctx, F& fn, V&&... values) {
-    if constexpr (std::is_same_v<Needs, NeedsState>) return fn(*ctx.state, std::forward<V>(values)...);
+    if constexpr (std::is_same_v<Needs, NeedsDb>) {
+        auto db = ctx.state->conn();
+        return fn(*db, std::forward<V>(values)...);
+    } else if constexpr (std::is_same_v<Needs, NeedsState>) return fn(*ctx.state, std::forward<V>(values)...);
     else if constexpr (std::is_same_v<Needs, NeedsApp>) return fn(*ctx.app, std::forward<V>(values)...);
     else if constexpr (std::is_same_v<Needs, NeedsStateAndApp>)
         return fn(*ctx.state, *ctx.app, std::forward<V>(values)...);
