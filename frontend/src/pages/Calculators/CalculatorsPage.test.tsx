@@ -2,8 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { MonthSummary } from "../../store/types";
+import { resetStore } from "../../test/testStore";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeAccount } from "../Transactions/testData";
+import { makeAccount } from "../../test/records";
 import { CalculatorsPage } from "./CalculatorsPage";
 
 const SLOW_MACHINE = { timeout: 20_000 };
@@ -16,7 +17,7 @@ const type = (testId: string, value: string) => fireEvent.change(screen.getByTes
 beforeEach(() => {
   localStorage.clear();
   bridge = installFakeBridge({ create_debt: 12 });
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS });
 });
 

@@ -2,7 +2,8 @@ import { useEffect, useRef, useState } from "react";
 import clsx from "clsx";
 import { Calculator, CreditCard, ShieldCheck, TrendingUp, type LucideIcon } from "lucide-react";
 import { useAppStore } from "../../store";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { initialMonthlyExpenses, recordedLoan } from "./calculatorModel";
 import { LoanCalculator, type LoanState } from "./LoanCalculator";
 import { RunwayCalculator } from "./RunwayCalculator";
@@ -19,7 +20,7 @@ const TABS: readonly { key: Tab; label: string; icon: LucideIcon }[] = [
 const RECORDED_NOTICE_MS = 3000;
 
 export function CalculatorsPage() {
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const accounts = useAppStore((s) => s.accounts);
   const rates = useAppStore((s) => s.exchangeRates);
   useFormatRefresh();

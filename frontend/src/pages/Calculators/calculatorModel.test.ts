@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { makeAccount } from "../Transactions/testData";
+import { makeAccount } from "../../test/records";
 import {
   EXPENSES_INPUT,
   LOAN_INPUTS,

@@ -2,8 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { DebtItem } from "../../store/types";
+import { resetStore } from "../../test/testStore";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeAccount, makeCategory } from "../Transactions/testData";
+import { makeAccount, makeCategory } from "../../test/records";
 import { DebtsPage } from "./DebtsPage";
 import { makeDebt } from "./testData";
 
@@ -39,7 +40,7 @@ beforeEach(() => {
   localStorage.clear();
   debts = [makeDebt(2, { name: "Card", current_balance: 0 }), makeDebt(1, { name: "Home loan", min_payment: 1200, current_balance: 5000 })];
   install();
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS });
 });
 

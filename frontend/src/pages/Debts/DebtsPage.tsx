@@ -4,7 +4,8 @@ import { ArrowDownLeft, CreditCard, Layers, Plus, Search, Sparkles, TrendingDown
 import { formatCurrency } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { DebtItem, DebtTransactionItem } from "../../store/types";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { DebtCard } from "./DebtCard";
 import { DebtEditDialog } from "./DebtEditDialog";
 import { DebtHistoryDialog } from "./DebtHistoryDialog";
@@ -62,7 +63,7 @@ export function DebtsPage() {
   const debts = useAppStore((s) => s.debts);
   const accounts = useAppStore((s) => s.accounts);
   const categories = useAppStore((s) => s.categories);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const store = useAppStore.getState;
   useFormatRefresh();
 

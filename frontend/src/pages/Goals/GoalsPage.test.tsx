@@ -2,8 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Goal } from "../../store/types";
+import { resetStore } from "../../test/testStore";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeAccount } from "../Transactions/testData";
+import { makeAccount } from "../../test/records";
 import { GoalsPage } from "./GoalsPage";
 import { makeGoal } from "./testData";
 
@@ -25,7 +26,7 @@ beforeEach(() => {
   localStorage.clear();
   goals = [];
   install();
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: { ...TEST_SETTINGS, base_currency: "USD" }, accounts: [makeAccount(3, { name: "Savings", currency: "EUR" })] });
 });
 

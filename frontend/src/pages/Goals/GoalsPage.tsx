@@ -4,7 +4,8 @@ import { Coins, Plus, Sparkles, Target, TrendingUp, Trophy, type LucideIcon } fr
 import { PRIVACY_MASK } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Goal } from "../../store/types";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { GoalCard } from "./GoalCard";
 import { ContributionDialog, GoalFormDialog } from "./GoalDialogs";
 import {
@@ -41,7 +42,7 @@ function Tile({ label, icon: Icon, figure, line, testId, children }: { label: st
 export function GoalsPage() {
   const goals = useAppStore((s) => s.goals);
   const accounts = useAppStore((s) => s.accounts);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const isPrivacyMode = useAppStore((s) => s.isPrivacyMode);
   const store = useAppStore.getState;
   useFormatRefresh();
