@@ -20,6 +20,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "db/app_state.h"
 #include "lib/app_handle.h"
@@ -59,6 +60,9 @@ using CommandHandler = std::function<Result<std::string>(const CommandContext&, 
 struct CommandEntry {
     CommandMode mode;
     CommandHandler handler;
+    std::vector<std::string> arg_keys;  // in the handler's order; the pages' command map must name the same
+    // Set for the few commands that refuse an argument object naming one key twice.
+    bool refuses_duplicate_keys = false;
 };
 
 namespace detail {
@@ -124,9 +128,14 @@ public:
             std::make_index_sequence<sizeof...(Parts) - 1>{});
     }
 
+    // The command `name`, already in the table, refuses arguments whose records name a key twice.
+    void refuse_duplicate_keys(const std::string& name);
+
     // Exact, case-sensitive lookup; nullptr when the name is not a command.
     const CommandEntry* find(const std::string& name) const;
     std::size_t size() const { return entries_.size(); }
+    // Every row, by name.
+    const std::map<std::string, CommandEntry>& entries() const { return entries_; }
 
 private:
     template <class Needs, class Tuple, std::size_t... I>
@@ -137,7 +146,7 @@ private:
                                                   const Json& json) mutable -> Result<std::string> {
             return resolve_and_call<Needs>(name, fn, args, ctx, json, std::index_sequence<I...>{});
         };
-        insert(name, CommandEntry{mode, std::move(handler)});
+        insert(name, CommandEntry{mode, std::move(handler), {std::get<I>(parts).key...}});
     }
 
     template <class Needs, class F, class ArgTuple, std::size_t... I>
