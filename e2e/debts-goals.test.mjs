@@ -85,7 +85,7 @@ appTest("a loan paid into an account, repaid until it settles, and a loan record
   assert.deepEqual(history.map((t) => [t[0], amountOf(t.slice(1))]), [["-", 30000], ["-", 20000], ["+", 50000]]);
   await snap(app, "debts-history");
   await clickCss(app, tid("debt-history-done"));
-  await waitGone(app, tid("debt-history"));
+  await waitGone(app, tid("debt-history-dialog"));
   await snap(app, "debts");
 
   // ---- a loan worked out on the Calculators page, recorded as a debt -------------------------------
