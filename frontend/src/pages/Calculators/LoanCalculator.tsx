@@ -70,17 +70,17 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
         <div className="grid gap-4 sm:grid-cols-3">
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Monthly EMI</p>
-            <p className="mt-2 truncate text-2xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
+            <p className="mt-2 truncate text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
             <p className="text-xs text-zinc-500">Payable each month</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Interest</p>
-            <p className="mt-2 truncate text-2xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
+            <p className="mt-2 truncate text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
             <p className="text-xs text-zinc-500">{result.interestShare.toFixed(1)}% of total</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Payment</p>
-            <p className="mt-2 truncate text-2xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
+            <p className="mt-2 truncate text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
             <p className="text-xs text-zinc-500">Principal + Interest</p>
           </div>
         </div>

@@ -55,17 +55,17 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
         <div className="grid gap-4 sm:grid-cols-3">
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Invested</p>
-            <p className="mt-2 truncate text-2xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
+            <p className="mt-2 truncate text-xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
             <p className="text-xs text-zinc-500">Your capital</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Wealth Gain (Est.)</p>
-            <p className="mt-2 truncate text-2xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
+            <p className="mt-2 truncate text-xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
             <p className="text-xs text-zinc-500">Compounding interest</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Corpus</p>
-            <p className="mt-2 truncate text-2xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
+            <p className="mt-2 truncate text-xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
             <p className="text-xs text-zinc-500">At year {savings.horizon}</p>
           </div>
         </div>
