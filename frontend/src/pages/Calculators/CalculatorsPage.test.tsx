@@ -53,7 +53,7 @@ describe("the calculators page", SLOW_MACHINE, () => {
     const [{ payload }] = calls("create_debt") as [{ payload: Record<string, unknown> }];
     expect(payload).toMatchObject({ name: "Bank Loan", principal: 1000000, current_balance: 1000000, interest_rate: 8.5, notes: "Monthly EMI: ₹20,516.53 over 60 months" });
     expect(Object.keys(payload)).toEqual(["name", "principal", "current_balance", "interest_rate", "due_date", "notes"]);
-    expect(bridge.commands().slice(1).sort()).toEqual(["get_accounts", "get_debts", "get_month_summary", "get_net_worth_summary", "get_transactions"]);
+    expect(bridge.commands().slice(1).sort()).toEqual(["get_accounts", "get_debts", "get_month_summary", "get_net_worth_summary", "get_transaction_changes"]);
     expect(screen.getByTestId("calc-record")).toHaveTextContent("Added to Debts & Loans!");
     act(() => vi.advanceTimersByTime(3000));
     expect(screen.getByTestId("calc-record")).toHaveTextContent("Record in Debts & Loans Table");

@@ -138,7 +138,7 @@ describe("the dialogs", SLOW_MACHINE, () => {
         interest_rate: 0, due_date: null, min_payment: null, deposit_account_id: 2, notes: null,
       },
     }]);
-    expect(bridge.commands().slice(1).sort()).toEqual(["get_accounts", "get_debts", "get_month_summary", "get_net_worth_summary", "get_transactions"]);
+    expect(bridge.commands().slice(1).sort()).toEqual(["get_accounts", "get_debts", "get_month_summary", "get_net_worth_summary", "get_transaction_changes"]);
     expect(screen.queryByTestId("facility-form")).toBeNull();
   });
 
