@@ -31,6 +31,7 @@ import {
 import { debtSummary, filterDebts, type DebtFilter } from "./debtModel";
 import { FacilityDialog } from "./FacilityDialog";
 import { DrawDialog, RepayDialog, SpendDialog } from "./MoveDialogs";
+import { useCheckedSave } from "../shared/checkedForm";
 
 type OpenDialog =
   | { kind: "none" }
@@ -71,7 +72,6 @@ export function DebtsPage() {
   const [search, setSearch] = useState("");
   const [dialog, setDialog] = useState<OpenDialog>({ kind: "none" });
   const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
   const [facility, setFacility] = useState<FacilityFields>(() => newFacilityFields([]));
   const [move, setMove] = useState<MoveFields>({ amount: "", date: "", accountOn: false, accountId: "", notes: "" });
   const [spend, setSpend] = useState<SpendFields>(() => spendFields([]));
@@ -122,24 +122,9 @@ export function DebtsPage() {
     }
   };
 
+  const { saving, save: saveChecked } = useCheckedSave(() => setDialog({ kind: "none" }));
   // Sends a checked form; a refusal stays in the open dialog with the user's values.
-  const save = async <P,>(checked: Checked<P>, send: (payload: P) => Promise<unknown>) => {
-    if (saving) return;
-    setError(null);
-    if ("error" in checked) {
-      setError(checked.error);
-      return;
-    }
-    setSaving(true);
-    try {
-      await send(checked.payload);
-      setDialog({ kind: "none" });
-    } catch (err) {
-      setError(errorMessage(err));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const save = <P,>(checked: Checked<P>, send: (payload: P) => Promise<unknown>) => saveChecked(checked, send, setError);
 
   const toggleSettled = async (debt: DebtItem) => {
     try {

@@ -13,8 +13,10 @@ import type {
   UpdateDebtPayload,
 } from "../../store/types";
 import { availableCredit } from "./debtModel";
+import type { Checked } from "../shared/checkedForm";
 
-export type Checked<P> = { error: string } | { payload: P };
+
+export type { Checked };
 
 /** Nothing for an emptied field; 0 for text that is not a number. */
 export function numberOf(text: string): number | null {

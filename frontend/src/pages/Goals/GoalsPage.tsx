@@ -17,11 +17,11 @@ import {
   filterGoals,
   goalTiles,
   tileAmount,
-  type Checked,
   type ContributionMode,
   type GoalFields,
   type GoalFilter,
 } from "./goalModel";
+import { useCheckedSave } from "../shared/checkedForm";
 
 type OpenDialog = { kind: "none" } | { kind: "create" } | { kind: "edit"; goal: Goal } | { kind: "contribute"; goal: Goal };
 
@@ -55,7 +55,6 @@ export function GoalsPage() {
   const [amount, setAmount] = useState("");
   const [note, setNote] = useState("");
   const [contributionError, setContributionError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
 
   const tiles = goalTiles(goals);
   const shown = filterGoals(goals, filter);
@@ -69,23 +68,7 @@ export function GoalsPage() {
     setDialog({ kind: "create" });
   };
 
-  const save = async <P,>(checked: Checked<P>, send: (payload: P) => Promise<unknown>, setError: (message: string | null) => void) => {
-    if (saving) return;
-    setError(null);
-    if ("error" in checked) {
-      setError(checked.error);
-      return;
-    }
-    setSaving(true);
-    try {
-      await send(checked.payload);
-      setDialog({ kind: "none" });
-    } catch (err) {
-      setError(errorMessage(err));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const { saving, save } = useCheckedSave(() => setDialog({ kind: "none" }));
 
   const remove = async (goal: Goal) => {
     if (!window.confirm("Are you sure you want to delete this goal?")) return;

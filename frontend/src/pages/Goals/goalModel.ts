@@ -2,6 +2,7 @@
 // payloads.
 import { parseLocalDate } from "../../format";
 import type { ContributeGoalPayload, CreateGoalPayload, Goal, Id, UpdateGoalPayload } from "../../store/types";
+import type { Checked } from "../shared/checkedForm";
 
 /** The swatches both goal dialogs offer; the first is the page's own default colour. */
 export const GOAL_COLORS: readonly { label: string; value: string }[] = [
@@ -73,7 +74,8 @@ export function targetDateFigures(goal: Goal, now: Date = new Date()): TargetDat
 
 // ---- dialogs ---------------------------------------------------------------------------------------
 
-export type Checked<P> = { error: string } | { payload: P };
+
+export type { Checked };
 
 export interface GoalFields {
   name: string;
