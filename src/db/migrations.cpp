@@ -61,6 +61,16 @@ Status run_statements(Db& db, std::string_view text) {
     return {};
 }
 
+// A table rebuilt with foreign keys off must still satisfy them before its migration commits: the first
+// row that refers to nothing fails the migration.
+Status check_foreign_keys(Db& db) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("PRAGMA foreign_key_check"));
+    TAV_ASSIGN(bool row, stmt.step());
+    if (!row) return {};
+    return Error{"FOREIGN KEY constraint failed: a row of " + std::string(stmt.text_view(0)) +
+                 " refers to a missing row of " + std::string(stmt.text_view(2))};
+}
+
 // One migration in one transaction together with its version row, so it lands whole or not at all.
 Status apply_step(Db& db, const Step& step) {
     auto tx = Transaction::begin(db);
@@ -68,6 +78,9 @@ Status apply_step(Db& db, const Step& step) {
 
     Status text = step.mode == Mode::Batch ? db.exec(step.sql) : run_statements(db, step.sql);
     if (!text) return with_lead(execute_lead(step), text.error());
+    if (step.foreign_keys_off) {
+        if (Status fk = check_foreign_keys(db); !fk) return with_lead(execute_lead(step), fk.error());
+    }
 
     if (step.version == 1) {
         Status row = db.exec("INSERT OR IGNORE INTO app_settings (id, base_currency, theme) VALUES (1, 'INR', 'dark');");
@@ -96,6 +109,22 @@ Status apply_step_without_foreign_keys(Db& db, const Step& step) {
     return applied;
 }
 
+// The applied versions that this program knows must be 1, 2, ... without a gap: a file that skipped a
+// migration has a schema no step was written for. Versions above the known ones are a newer program's.
+Status check_applied_prefix(Db& db, int known_last) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT version FROM schema_migrations WHERE version <= ?1 ORDER BY version"));
+    stmt.bind_all(known_last);
+    std::int64_t expected = 1;
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) return {};
+        if (stmt.int64(0) != expected)
+            return Error{"Failed to read schema version: migration " + three_digits(static_cast<int>(expected)) +
+                         " is not recorded, but later ones are"};
+        ++expected;
+    }
+}
+
 }  // namespace
 
 Result<std::int64_t> read_schema_version(Db& db) {
@@ -111,6 +140,7 @@ Status migrate_to(Db& db, int last_version) {
     // Without a readable version the runner cannot know what the file has applied; applying recorded
     // migrations again would rerun the debt backfills over stored totals, so the open stops here.
     TAV_ASSIGN(const std::int64_t current, read_schema_version(db));
+    TAV_TRY(check_applied_prefix(db, migrations::all_steps().back().version));
 
     for (const Step& step : migrations::all_steps()) {
         if (step.version > last_version) break;

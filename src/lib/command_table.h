@@ -2,8 +2,12 @@
 // The command table is data: one row per command with its name, mode, context and argument keys.
 // The table reads and type-checks the arguments, so a handler only does the work:
 //
-//   table.sync("delete_goal", needs_state, Arg<std::int64_t>{"id"},
-//              [](AppState& state, std::int64_t id) -> Status { ... });
+//   table.sync("delete_goal", needs_db, Arg<std::int64_t>{"id"}, delete_goal);
+//
+// with `Status delete_goal(Db& db, std::int64_t id)`. `needs_db` locks the connection for the whole call
+// and hands the handler the locked `Db&`; helpers below a handler take `Db&` too, so nothing locks twice.
+// Asynchronous work that must release the connection between steps takes `needs_state` (AppState&) or
+// `needs_app` instead.
 //
 // Handlers return Result<T> for any T that write_json understands (records, lists, scalars, Json),
 // or Status for commands that answer null. Optional arguments are std::optional<T>: missing or null
@@ -16,6 +20,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "db/app_state.h"
 #include "lib/app_handle.h"
@@ -31,10 +36,12 @@ struct CommandContext {
     AppHandle* app = nullptr;
 };
 
+struct NeedsDb {};
 struct NeedsState {};
 struct NeedsApp {};
 struct NeedsStateAndApp {};
 struct NeedsNothing {};
+inline constexpr NeedsDb needs_db{};
 inline constexpr NeedsState needs_state{};
 inline constexpr NeedsApp needs_app{};
 inline constexpr NeedsStateAndApp needs_state_and_app{};
@@ -53,6 +60,7 @@ using CommandHandler = std::function<Result<std::string>(const CommandContext&, 
 struct CommandEntry {
     CommandMode mode;
     CommandHandler handler;
+    std::vector<std::string> arg_keys;  // in the handler's order; the pages' command map must name the same
 };
 
 namespace detail {
@@ -93,7 +101,10 @@ Result<std::string> serialise(R&& result) {
 
 template <class Needs, class F, class... V>
 decltype(auto) call_with_context(const CommandContext& ctx, F& fn, V&&... values) {
-    if constexpr (std::is_same_v<Needs, NeedsState>) return fn(*ctx.state, std::forward<V>(values)...);
+    if constexpr (std::is_same_v<Needs, NeedsDb>) {
+        auto db = ctx.state->conn();
+        return fn(*db, std::forward<V>(values)...);
+    } else if constexpr (std::is_same_v<Needs, NeedsState>) return fn(*ctx.state, std::forward<V>(values)...);
     else if constexpr (std::is_same_v<Needs, NeedsApp>) return fn(*ctx.app, std::forward<V>(values)...);
     else if constexpr (std::is_same_v<Needs, NeedsStateAndApp>)
         return fn(*ctx.state, *ctx.app, std::forward<V>(values)...);
@@ -118,6 +129,8 @@ public:
     // Exact, case-sensitive lookup; nullptr when the name is not a command.
     const CommandEntry* find(const std::string& name) const;
     std::size_t size() const { return entries_.size(); }
+    // Every row, by name.
+    const std::map<std::string, CommandEntry>& entries() const { return entries_; }
 
 private:
     template <class Needs, class Tuple, std::size_t... I>
@@ -128,7 +141,7 @@ private:
                                                   const Json& json) mutable -> Result<std::string> {
             return resolve_and_call<Needs>(name, fn, args, ctx, json, std::index_sequence<I...>{});
         };
-        insert(name, CommandEntry{mode, std::move(handler)});
+        insert(name, CommandEntry{mode, std::move(handler), {std::get<I>(parts).key...}});
     }
 
     template <class Needs, class F, class ArgTuple, std::size_t... I>

@@ -101,8 +101,7 @@ TEST(Settings, MissingRowGivesDefaultsAndSettersRecreateIt) {
 TEST(Settings, WithoutTheTableTheReadFailsWithTheDatabaseMessage) {
     auto db = Db::open(":memory:");
     ASSERT_TRUE(db.ok());
-    AppState placeholder(std::string("could not open"), std::move(db).value());
-    auto settings = get_app_settings(placeholder);
+    auto settings = get_app_settings(**db);
     ASSERT_FALSE(settings.ok());
     EXPECT_EQ(settings.error(), "no such table: app_settings");
 }

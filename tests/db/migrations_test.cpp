@@ -287,6 +287,42 @@ TEST(Migrations, FailingMigrationLeavesTheLastGoodVersion) {
     }
 }
 
+// A file that skipped a migration has a schema no step was written for; the open stops before any step.
+TEST(Migrations, AGapInTheAppliedVersionsStopsTheOpen) {
+    TempDir dir;
+    const fs::path path = dir.path() / "tavrine.db";
+    {
+        auto old = open_at_version(path, 6);
+        exec(*old, "DELETE FROM schema_migrations WHERE version = 4;");
+    }
+    auto db = init_database(path.string());
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.error(), "Failed to read schema version: migration 004 is not recorded, but later ones are");
+    auto look = open_configured(path);
+    EXPECT_EQ(rows(*look, kVersions), "1,2,3,5,6");
+}
+
+// The rebuild runs with foreign keys off; a row that then refers to nothing fails the migration whole.
+TEST(Migrations, RebuildThatBreaksAForeignKeyIsRolledBack) {
+    TempDir dir;
+    const fs::path path = dir.path() / "tavrine.db";
+    {
+        auto old = open_at_version(path, 6);
+        exec(*old,
+             "PRAGMA foreign_keys = OFF;"
+             "INSERT INTO transactions (id, account_id, type, amount, base_amount) VALUES (1, 99, 'expense', 5, 5);"
+             "PRAGMA foreign_keys = ON;");
+    }
+    auto db = init_database(path.string());
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.error(),
+              "Failed to execute migration 007: FOREIGN KEY constraint failed: a row of transactions refers to a "
+              "missing row of accounts");
+    auto look = open_configured(path);
+    EXPECT_EQ(rows(*look, kVersions), "1,2,3,4,5,6");
+    EXPECT_EQ(rows(*look, "PRAGMA foreign_keys"), "1");
+}
+
 // Without a readable version the open stops: applying recorded migrations again would rerun the debt
 // backfills over stored totals.
 TEST(Migrations, UnreadableVersionStopsTheOpen) {

@@ -3,7 +3,7 @@ import { Banknote, Building2, CreditCard, TrendingUp, Wallet, type LucideIcon } 
 import { useAppStore } from "../store";
 import type { Account } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
-import { useMaskedAmount } from "./maskedAmount";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 const TYPE_ICON: Record<string, { icon: LucideIcon; tone: string }> = {
   bank: { icon: Building2, tone: "text-blue-500" },

@@ -3,7 +3,7 @@ import { Banknote, Building2, CreditCard, TrendingUp, type LucideIcon } from "lu
 import { useAppStore } from "../store";
 import type { PageId } from "../store/types";
 import { cardClass, mutedText } from "./cardStyles";
-import { useMaskedAmount } from "./maskedAmount";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 interface BalanceTileProps {
   title: string;

@@ -5,7 +5,8 @@ import { formatDate } from "../format";
 import { useAppStore } from "../store";
 import { analysisCardClass, headingText, mutedText } from "./cardStyles";
 import { projectCashFlow, type CashFlowVerdict } from "./cashFlowProjection";
-import { useBaseCurrency, useMaskedAmount } from "./maskedAmount";
+import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 const VERDICT_LOOK: Record<CashFlowVerdict, { dark: string; light: string; icon: typeof Clock | null }> = {
   "Deficit Warning": {

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { PRIVACY_MASK, todayIso } from "../format";
 import type { AppStore, BillItem, NetWorthSummary, Transaction } from "../store";
-import { resetStore, settingsWith } from "../shell/testStore";
+import { resetStore, settingsWith } from "../test/testStore";
 import { DashboardPage } from "./DashboardPage";
 import { billsDueWithin } from "./UpcomingBillsCard";
 

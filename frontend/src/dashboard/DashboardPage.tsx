@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import clsx from "clsx";
 import { Camera, Eye, EyeOff, Plus } from "lucide-react";
-import { TransactionFormModal } from "../pages/Transactions/TransactionFormModal";
+import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { APP_VERSION } from "../shell/appInfo";
 import { useAppStore } from "../store";
 import { ActiveAccountsCard } from "./ActiveAccountsCard";

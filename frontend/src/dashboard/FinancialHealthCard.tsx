@@ -12,7 +12,7 @@ import {
   runwayCaption,
   savingsCaption,
 } from "./healthScore";
-import { useBaseCurrency } from "./maskedAmount";
+import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
 
 interface IndicatorTileProps {
   title: string;

@@ -4,7 +4,7 @@ import { PRIVACY_MASK } from "../format";
 import { useAppStore } from "../store";
 import type { Goal } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
-import { useBaseCurrency } from "./maskedAmount";
+import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
 
 const SHOWN_GOALS = 3;
 

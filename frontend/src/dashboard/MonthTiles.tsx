@@ -2,7 +2,7 @@ import clsx from "clsx";
 import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, type LucideIcon } from "lucide-react";
 import { useAppStore } from "../store";
 import { cardClass, mutedText } from "./cardStyles";
-import { useMaskedAmount } from "./maskedAmount";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 interface MonthTileProps {
   title: string;

@@ -2,7 +2,8 @@ import clsx from "clsx";
 import { ChartLine, ShieldCheck } from "lucide-react";
 import { useAppStore } from "../store";
 import { cardClass, headingText, mutedText } from "./cardStyles";
-import { useBaseCurrency, useMaskedAmount } from "./maskedAmount";
+import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 import { NetWorthTrendChart, useTrendSeries } from "./NetWorthTrendChart";
 
 /** Net worth, assets and debts beside the snapshot trend. */

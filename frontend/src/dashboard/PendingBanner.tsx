@@ -1,7 +1,7 @@
 import clsx from "clsx";
 import { Clock } from "lucide-react";
 import { useAppStore } from "../store";
-import { useMaskedAmount } from "./maskedAmount";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 /** The month's unconfirmed transactions, shown only while there are any. */
 export function PendingBanner() {

@@ -4,7 +4,7 @@ import { formatDate } from "../format";
 import { useAppStore } from "../store";
 import type { Transaction } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
-import { useMaskedAmount } from "./maskedAmount";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 const RECENT_COUNT = 5;
 

@@ -5,7 +5,7 @@ import { formatDate, todayIso } from "../format";
 import { errorMessage, useAppStore } from "../store";
 import type { BillItem } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
-import { useMaskedAmount } from "./maskedAmount";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 const HORIZON_DAYS = 30;
 const SHOWN_BILLS = 3;

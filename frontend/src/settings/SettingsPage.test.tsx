@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { STORAGE_KEYS } from "../format";
 import type { AppStore, ExchangeRateItem } from "../store";
-import { resetStore, settingsWith } from "../shell/testStore";
+import { resetStore, settingsWith } from "../test/testStore";
 import { SettingsPage } from "./SettingsPage";
 
 function renderPage(overrides: Partial<AppStore> = {}) {

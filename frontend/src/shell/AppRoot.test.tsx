@@ -5,7 +5,7 @@ import { useAppStore, type Account, type AppStore } from "../store";
 import { AppRoot } from "./AppRoot";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { autoLockDelayMs } from "./hooks/useAutoLock";
-import { resetStore, settingsWith } from "./testStore";
+import { resetStore, settingsWith } from "../test/testStore";
 
 const unlocked = (overrides: Partial<AppStore> = {}): Partial<AppStore> => ({
   isLoading: false,

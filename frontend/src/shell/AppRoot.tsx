@@ -2,7 +2,7 @@ import { Suspense, useCallback, useEffect, useRef, useState } from "react";
 import clsx from "clsx";
 import { RefreshCw } from "lucide-react";
 import { OPEN_WIZARD_EVENT, STORAGE_KEYS, writeLocalStorage } from "../format";
-import { TransactionFormModal } from "../pages/Transactions/TransactionFormModal";
+import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { useAppStore } from "../store";
 import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";

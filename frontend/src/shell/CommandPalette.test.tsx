@@ -4,7 +4,7 @@ import { STORAGE_KEYS } from "../format";
 import { useAppStore, type Account, type InvestmentHolding } from "../store";
 import { CommandPalette } from "./CommandPalette";
 import { buildPaletteItems, matchPaletteItems } from "./CommandPaletteItems";
-import { resetStore } from "./testStore";
+import { resetStore } from "../test/testStore";
 
 const account = (id: number, name: string, over: Partial<Account> = {}): Account =>
   ({ id, name, type: "bank", currency: "INR", current_balance: 1500, is_archived: 0, ...over }) as Account;

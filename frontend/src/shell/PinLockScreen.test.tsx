@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useAppStore, type PinVerifyResult } from "../store";
 import { PinLockScreen } from "./PinLockScreen";
-import { resetStore, settingsWith } from "./testStore";
+import { resetStore, settingsWith } from "../test/testStore";
 
 function press(key: string, init: KeyboardEventInit = {}) {
   fireEvent.keyDown(window, { key, ...init });

@@ -4,7 +4,7 @@ import { STORAGE_KEYS } from "../format";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { QuickSetupWizard } from "./QuickSetupWizard";
 import { pinProblem } from "./QuickSetupWizardModel";
-import { resetStore, settingsWith } from "./testStore";
+import { resetStore, settingsWith } from "../test/testStore";
 
 const onClose = vi.fn();
 const onCompleted = vi.fn();

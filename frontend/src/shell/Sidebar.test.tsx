@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore, type BillReminder } from "../store";
 import { Sidebar } from "./Sidebar";
-import { resetStore, settingsWith } from "./testStore";
+import { resetStore, settingsWith } from "../test/testStore";
 
 const PAGE_LABELS = [
   "Dashboard",

@@ -6,6 +6,7 @@
 #include "commands/accounts/ledger.h"
 #include "commands/accounts/register.h"
 #include "commands/core/text_case.h"
+#include "db/row_reader.h"
 #include "lib/money.h"
 #include "models/account.h"
 
@@ -29,37 +30,15 @@ Result<std::string> checked_name(const std::string& name, const std::string& typ
     return trimmed;
 }
 
-const char* storage_name(int type) {
-    switch (type) {
-        case SQLITE_INTEGER: return "an integer";
-        case SQLITE_FLOAT: return "a real";
-        case SQLITE_TEXT: return "text";
-        case SQLITE_BLOB: return "a blob";
-        default: return "null";
-    }
-}
-
 // Column by column in record order; a stored value of the wrong kind fails the read.
 Result<Account> read_account(const Stmt& stmt) {
-    struct Expect {
-        int col;
-        int type;
-        bool nullable;
-    };
-    static constexpr Expect kExpected[] = {
-        {0, SQLITE_INTEGER, false}, {1, SQLITE_TEXT, false}, {2, SQLITE_TEXT, false}, {3, SQLITE_TEXT, false},
-        {4, SQLITE_FLOAT, false},   {5, SQLITE_FLOAT, false}, {6, SQLITE_TEXT, true},  {7, SQLITE_TEXT, true},
-        {8, SQLITE_INTEGER, false}, {9, SQLITE_TEXT, false}};
-    for (const Expect& e : kExpected) {
-        const int type = sqlite3_column_type(stmt.raw(), e.col);
-        const bool fits = type == e.type || (e.type == SQLITE_FLOAT && type == SQLITE_INTEGER) ||
-                          (e.nullable && type == SQLITE_NULL);
-        if (!fits)
-            return Error{std::string("column `") + sqlite3_column_name(stmt.raw(), e.col) + "` holds " +
-                         storage_name(type) + " where " + storage_name(e.type) + " was expected"};
-    }
-    return Account{stmt.int64(0), stmt.text(1),      stmt.text(2),      stmt.text(3),  stmt.real(4),
-                   stmt.real(5),  stmt.opt_text(6), stmt.opt_text(7), stmt.int64(8), stmt.text(9)};
+    Account a;
+    RowReader r(stmt);
+    r.int64(0, a.id).text(1, a.name).text(2, a.type).text(3, a.currency).number(4, a.opening_balance);
+    r.number(5, a.current_balance).opt_text(6, a.icon).opt_text(7, a.color).int64(8, a.is_archived);
+    r.text(9, a.created_at);
+    TAV_TRY(r.status());
+    return a;
 }
 
 Result<Account> read_account_by_id(Db& db, std::int64_t id) {
@@ -84,28 +63,26 @@ Result<std::vector<Account>> list_accounts(Db& db, bool include_archived) {
     return out;
 }
 
-Result<Account> create_account(AppState& state, const CreateAccountPayload& payload) {
+Result<Account> create_account(Db& db, const CreateAccountPayload& payload) {
     TAV_ASSIGN(std::string name, checked_name(payload.name, payload.type));
     if (!fits_in_money(payload.opening_balance)) return Error{"Opening balance is too large"};
     const double opening = round2(payload.opening_balance);
-
-    auto db = state.conn();
-    TAV_ASSIGN(Transaction txn, Transaction::begin(*db));
+    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
     const std::string currency = to_upper(payload.currency);
-    if (auto s = db->run("INSERT INTO accounts (name, type, currency, opening_balance, current_balance, icon, color,"
+    if (auto s = db.run("INSERT INTO accounts (name, type, currency, opening_balance, current_balance, icon, color,"
                          " is_archived) VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6, 0)",
                          name, payload.type, currency, opening, payload.icon, payload.color);
         !s)
         return with_lead("Failed to insert account: ", s.error());
-    const std::int64_t id = db->last_insert_rowid();
+    const std::int64_t id = db.last_insert_rowid();
 
     LedgerRow opening_row{id, ledger_movement::kOpening, opening, ledger_reference::kAccount, id, std::nullopt,
                           opening};
-    if (auto r = insert_ledger_row(*db, opening_row); !r)
+    if (auto r = insert_ledger_row(db, opening_row); !r)
         return with_lead("Failed to insert opening ledger row: ", r.error());
-    TAV_TRY(recompute_account_balance(*db, id));
+    TAV_TRY(recompute_account_balance(db, id));
 
-    auto account = read_account_by_id(*db, id);
+    auto account = read_account_by_id(db, id);
     if (!account) return with_lead("Failed to fetch created account: ", account.error());
     TAV_TRY(txn.commit());
     return account;
@@ -113,22 +90,20 @@ Result<Account> create_account(AppState& state, const CreateAccountPayload& payl
 
 // One statement, no database transaction: the ledger and the balances are never touched, so a new
 // currency relabels the amounts without converting them.
-Result<Account> update_account(AppState& state, std::int64_t id, const UpdateAccountPayload& payload) {
+Result<Account> update_account(Db& db, std::int64_t id, const UpdateAccountPayload& payload) {
     TAV_ASSIGN(std::string name, checked_name(payload.name, payload.type));
-    auto db = state.conn();
     const std::string currency = to_upper(payload.currency);
-    if (auto s = db->run("UPDATE accounts SET name = ?1, type = ?2, currency = ?3, icon = ?4, color = ?5 WHERE id = ?6",
+    if (auto s = db.run("UPDATE accounts SET name = ?1, type = ?2, currency = ?3, icon = ?4, color = ?5 WHERE id = ?6",
                          name, payload.type, currency, payload.icon, payload.color, id);
         !s)
         return with_lead("Failed to update account: ", s.error());
-    auto account = read_account_by_id(*db, id);
+    auto account = read_account_by_id(db, id);
     if (!account) return with_lead("Failed to fetch updated account: ", account.error());
     return account;
 }
 
-Status archive_account(AppState& state, std::int64_t id, bool archive) {
-    auto db = state.conn();
-    if (auto s = db->run("UPDATE accounts SET is_archived = ?1 WHERE id = ?2", archive ? 1 : 0, id); !s)
+Status archive_account(Db& db, std::int64_t id, bool archive) {
+    if (auto s = db.run("UPDATE accounts SET is_archived = ?1 WHERE id = ?2", archive ? 1 : 0, id); !s)
         return with_lead("Failed to archive account: ", s.error());
     return {};
 }
@@ -150,16 +125,15 @@ constexpr DeleteGuard kDeleteGuards[] = {
      "Cannot delete account associated with debt tracking. Please settle or delete those debts first."},
 };
 
-Status delete_account(AppState& state, std::int64_t id) {
-    auto db = state.conn();
+Status delete_account(Db& db, std::int64_t id) {
     for (const DeleteGuard& guard : kDeleteGuards) {
-        auto count = db->query_int64(guard.count_sql, id);
+        auto count = db.query_int64(guard.count_sql, id);
         if (count && *count > 0) return Error{guard.refusal};
     }
-    TAV_ASSIGN(Transaction txn, Transaction::begin(*db));
-    if (auto s = db->run("DELETE FROM account_ledger WHERE account_id = ?1", id); !s)
+    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    if (auto s = db.run("DELETE FROM account_ledger WHERE account_id = ?1", id); !s)
         return with_lead("Failed to clean account ledger: ", s.error());
-    if (auto s = db->run("DELETE FROM accounts WHERE id = ?1", id); !s)
+    if (auto s = db.run("DELETE FROM accounts WHERE id = ?1", id); !s)
         return with_lead("Failed to delete account: ", s.error());
     return txn.commit();
 }
@@ -167,21 +141,13 @@ Status delete_account(AppState& state, std::int64_t id) {
 }  // namespace
 
 void register_accounts(CommandTable& table) {
-    table.sync("get_accounts", needs_state, Arg<bool>{"includeArchived"},
-               [](AppState& state, bool include_archived) -> Result<std::vector<Account>> {
-                   auto db = state.conn();
-                   return list_accounts(*db, include_archived);
-               });
-    table.sync("create_account", needs_state, Arg<CreateAccountPayload>{"payload"}, create_account);
-    table.sync("update_account", needs_state, Arg<std::int64_t>{"id"}, Arg<UpdateAccountPayload>{"payload"},
+    table.sync("get_accounts", needs_db, Arg<bool>{"includeArchived"}, list_accounts);
+    table.sync("create_account", needs_db, Arg<CreateAccountPayload>{"payload"}, create_account);
+    table.sync("update_account", needs_db, Arg<std::int64_t>{"id"}, Arg<UpdateAccountPayload>{"payload"},
                update_account);
-    table.sync("archive_account", needs_state, Arg<std::int64_t>{"id"}, Arg<bool>{"archive"}, archive_account);
-    table.sync("delete_account", needs_state, Arg<std::int64_t>{"id"}, delete_account);
-    table.sync("get_account_ledger", needs_state, Arg<std::int64_t>{"accountId"},
-               [](AppState& state, std::int64_t account_id) -> Result<PrewrittenJson> {
-                   auto db = state.conn();
-                   return get_account_ledger(*db, account_id);
-               });
+    table.sync("archive_account", needs_db, Arg<std::int64_t>{"id"}, Arg<bool>{"archive"}, archive_account);
+    table.sync("delete_account", needs_db, Arg<std::int64_t>{"id"}, delete_account);
+    table.sync("get_account_ledger", needs_db, Arg<std::int64_t>{"accountId"}, get_account_ledger);
 }
 
 }  // namespace tavrine

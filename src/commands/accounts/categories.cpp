@@ -5,7 +5,7 @@
 
 #include "commands/accounts/register.h"
 #include "commands/core/text_case.h"
-#include "commands/core/typed_columns.h"
+#include "db/row_reader.h"
 #include "lib/errors.h"
 #include "models/category.h"
 
@@ -19,14 +19,14 @@ constexpr const char* kSelectCategoryById = "SELECT id, name, kind, parent_id, i
 // A stored value of the wrong kind (a NULL name, say) fails the whole read; it is never coerced.
 Result<Category> read_category(const Stmt& stmt) {
     Category c;
-    TAV_ASSIGN(c.id, column_int64(stmt, 0, "id"));
-    TAV_ASSIGN(c.name, column_text(stmt, 1, "name"));
-    TAV_ASSIGN(c.kind, column_text(stmt, 2, "kind"));
+    TAV_ASSIGN(c.id, column_int64(stmt, 0));
+    TAV_ASSIGN(c.name, column_text(stmt, 1));
+    TAV_ASSIGN(c.kind, column_text(stmt, 2));
     if (!stmt.is_null(3)) {
-        TAV_ASSIGN(c.parent_id, column_int64(stmt, 3, "parent_id"));
+        TAV_ASSIGN(c.parent_id, column_int64(stmt, 3));
     }
-    TAV_ASSIGN(c.icon, column_opt_text(stmt, 4, "icon"));
-    TAV_ASSIGN(c.color, column_opt_text(stmt, 5, "color"));
+    TAV_ASSIGN(c.icon, column_opt_text(stmt, 4));
+    TAV_ASSIGN(c.color, column_opt_text(stmt, 5));
     return c;
 }
 
@@ -59,25 +59,23 @@ Result<std::string> validated_name(const CategoryPayload& payload) {
     return name;
 }
 
-Result<Category> create_category(AppState& state, const CreateCategoryPayload& payload) {
+Result<Category> create_category(Db& db, const CreateCategoryPayload& payload) {
     TAV_ASSIGN(std::string name, validated_name(payload));
-    auto db = state.conn();
-    Status inserted = db->run("INSERT INTO categories (name, kind, parent_id, icon, color) VALUES (?1, ?2, ?3, ?4, ?5)",
+    Status inserted = db.run("INSERT INTO categories (name, kind, parent_id, icon, color) VALUES (?1, ?2, ?3, ?4, ?5)",
                               name, payload.kind, payload.parent_id, payload.icon, payload.color);
     if (!inserted) return with_lead("Failed to create category: ", error_to_text(inserted.take_error()).text);
-    auto category = category_by_id(*db, db->last_insert_rowid());
+    auto category = category_by_id(db, db.last_insert_rowid());
     if (!category) return error_to_text(category.take_error());
     return category;
 }
 
-Result<Category> update_category(AppState& state, std::int64_t id, const UpdateCategoryPayload& payload) {
+Result<Category> update_category(Db& db, std::int64_t id, const UpdateCategoryPayload& payload) {
     TAV_ASSIGN(std::string name, validated_name(payload));
     if (payload.parent_id && *payload.parent_id == id) return Error{"A category cannot be its own parent"};
-    auto db = state.conn();
-    Status updated = db->run("UPDATE categories SET name = ?1, kind = ?2, parent_id = ?3, icon = ?4, color = ?5 WHERE id = ?6",
+    Status updated = db.run("UPDATE categories SET name = ?1, kind = ?2, parent_id = ?3, icon = ?4, color = ?5 WHERE id = ?6",
                              name, payload.kind, payload.parent_id, payload.icon, payload.color, id);
     if (!updated) return with_lead("Failed to update category: ", error_to_text(updated.take_error()).text);
-    auto category = category_by_id(*db, id);
+    auto category = category_by_id(db, id);
     if (!category) return error_to_text(category.take_error());
     return category;
 }
@@ -88,19 +86,18 @@ std::int64_t count_or_zero(Db& db, const char* sql, std::int64_t id) {
     return n ? *n : 0;
 }
 
-Status delete_category(AppState& state, std::int64_t id) {
-    auto db = state.conn();
-    if (auto n = count_or_zero(*db, "SELECT COUNT(*) FROM transactions WHERE category_id = ?1", id); n > 0)
+Status delete_category(Db& db, std::int64_t id) {
+    if (auto n = count_or_zero(db, "SELECT COUNT(*) FROM transactions WHERE category_id = ?1", id); n > 0)
         return Error{"Cannot delete category because it is used in " + std::to_string(n) +
                      " transaction(s). Please reassign those transactions first."};
-    if (auto n = count_or_zero(*db, "SELECT COUNT(*) FROM recurring_rules WHERE category_id = ?1", id); n > 0)
+    if (auto n = count_or_zero(db, "SELECT COUNT(*) FROM recurring_rules WHERE category_id = ?1", id); n > 0)
         return Error{"Cannot delete category because it is used in " + std::to_string(n) +
                      " recurring rule(s). Please edit or delete those rules first."};
-    if (auto n = count_or_zero(*db, "SELECT COUNT(*) FROM categories WHERE parent_id = ?1", id); n > 0)
+    if (auto n = count_or_zero(db, "SELECT COUNT(*) FROM categories WHERE parent_id = ?1", id); n > 0)
         return Error{"Cannot delete category because it has " + std::to_string(n) +
                      " subcategories. Please reassign or delete the subcategories first."};
     // Bills, budget lists and debt spending are refused here by the foreign keys.
-    Status deleted = db->run("DELETE FROM categories WHERE id = ?1", id);
+    Status deleted = db.run("DELETE FROM categories WHERE id = ?1", id);
     if (!deleted) return with_lead("Failed to delete category: ", error_to_text(deleted.take_error()).text);
     return {};
 }
@@ -108,16 +105,11 @@ Status delete_category(AppState& state, std::int64_t id) {
 }  // namespace
 
 void register_categories(CommandTable& table) {
-    table.sync("get_categories", needs_state, [](AppState& state) -> Result<std::vector<Category>> {
-        auto db = state.conn();
-        auto list = list_categories(*db);
-        if (!list) return error_to_text(list.take_error());
-        return list;
-    });
-    table.sync("create_category", needs_state, Arg<CreateCategoryPayload>{"payload"}, create_category);
-    table.sync("update_category", needs_state, Arg<std::int64_t>{"id"}, Arg<UpdateCategoryPayload>{"payload"},
+    table.sync("get_categories", needs_db, list_categories);
+    table.sync("create_category", needs_db, Arg<CreateCategoryPayload>{"payload"}, create_category);
+    table.sync("update_category", needs_db, Arg<std::int64_t>{"id"}, Arg<UpdateCategoryPayload>{"payload"},
                update_category);
-    table.sync("delete_category", needs_state, Arg<std::int64_t>{"id"}, delete_category);
+    table.sync("delete_category", needs_db, Arg<std::int64_t>{"id"}, delete_category);
 }
 
 }  // namespace tavrine

@@ -8,11 +8,12 @@
 #include <unordered_map>
 
 #include "commands/accounts/ledger.h"
+#include "commands/accounts/posting.h"
 #include "commands/accounts/register.h"
 #include "commands/accounts/transaction_rows.h"
 #include "commands/core/currency_conversion.h"
 #include "commands/core/text_case.h"
-#include "commands/core/typed_columns.h"
+#include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/errors.h"
 #include "lib/money.h"
@@ -80,7 +81,7 @@ private:
         stmt.bind(1, name);
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) return std::optional<std::int64_t>();
-        TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0, "id"));
+        TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0));
         return std::optional<std::int64_t>(id);
     }
 
@@ -88,21 +89,34 @@ private:
     std::unordered_map<std::string, std::int64_t> known_;
 };
 
-Result<CsvImportResult> import_csv_transactions(AppState& state, const CsvImportPayload& payload) {
-    auto db = state.conn();
-    auto txn = Transaction::begin(*db);
+// One row's writes, undone alone when the row fails, so a refused row leaves nothing behind.
+class RowSavepoint {
+public:
+    static Status begin(Db& db) { return db.run("SAVEPOINT csv_row"); }
+    static Status keep(Db& db) { return db.run("RELEASE csv_row"); }
+    static Status undo(Db& db) {
+        TAV_TRY(db.run("ROLLBACK TO csv_row"));
+        return db.run("RELEASE csv_row");
+    }
+};
+
+Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& payload) {
+    auto txn = Transaction::begin(db);
     if (!txn) return error_to_text(txn.take_error());
 
     const std::int64_t account_id = payload.target_account_id;
-    auto currency = read_account_currency(*db, account_id);
+    auto currency = read_account_currency(db, account_id);
     if (!currency) return Error{"Target account not found"};
     // Read once for the whole file.
-    const double rate = get_exchange_rate(*db, *currency, read_base_currency(*db));
+    const double rate = get_exchange_rate(db, *currency, read_base_currency(db));
 
     CsvImportResult result;
-    CategoryResolver categories(*db);
-    // The insert is prepared once and comes back from the connection's statement cache for every row.
-    TransactionRow txn_row;
+    CategoryResolver categories(db);
+    // One rebuild for the whole file, after the last row.
+    BalanceRebuild balances;
+    // The inserts are prepared once and come back from the connection's statement cache for every row.
+    Posting posting;
+    TransactionRow& txn_row = posting.row;
     txn_row.account_id = account_id;
     txn_row.exchange_rate_used = rate;
     txn_row.is_confirmed = true;
@@ -149,32 +163,22 @@ Result<CsvImportResult> import_csv_transactions(AppState& state, const CsvImport
         txn_row.payment_type = row.payment_type.value_or("other");
         txn_row.txn_date = trimmed_date.empty() ? clock::now_timestamp() : std::string(trimmed_date);
         txn_row.note = row.note;
-        auto inserted = insert_transaction_row(*db, txn_row);
-        if (!inserted) {
-            if (transaction_lost(*db)) return error_to_text(inserted.take_error());
-            result.failed_rows.push_back(label() + "Database insert failed: " + inserted.error());
+
+        if (auto s = RowSavepoint::begin(db); !s) return error_to_text(s.take_error());
+        PostingFailure failure;
+        if (post_transaction(db, posting, &balances, failure)) {
+            if (auto s = RowSavepoint::keep(db); !s) return error_to_text(s.take_error());
+            ++result.imported_count;
             continue;
         }
-        const std::int64_t transaction_id = *inserted;
-
-        const double signed_amount = *kind == ledger_movement::kIncome ? amount : -amount;
-        auto ledger = insert_ledger_row(*db, LedgerRow{account_id, *kind, signed_amount, ledger_reference::kTransaction,
-                                                       transaction_id, std::string_view(txn_row.txn_date)});
-        if (!ledger) {
-            if (transaction_lost(*db)) return error_to_text(ledger.take_error());
-            // The row must leave nothing behind; if even that fails, nothing of the import is kept.
-            TAV_TRY(db->run("DELETE FROM transactions WHERE id = ?1", transaction_id));
-            result.failed_rows.push_back(label() + "Ledger insertion failed: " + ledger.error());
-            continue;
-        }
-        ++result.imported_count;
+        if (transaction_lost(db)) return error_to_text(failure.cause);
+        // The row must leave nothing behind; if even that fails, nothing of the import is kept.
+        TAV_TRY(RowSavepoint::undo(db));
+        const char* lead = failure.step == PostingStep::Row ? "Database insert failed: " : "Ledger insertion failed: ";
+        result.failed_rows.push_back(label() + lead + failure.cause.text);
     }
 
-    // One rebuild for the whole file, after the last row.
-    if (result.imported_count > 0) {
-        auto balance = recompute_account_balance(*db, account_id);
-        if (!balance) return error_to_text(balance.take_error());
-    }
+    if (auto rebuilt = balances.run(db); !rebuilt) return error_to_text(rebuilt.take_error());
     if (Status committed = txn->commit(); !committed) return error_to_text(committed.take_error());
     return result;
 }
@@ -182,7 +186,7 @@ Result<CsvImportResult> import_csv_transactions(AppState& state, const CsvImport
 }  // namespace
 
 void register_csv_import(CommandTable& table) {
-    table.async("import_csv_transactions", needs_state, Arg<CsvImportPayload>{"payload"}, import_csv_transactions);
+    table.async("import_csv_transactions", needs_db, Arg<CsvImportPayload>{"payload"}, import_csv_transactions);
 }
 
 }  // namespace tavrine

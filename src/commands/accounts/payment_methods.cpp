@@ -27,28 +27,26 @@ std::optional<PaymentMethodItem> read_item(const Stmt& stmt) {
                              stmt.text(5),  stmt.int64(6), stmt.int64(7), stmt.text(8)};
 }
 
-Result<std::int64_t> create_payment_method(AppState& state, const CreatePaymentMethodPayload& p) {
-    auto db = state.conn();
+Result<std::int64_t> create_payment_method(Db& db, const CreatePaymentMethodPayload& p) {
     const std::string name(trim_white_space(p.name));
     if (name.empty()) return Error{"Payment method name cannot be empty"};
     const std::int64_t is_default = p.is_default.value_or(0);
-    if (is_default == 1) (void)db->run("UPDATE payment_methods SET is_default = 0");  // failure ignored by design
+    if (is_default == 1) (void)db.run("UPDATE payment_methods SET is_default = 0");  // failure ignored by design
     Status inserted = insert_payment_method(
-        *db, NewPaymentMethod{name, p.type_key ? std::string_view(*p.type_key) : kDefaultTypeKey,
+        db, NewPaymentMethod{name, p.type_key ? std::string_view(*p.type_key) : kDefaultTypeKey,
                               p.currency ? std::optional<std::string_view>(*p.currency) : std::nullopt,
                               p.icon ? std::string_view(*p.icon) : kDefaultIcon,
                               p.color ? std::string_view(*p.color) : kDefaultColor, is_default});
     if (!inserted) return with_lead("Failed to create payment method: ", error_to_text(inserted.take_error()).text);
-    return db->last_insert_rowid();
+    return db.last_insert_rowid();
 }
 
-Status update_payment_method(AppState& state, std::int64_t id, const UpdatePaymentMethodPayload& p) {
-    auto db = state.conn();
+Status update_payment_method(Db& db, std::int64_t id, const UpdatePaymentMethodPayload& p) {
     const std::string name(trim_white_space(p.name));
     if (name.empty()) return Error{"Payment method name cannot be empty"};
     const std::int64_t is_default = p.is_default.value_or(0);
-    if (is_default == 1) (void)db->run("UPDATE payment_methods SET is_default = 0 WHERE id != ?1", id);
-    Status updated = db->run(
+    if (is_default == 1) (void)db.run("UPDATE payment_methods SET is_default = 0 WHERE id != ?1", id);
+    Status updated = db.run(
         "UPDATE payment_methods SET name = ?1, type_key = ?2, currency = ?3, icon = ?4, color = ?5, "
         "is_default = ?6, is_active = ?7 WHERE id = ?8",
         name, p.type_key.value_or(kDefaultTypeKey), p.currency, p.icon.value_or(kDefaultIcon),
@@ -57,9 +55,8 @@ Status update_payment_method(AppState& state, std::int64_t id, const UpdatePayme
     return {};
 }
 
-Status delete_payment_method(AppState& state, std::int64_t id) {
-    auto db = state.conn();
-    Status deleted = db->run("DELETE FROM payment_methods WHERE id = ?1", id);
+Status delete_payment_method(Db& db, std::int64_t id) {
+    Status deleted = db.run("DELETE FROM payment_methods WHERE id = ?1", id);
     if (!deleted) return with_lead("Failed to delete payment method: ", error_to_text(deleted.take_error()).text);
     return {};
 }
@@ -88,14 +85,11 @@ Result<std::vector<PaymentMethodItem>> list_payment_methods(Db& db) {
 }
 
 void register_payment_methods(CommandTable& table) {
-    table.sync("get_payment_methods", needs_state, [](AppState& state) {
-        auto db = state.conn();
-        return list_payment_methods(*db);
-    });
-    table.sync("create_payment_method", needs_state, Arg<CreatePaymentMethodPayload>{"payload"}, create_payment_method);
-    table.sync("update_payment_method", needs_state, Arg<std::int64_t>{"id"}, Arg<UpdatePaymentMethodPayload>{"payload"},
+    table.sync("get_payment_methods", needs_db, list_payment_methods);
+    table.sync("create_payment_method", needs_db, Arg<CreatePaymentMethodPayload>{"payload"}, create_payment_method);
+    table.sync("update_payment_method", needs_db, Arg<std::int64_t>{"id"}, Arg<UpdatePaymentMethodPayload>{"payload"},
                update_payment_method);
-    table.sync("delete_payment_method", needs_state, Arg<std::int64_t>{"id"}, delete_payment_method);
+    table.sync("delete_payment_method", needs_db, Arg<std::int64_t>{"id"}, delete_payment_method);
 }
 
 }  // namespace tavrine

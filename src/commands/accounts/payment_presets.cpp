@@ -114,21 +114,16 @@ void apply_entry(Db& db, const PresetEntry& entry, const std::string& code) {
                                                       entry.color, entry.is_default ? 1 : 0});
 }
 
-Result<std::vector<PaymentMethodItem>> apply_regional_payment_presets(AppState& state, const std::string& currency) {
+Result<std::vector<PaymentMethodItem>> apply_regional_payment_presets(Db& db, const std::string& currency) {
     const std::string code = to_upper(trim_white_space(currency));
-    {
-        auto db = state.conn();
-        for (const PresetEntry& entry : presets_for(code)) apply_entry(*db, entry, code);
-    }
-    // The list is read under a fresh lock, as the plain listing command reads it.
-    auto db = state.conn();
-    return list_payment_methods(*db);
+    for (const PresetEntry& entry : presets_for(code)) apply_entry(db, entry, code);
+    return list_payment_methods(db);
 }
 
 }  // namespace
 
 void register_payment_presets(CommandTable& table) {
-    table.sync("apply_regional_payment_presets", needs_state, Arg<std::string>{"currency"},
+    table.sync("apply_regional_payment_presets", needs_db, Arg<std::string>{"currency"},
                apply_regional_payment_presets);
 }
 

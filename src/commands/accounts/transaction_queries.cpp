@@ -5,6 +5,7 @@
 
 #include "commands/accounts/register.h"
 #include "commands/accounts/transaction_filter.h"
+#include "db/row_reader.h"
 #include "models/record.h"
 
 namespace tavrine {
@@ -28,91 +29,25 @@ constexpr const char* kSelectTagsOfOne =
     "SELECT g.name FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id WHERE tt.transaction_id = ?1"
     " ORDER BY g.name ASC";
 
-const char* storage_name(int type) {
-    switch (type) {
-        case SQLITE_INTEGER: return "an integer";
-        case SQLITE_FLOAT: return "a real";
-        case SQLITE_TEXT: return "text";
-        case SQLITE_BLOB: return "a blob";
-        default: return "null";
-    }
-}
-
 // Reads the 21 joined columns into `out` (reusing its strings), refusing a value of the wrong kind
 // (a NULL created_at, a text amount ...) instead of coercing it.
-class RowReader {
-public:
-    explicit RowReader(const Stmt& stmt) : stmt_(stmt), raw_(stmt.raw()) {}
+Status read_transaction(const Stmt& stmt, model::Transaction& out) {
+    RowReader r(stmt);
+    r.int64(0, out.id).int64(1, out.account_id).text(2, out.account_name).text(3, out.account_currency);
+    r.text(4, out.type).opt_int64(5, out.category_id).opt_text(6, out.category_name).opt_text(7, out.category_icon);
+    r.opt_text(8, out.category_color).opt_int64(9, out.transfer_to_account_id);
+    r.opt_text(10, out.transfer_to_account_name).opt_text(11, out.transfer_to_account_currency);
+    r.number(12, out.amount).number(13, out.base_amount).number(14, out.exchange_rate_used);
+    r.opt_text(15, out.payment_type).text(16, out.txn_date).opt_text(17, out.note).int64(18, out.is_confirmed);
+    r.opt_int64(19, out.recurring_rule_id).text(20, out.created_at);
+    return r.status();
+}
 
-    Status read(model::Transaction& out) {
-        int_at(0, out.id);
-        int_at(1, out.account_id);
-        text_at(2, out.account_name);
-        text_at(3, out.account_currency);
-        text_at(4, out.type);
-        opt_int_at(5, out.category_id);
-        opt_text_at(6, out.category_name);
-        opt_text_at(7, out.category_icon);
-        opt_text_at(8, out.category_color);
-        opt_int_at(9, out.transfer_to_account_id);
-        opt_text_at(10, out.transfer_to_account_name);
-        opt_text_at(11, out.transfer_to_account_currency);
-        number_at(12, out.amount);
-        number_at(13, out.base_amount);
-        number_at(14, out.exchange_rate_used);
-        opt_text_at(15, out.payment_type);
-        text_at(16, out.txn_date);
-        opt_text_at(17, out.note);
-        int_at(18, out.is_confirmed);
-        opt_int_at(19, out.recurring_rule_id);
-        text_at(20, out.created_at);
-        if (bad_column_ >= 0)
-            return Error{std::string("column `") + sqlite3_column_name(raw_, bad_column_) + "` holds " +
-                         storage_name(sqlite3_column_type(raw_, bad_column_)) + " where " + expected_ +
-                         " was expected"};
-        return {};
-    }
-
-private:
-    bool is(int col, int type) {
-        if (sqlite3_column_type(raw_, col) == type) return true;
-        return false;
-    }
-    void fail(int col, const char* expected) {
-        if (bad_column_ < 0) {
-            bad_column_ = col;
-            expected_ = expected;
-        }
-    }
-    void int_at(int col, std::int64_t& v) {
-        if (is(col, SQLITE_INTEGER)) v = stmt_.int64(col);
-        else fail(col, "an integer");
-    }
-    void opt_int_at(int col, std::optional<std::int64_t>& v) {
-        if (is(col, SQLITE_NULL)) v.reset();
-        else if (is(col, SQLITE_INTEGER)) v = stmt_.int64(col);
-        else fail(col, "an integer");
-    }
-    void number_at(int col, double& v) {
-        if (is(col, SQLITE_FLOAT) || is(col, SQLITE_INTEGER)) v = stmt_.real(col);
-        else fail(col, "a number");
-    }
-    void text_at(int col, std::string& v) {
-        if (is(col, SQLITE_TEXT)) v.assign(stmt_.text_view(col));
-        else fail(col, "text");
-    }
-    void opt_text_at(int col, std::optional<std::string>& v) {
-        if (is(col, SQLITE_NULL)) v.reset();
-        else if (!is(col, SQLITE_TEXT)) fail(col, "text");
-        else if (v) v->assign(stmt_.text_view(col));
-        else v.emplace(stmt_.text_view(col));
-    }
-
-    const Stmt& stmt_;
-    sqlite3_stmt* raw_;
-    int bad_column_ = -1;
-    const char* expected_ = "";
-};
+// One tag link: the transaction's id and the tag's name.
+Status read_tag_link(const Stmt& stmt, std::int64_t& id, std::string& name) {
+    RowReader r(stmt);
+    return r.int64(0, id).text(1, name).status();
+}
 
 // The tag names of the listed transactions, fetched with one query and looked up by id.
 class TagIndex {
@@ -128,12 +63,14 @@ public:
         while (true) {
             TAV_ASSIGN(bool row, stmt.step());
             if (!row) break;
-            const std::int64_t id = stmt.int64(0);
+            std::int64_t id = 0;
+            std::string name;
+            TAV_TRY(read_tag_link(stmt, id, name));
             if (ids_.empty() || ids_.back() != id) {
                 ids_.push_back(id);
                 starts_.push_back(names_.size());
             }
-            names_.emplace_back(stmt.text_view(1));
+            names_.push_back(std::move(name));
         }
         starts_.push_back(names_.size());
         // Names in ascending byte order within each transaction (SQLite's BINARY collation).
@@ -166,7 +103,7 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
         auto row = stmt.step();
         if (!row) return with_lead("Failed to fetch transaction: ", row.error());
         if (!*row) return with_lead("Failed to fetch transaction: ", Db::kNoRows);
-        if (auto read = RowReader(stmt).read(out); !read)
+        if (auto read = read_transaction(stmt, out); !read)
             return with_lead("Failed to fetch transaction: ", read.error());
     }
     TAV_ASSIGN(Stmt tags, db.prepare(kSelectTagsOfOne));
@@ -174,7 +111,8 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
     while (true) {
         TAV_ASSIGN(bool row, tags.step());
         if (!row) break;
-        out.tags.push_back(tags.text(0));
+        TAV_ASSIGN(std::string name, column_text(tags, 0));
+        out.tags.push_back(std::move(name));
     }
     return out;
 }
@@ -195,11 +133,10 @@ Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter
     const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
     JsonRowsText out(static_cast<std::size_t>(bound) * kReservedBytesPerRow);
     model::Transaction record;
-    RowReader reader(stmt);
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        TAV_TRY(reader.read(record));
+        TAV_TRY(read_transaction(stmt, record));
         tags.fill(record.id, record.tags);
         out.add(record);
     }
@@ -212,9 +149,10 @@ Result<std::vector<Tag>> list_tags(Db& db) {
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        if (sqlite3_column_type(stmt.raw(), 0) != SQLITE_INTEGER || sqlite3_column_type(stmt.raw(), 1) != SQLITE_TEXT)
-            return Error{"a tag row holds a value of the wrong kind"};
-        out.push_back(Tag{stmt.int64(0), stmt.text(1)});
+        Tag tag;
+        RowReader r(stmt);
+        TAV_TRY(r.int64(0, tag.id).text(1, tag.name).status());
+        out.push_back(std::move(tag));
     }
     return out;
 }
@@ -222,15 +160,8 @@ Result<std::vector<Tag>> list_tags(Db& db) {
 #undef TAV_TRANSACTION_SELECT
 
 void register_transaction_queries(CommandTable& table) {
-    table.sync("get_transactions", needs_state, Arg<TransactionFilter>{"filter"},
-               [](AppState& state, const TransactionFilter& filter) -> Result<PrewrittenJson> {
-                   auto db = state.conn();
-                   return list_transactions(*db, filter);
-               });
-    table.sync("get_tags", needs_state, [](AppState& state) -> Result<std::vector<Tag>> {
-        auto db = state.conn();
-        return list_tags(*db);
-    });
+    table.sync("get_transactions", needs_db, Arg<TransactionFilter>{"filter"}, list_transactions);
+    table.sync("get_tags", needs_db, list_tags);
 }
 
 }  // namespace tavrine

@@ -85,11 +85,11 @@ Result<ResolvedTransaction> resolve_transaction(Db& db, const CreateTransactionP
 
 Result<std::int64_t> insert_transaction_row(Db& db, const TransactionRow& row) {
     TAV_TRY(db.run("INSERT INTO transactions (account_id, type, category_id, transfer_to_account_id, amount,"
-                   " base_amount, exchange_rate_used, payment_type, txn_date, note, is_confirmed)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                   " base_amount, exchange_rate_used, payment_type, txn_date, note, is_confirmed, recurring_rule_id)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
                    row.account_id, row.type, row.category_id, row.transfer_to_account_id, row.amount,
                    row.base_amount, row.exchange_rate_used, row.payment_type, row.txn_date, row.note,
-                   row.is_confirmed));
+                   row.is_confirmed, row.recurring_rule_id));
     return db.last_insert_rowid();
 }
 

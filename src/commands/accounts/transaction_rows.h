@@ -14,8 +14,8 @@
 
 namespace tavrine {
 
-// The columns of one transactions row as it is written (recurring_rule_id and created_at excluded:
-// the first is set only by its poster, the second takes its column default).
+// The columns of one transactions row as it is written (created_at takes its column default;
+// recurring_rule_id is written when the row is inserted and never changed by an edit).
 struct TransactionRow {
     std::int64_t account_id = 0;
     std::string type;
@@ -28,6 +28,7 @@ struct TransactionRow {
     std::string txn_date;
     std::optional<std::string> note;
     bool is_confirmed = true;
+    std::optional<std::int64_t> recurring_rule_id;
 };
 
 // The two checks made before anything is read: "Transaction amount must be greater than zero" (on the

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "commands/core/text_case.h"
-#include "commands/core/typed_columns.h"
+#include "db/row_reader.h"
 
 namespace tavrine {
 
@@ -16,7 +16,7 @@ std::optional<double> stored_rate(Db& db, const std::string& from, const std::st
     stmt->bind_all(from, to);
     auto row = stmt->step();
     if (!row || !*row) return std::nullopt;
-    auto rate = column_number(*stmt, 0, "rate");
+    auto rate = column_number(*stmt, 0);
     if (!rate || !(*rate > 0)) return std::nullopt;
     return *rate;
 }

@@ -2,7 +2,7 @@
 
 #include "commands/core/register.h"
 #include "commands/core/text_case.h"
-#include "commands/core/typed_columns.h"
+#include "db/row_reader.h"
 #include "db/seed_defaults.h"
 
 namespace tavrine {
@@ -26,35 +26,34 @@ bool pin_stored_or_unknown(Db& db) {
     auto row = stmt->step();
     if (!row) return true;
     if (!*row) return false;
-    auto hash = column_opt_text(*stmt, 0, "pin_hash");
+    auto hash = column_opt_text(*stmt, 0);
     return !hash || hash_present(*hash);
 }
 
 // Maps the first row; an error means one of the columns that must read cleanly did not.
 Result<AppSettings> map_settings_row(const Stmt& row) {
     AppSettings s;
-    TAV_ASSIGN(s.id, column_int64(row, 0, "id"));
-    TAV_ASSIGN(s.base_currency, column_text(row, 1, "base_currency"));
-    TAV_ASSIGN(std::optional<std::string> pin_hash, column_opt_text(row, 2, "pin_hash"));
-    TAV_ASSIGN(std::optional<std::string> theme, column_opt_text(row, 3, "theme"));
-    TAV_ASSIGN(s.last_backup_at, column_opt_text(row, 4, "last_backup_at"));
-    TAV_ASSIGN(s.last_networth_snapshot_at, column_opt_text(row, 5, "last_networth_snapshot_at"));
-    TAV_ASSIGN(s.last_notification_check_at, column_opt_text(row, 8, "last_notification_check_at"));
+    TAV_ASSIGN(s.id, column_int64(row, 0));
+    TAV_ASSIGN(s.base_currency, column_text(row, 1));
+    TAV_ASSIGN(std::optional<std::string> pin_hash, column_opt_text(row, 2));
+    TAV_ASSIGN(std::optional<std::string> theme, column_opt_text(row, 3));
+    TAV_ASSIGN(s.last_backup_at, column_opt_text(row, 4));
+    TAV_ASSIGN(s.last_networth_snapshot_at, column_opt_text(row, 5));
+    TAV_ASSIGN(s.last_notification_check_at, column_opt_text(row, 8));
     s.has_pin = hash_present(pin_hash);
     s.theme = theme.value_or("dark");
     // The two notification fields fall back to their own defaults without spoiling the record.
-    auto notify_os = column_int64(row, 6, "notify_os");
+    auto notify_os = column_int64(row, 6);
     s.notify_os = notify_os ? *notify_os == 1 : true;
-    auto advance_days = column_int64(row, 7, "notify_advance_days");
+    auto advance_days = column_int64(row, 7);
     s.notify_advance_days = advance_days ? *advance_days : 1;
     return s;
 }
 
 }  // namespace
 
-Result<AppSettings> get_app_settings(AppState& state) {
-    auto db = state.conn();
-    TAV_ASSIGN(Stmt stmt, db->prepare(kSelectSettings));
+Result<AppSettings> get_app_settings(Db& db) {
+    TAV_ASSIGN(Stmt stmt, db.prepare(kSelectSettings));
     auto row = stmt.step();
     if (row && *row) {
         auto settings = map_settings_row(stmt);
@@ -62,38 +61,33 @@ Result<AppSettings> get_app_settings(AppState& state) {
     }
     // No row, or a row that does not read: the default record, which is no error.
     AppSettings defaults;
-    defaults.has_pin = pin_stored_or_unknown(*db);
+    defaults.has_pin = pin_stored_or_unknown(db);
     return defaults;
 }
 
+Status set_app_theme(Db& db, const std::string& theme) {
+    const std::string name = to_lower(trim_white_space(theme));
+    if (name != "dark" && name != "light") return Error{"Theme must be 'dark' or 'light'"};
+    (void)seed_defaults(db);  // re-creates a missing row and empty default lists; best effort
+    return db.run("INSERT INTO app_settings (id, theme) VALUES (1, ?1) "
+                  "ON CONFLICT(id) DO UPDATE SET theme = excluded.theme",
+                  name);
+}
+
+Status set_base_currency(Db& db, const std::string& new_currency) {
+    const std::string code = to_upper(trim_white_space(new_currency));
+    // Counted in UTF-8 bytes; the characters themselves are not examined.
+    if (code.size() < 2 || code.size() > 5) return Error{"Currency code must be 3-4 letters (e.g. INR, USD, EUR)"};
+    (void)seed_defaults(db);
+    return db.run("INSERT INTO app_settings (id, base_currency) VALUES (1, ?1) "
+                  "ON CONFLICT(id) DO UPDATE SET base_currency = excluded.base_currency",
+                  code);
+}
+
 void register_settings(CommandTable& table) {
-    table.sync("get_app_settings", needs_state, [](AppState& state) { return get_app_settings(state); });
-
-    table.sync("set_app_theme", needs_state, Arg<std::string>{"theme"},
-               [](AppState& state, const std::string& theme) -> Status {
-                   const std::string name = to_lower(trim_white_space(theme));
-                   if (name != "dark" && name != "light") return Error{"Theme must be 'dark' or 'light'"};
-                   auto db = state.conn();
-                   (void)seed_defaults(*db);  // re-creates a missing row and empty default lists; best effort
-                   return db->run(
-                       "INSERT INTO app_settings (id, theme) VALUES (1, ?1) "
-                       "ON CONFLICT(id) DO UPDATE SET theme = excluded.theme",
-                       name);
-               });
-
-    table.sync("set_base_currency", needs_state, Arg<std::string>{"newCurrency"},
-               [](AppState& state, const std::string& new_currency) -> Status {
-                   const std::string code = to_upper(trim_white_space(new_currency));
-                   // Counted in UTF-8 bytes; the characters themselves are not examined.
-                   if (code.size() < 2 || code.size() > 5)
-                       return Error{"Currency code must be 3-4 letters (e.g. INR, USD, EUR)"};
-                   auto db = state.conn();
-                   (void)seed_defaults(*db);
-                   return db->run(
-                       "INSERT INTO app_settings (id, base_currency) VALUES (1, ?1) "
-                       "ON CONFLICT(id) DO UPDATE SET base_currency = excluded.base_currency",
-                       code);
-               });
+    table.sync("get_app_settings", needs_db, get_app_settings);
+    table.sync("set_app_theme", needs_db, Arg<std::string>{"theme"}, set_app_theme);
+    table.sync("set_base_currency", needs_db, Arg<std::string>{"newCurrency"}, set_base_currency);
 }
 
 }  // namespace tavrine

@@ -1,12 +1,12 @@
 #pragma once
 // The settings record, also read by other areas after their own writes to the settings row.
-#include "db/app_state.h"
+#include "db/database.h"
 #include "lib/result.h"
 #include "models/settings.h"
 
 namespace tavrine {
 
-// Takes the connection lock itself: a caller must release its own hold first (the lock is not re-entrant).
-Result<AppSettings> get_app_settings(AppState& state);
+// Runs on the caller's locked connection; a settings row that cannot be read gives the default record.
+Result<AppSettings> get_app_settings(Db& db);
 
 }  // namespace tavrine

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeAccount } from "../Transactions/testData";
+import { resetStore } from "../../test/testStore";
+import { makeAccount } from "../../test/records";
 import { AccountsPage } from "./AccountsPage";
 
 // Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
@@ -26,7 +27,7 @@ const settle = () => act(() => flush());
 beforeEach(() => {
   localStorage.clear();
   install();
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS, accounts: [ACTIVE, ARCHIVED] });
 });
 

@@ -4,7 +4,7 @@ import { Archive, ArchiveRestore, List, Pencil, Plus, Trash2, Wallet } from "luc
 import { formatCurrency } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Account, AccountLedgerEntry } from "../../store/types";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { AccountFormDialog } from "./AccountFormDialog";
 import {
   NEW_ACCOUNT_FIELDS,

@@ -6,7 +6,7 @@ import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
 import { DialogHeader } from "../shared/DialogFrame";
 import { useWindowedRows } from "../shared/useWindowedRows";
 import { WindowedTableBody } from "../shared/WindowedTableBody";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 
 // Fixed, so that an account with years of movements draws only the rows in sight.
 const LEDGER_ROW_HEIGHT = 44;

@@ -3,6 +3,7 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Category } from "../../store/types";
 import { flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { resetStore } from "../../test/testStore";
 import { CategoriesPage } from "./CategoriesPage";
 
 const category = (id: number, name: string, kind: Category["kind"], parent_id: number | null = null): Category => ({
@@ -27,7 +28,7 @@ beforeEach(() => {
       throw "Cannot delete category because it is used in 3 transaction(s). Please reassign those transactions first.";
     },
   });
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ categories: CATEGORIES });
 });
 

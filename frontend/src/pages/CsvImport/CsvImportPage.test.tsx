@@ -3,6 +3,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Account, CsvImportPayload } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { resetStore } from "../../test/testStore";
 import { CsvImportPage } from "./CsvImportPage";
 
 const account = (id: number, overrides: Partial<Account> = {}): Account => ({
@@ -17,7 +18,7 @@ let bridge: FakeBridge;
 const sentPayload = () => bridge.calls.find((call) => call.cmd === "import_csv_transactions")?.args.payload as CsvImportPayload;
 
 beforeEach(() => {
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS, accounts: [account(1, { is_archived: 1 }), account(2)] });
 });
 

@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { PaymentMethodItem } from "../../store/types";
 import { TEST_SETTINGS, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { resetStore } from "../../test/testStore";
 import { PaymentMethodsSection } from "./PaymentMethodsSection";
 
 const CARD: PaymentMethodItem = {
@@ -17,7 +18,7 @@ const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   bridge = installFakeBridge({ get_payment_methods: () => [CARD] });
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS, paymentMethods: [CARD] });
 });
 

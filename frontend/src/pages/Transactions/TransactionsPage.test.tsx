@@ -2,9 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import { TEST_SETTINGS, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { resetStore } from "../../test/testStore";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { TransactionsPage } from "./TransactionsPage";
-import { makeTransaction } from "./testData";
+import { makeTransaction } from "../../test/records";
 import { matchesTransactionFilter } from "./transactionFilter";
 
 // Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
@@ -38,7 +39,7 @@ beforeEach(() => {
   localStorage.clear();
   database = [EXPENSE_A, INCOME_B];
   installBackEnd();
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS, transactions: [...database] });
 });
 

@@ -5,7 +5,7 @@ import { formatCurrency, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { exportCsv } from "./exportFile";
-import { TransactionFormModal } from "./TransactionFormModal";
+import { TransactionFormModal } from "../shared/TransactionFormModal";
 import { TransactionTable } from "./TransactionTable";
 import {
   INITIAL_CONTROLS,
@@ -19,7 +19,7 @@ import {
 } from "./transactionFilter";
 import { transactionExportRows } from "./transactionExport";
 import { useDebouncedValue } from "./useDebouncedValue";
-import { useFormatRefresh } from "./useFormatRefresh";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 
 /** The wait after the last change of a filter control before the list is loaded. */
 export const FILTER_LOAD_DELAY_MS = 300;

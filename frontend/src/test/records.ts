@@ -1,5 +1,5 @@
 // Records for the page tests of this folder.
-import type { Account, Category, Transaction } from "../../store/types";
+import type { Account, Category, Transaction } from "../store/types";
 
 export function makeAccount(id: number, patch: Partial<Account> = {}): Account {
   return {

@@ -1,22 +1,11 @@
-// Test helper: puts the one application store into a known state, with the back-end actions that a
-// test does not care about replaced by inert stubs.
+// Test helper: puts the one application store into a known state, with the start-up actions that a
+// test does not care about replaced by inert stubs. Every page and shell test starts from here.
 import { vi } from "vitest";
 import { useAppStore, type AppSettings, type AppStore } from "../store";
-
-export const SETTINGS: AppSettings = {
-  id: 1,
-  base_currency: "INR",
-  has_pin: false,
-  theme: "dark",
-  last_backup_at: null,
-  last_networth_snapshot_at: null,
-  notify_os: true,
-  notify_advance_days: 1,
-  last_notification_check_at: null,
-};
+import { TEST_SETTINGS } from "./fakeBridge";
 
 export function settingsWith(overrides: Partial<AppSettings>): AppSettings {
-  return { ...SETTINGS, ...overrides };
+  return { ...TEST_SETTINGS, ...overrides };
 }
 
 export function resetStore(overrides: Partial<AppStore> = {}): void {

@@ -1,11 +1,7 @@
 import { useCallback } from "react";
-import { PRIVACY_MASK, formatCurrency } from "../format";
-import { useAppStore } from "../store";
-
-/** The base currency the dashboard reports in; INR until the settings record has loaded. */
-export function useBaseCurrency(): string {
-  return useAppStore((s) => s.settings?.base_currency ?? "INR");
-}
+import { PRIVACY_MASK, formatCurrency } from "../../format";
+import { useAppStore } from "../../store";
+import { useBaseCurrency } from "./useBaseCurrency";
 
 /**
  * Formats an amount for display, or the privacy mask while the store's privacy mode is on. The

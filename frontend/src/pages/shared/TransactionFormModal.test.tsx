@@ -3,8 +3,9 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { todayIso } from "../../format";
 import { useAppStore } from "../../store";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { resetStore } from "../../test/testStore";
 import { TransactionFormModal, type TransactionFormModalProps } from "./TransactionFormModal";
-import { makeAccount, makeCategory, makeTransaction } from "./testData";
+import { makeAccount, makeCategory, makeTransaction } from "../../test/records";
 
 // Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
 const SLOW_MACHINE = { timeout: 20_000 };
@@ -43,7 +44,7 @@ const sentPayloads = (cmd: string) => bridge.calls.filter((call) => call.cmd ===
 beforeEach(() => {
   localStorage.clear();
   bridge = installFakeBridge({ get_accounts: ACCOUNTS, get_categories: CATEGORIES, create_transaction: STORED, update_transaction: STORED });
-  useAppStore.setState(useAppStore.getInitialState(), true);
+  resetStore();
   useAppStore.setState({ settings: TEST_SETTINGS, accounts: ACCOUNTS, categories: CATEGORIES, paymentMethods: [] });
 });
 

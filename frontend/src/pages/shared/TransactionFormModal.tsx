@@ -13,8 +13,8 @@ import {
 import { todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionType } from "../../store/types";
-import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
-import { FIELD, LABEL } from "../shared/formStyles";
+import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "./DialogFrame";
+import { FIELD, LABEL } from "./formStyles";
 import {
   accountChoiceLabel,
   addTypedTag,

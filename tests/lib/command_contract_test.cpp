@@ -1,0 +1,86 @@
+// The back end's command table and the pages' typed command map describe one interface: every command on
+// one side is on the other, with the same argument keys, so neither can drift from the other unseen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "lib/command_table.h"
+
+namespace tavrine {
+namespace {
+
+// name -> argument keys, read from frontend/src/store/commands.ts ("name: Cmd<{ a: T; b?: U }, R>;" or
+// "name: Cmd<None, R>;").
+std::map<std::string, std::set<std::string>> pages_command_map() {
+    std::ifstream in(std::string(TAVRINE_SOURCE_DIR) + "/frontend/src/store/commands.ts");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    std::map<std::string, std::set<std::string>> out;
+    const std::regex row(R"(\n\s*([a-z_]+): Cmd<(None|\{([^}]*)\}),)");
+    const std::regex key(R"(([A-Za-z_]+)\??:)");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), row); it != std::sregex_iterator(); ++it) {
+        std::set<std::string> keys;
+        const std::string args = (*it)[3];
+        for (auto k = std::sregex_iterator(args.begin(), args.end(), key); k != std::sregex_iterator(); ++k)
+            keys.insert((*k)[1]);
+        out[(*it)[1]] = keys;
+    }
+    return out;
+}
+
+// Commands the pages already name whose back end is not built yet, by area. Remove a name when its
+// command lands; the test fails for a name listed here that the table has.
+const std::set<std::string> kNotBuiltYet = {
+    // budgets, bills, recurring rules, reminders
+    "get_budgets", "create_budget", "update_budget", "delete_budget", "get_month_summary", "get_bills", "create_bill",
+    "update_bill", "delete_bill", "mark_bill_paid", "unmark_bill_paid", "get_recurring_rules", "create_recurring_rule",
+    "update_recurring_rule", "delete_recurring_rule", "process_recurring_rules", "check_and_send_due_reminders",
+    "send_os_desktop_notification", "update_notification_settings",
+    // debts and goals
+    "get_debts", "create_debt", "update_debt", "delete_debt", "get_debt_transactions", "record_debt_payment",
+    "draw_debt_funds", "spend_from_debt", "get_goals", "create_goal", "update_goal", "delete_goal",
+    "contribute_to_goal",
+    // investments, net worth, reports
+    "get_holdings", "create_holding", "update_holding", "archive_holding", "delete_holding", "update_holding_price",
+    "bulk_update_holding_prices", "get_holding_price_history", "get_portfolio_summary",
+    "get_investment_performance_report", "get_net_worth_summary", "get_net_worth_history", "record_net_worth_snapshot",
+    "check_and_snapshot_net_worth", "get_category_spending_report", "get_income_expense_trend",
+    // maintenance and lists
+    "create_backup", "get_backups_list", "check_and_run_daily_backup", "restore_backup", "wipe_all_data",
+    "check_app_update", "install_app_update", "restart_application", "get_shopping_items", "create_shopping_item",
+    "update_shopping_item", "toggle_shopping_item", "delete_shopping_item", "clear_completed_shopping_items",
+    "get_warranties", "create_warranty", "update_warranty", "delete_warranty",
+};
+
+TEST(CommandContract, TheTableAndThePagesNameTheSameCommandsAndKeys) {
+    CommandTable table;
+    register_all_commands(table);
+    const auto pages = pages_command_map();
+    ASSERT_GT(pages.size(), 50u) << "the pages' command map was not found or not read";
+
+    for (const auto& [name, entry] : table.entries()) {
+        auto it = pages.find(name);
+        if (it == pages.end()) {
+            ADD_FAILURE() << name << " is a command the pages do not know";
+            continue;
+        }
+        const std::set<std::string> keys(entry.arg_keys.begin(), entry.arg_keys.end());
+        EXPECT_EQ(keys, it->second) << "argument keys of " << name;
+    }
+    for (const auto& [name, keys] : pages) {
+        if (kNotBuiltYet.count(name)) {
+            EXPECT_EQ(table.find(name), nullptr) << name << " is built: remove it from kNotBuiltYet";
+            continue;
+        }
+        EXPECT_NE(table.find(name), nullptr) << name << " is in the pages' command map but not in the table";
+    }
+}
+
+}  // namespace
+}  // namespace tavrine
