@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../store";
 import type { BillReminder } from "../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
-import { makeAccount } from "../pages/Transactions/testData";
+import { makeAccount } from "../test/records";
 import { makeBill } from "../pages/Bills/testBills";
 import { BillReminderBell } from "./BillReminderBell";
 import { bellTitle, popoverSubtitle, reminderBadge } from "./billReminderText";

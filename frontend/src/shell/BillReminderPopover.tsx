@@ -2,7 +2,7 @@ import { useState } from "react";
 import clsx from "clsx";
 import { Calendar, Check, CheckCircle2, CreditCard, Loader2, RefreshCw, Settings, X } from "lucide-react";
 import { formatCurrency, formatDate } from "../format";
-import { useFormatRefresh } from "../pages/Transactions/useFormatRefresh";
+import { useFormatRefresh } from "../pages/shared/useFormatRefresh";
 import { useAppStore } from "../store";
 import { currencyOfBill } from "../store/billCurrency";
 import type { BillReminder, Id, PageId } from "../store/types";

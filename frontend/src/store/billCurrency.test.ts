@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeAccount } from "../pages/Transactions/testData";
+import { makeAccount } from "../test/records";
 import { billPostingCurrency, currencyOfBill, defaultPayingAccount } from "./billCurrency";
 import type { BillItem } from "./types";
 

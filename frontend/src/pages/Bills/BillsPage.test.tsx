@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { BillItem } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeAccount, makeCategory } from "../Transactions/testData";
+import { makeAccount, makeCategory } from "../../test/records";
 import { BillsPage } from "./BillsPage";
 import { makeBill } from "./testBills";
 

@@ -5,7 +5,7 @@ import { errorMessage, useAppStore } from "../../store";
 import { billPostingCurrency } from "../../store/billCurrency";
 import type { BillItem, Id } from "../../store/types";
 import { DeleteConfirmDialog } from "../shared/DeleteConfirmDialog";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { BillCard } from "./BillCard";
 import { BillFormDialog } from "./BillFormDialog";
 import {

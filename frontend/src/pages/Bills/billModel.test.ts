@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeAccount } from "../Transactions/testData";
+import { makeAccount } from "../../test/records";
 import {
   checkBillForm,
   editBillFields,

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { BudgetProgress } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeCategory } from "../Transactions/testData";
+import { makeCategory } from "../../test/records";
 import { BudgetsPage } from "./BudgetsPage";
 
 const SLOW_MACHINE = { timeout: 20_000 };

@@ -3,7 +3,7 @@ import { PiggyBank, Plus } from "lucide-react";
 import { errorMessage, useAppStore } from "../../store";
 import type { BudgetProgress, Id } from "../../store/types";
 import { DeleteConfirmDialog } from "../shared/DeleteConfirmDialog";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { BudgetCard } from "./BudgetCard";
 import { BudgetFormDialog } from "./BudgetFormDialog";
 import {

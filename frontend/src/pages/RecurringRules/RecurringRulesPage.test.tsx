@@ -4,7 +4,7 @@ import { PRIVACY_MASK, STORAGE_KEYS } from "../../format";
 import { useAppStore } from "../../store";
 import type { RecurringRule } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { makeAccount, makeCategory } from "../Transactions/testData";
+import { makeAccount, makeCategory } from "../../test/records";
 import { RecurringRulesPage } from "./RecurringRulesPage";
 import { makeMethod, makeRule } from "./testRules";
 

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Loader2, Play, Plus, Repeat } from "lucide-react";
 import { errorMessage, useAppStore } from "../../store";
 import type { RecurringRule } from "../../store/types";
-import { useFormatRefresh } from "../Transactions/useFormatRefresh";
+import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { RecurringRuleCard } from "./RecurringRuleCard";
 import { RecurringRuleFormModal } from "./RecurringRuleFormModal";
 import { processingMessage, ruleCurrency } from "./ruleCardModel";

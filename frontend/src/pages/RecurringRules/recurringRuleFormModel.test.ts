@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeAccount, makeCategory } from "../Transactions/testData";
+import { makeAccount, makeCategory } from "../../test/records";
 import {
   categoryChoices,
   checkRuleForm,
