@@ -203,8 +203,11 @@ appTest(
     await waitText(app, tid("rules-result-text"), "All recurring rules are up to date. No pending cycles.");
 
     // ---- exactly one desktop reminder went out, for the day's one due bill ---------------------------
-    assert.deepEqual(notifications(app), [
-      ["-a", "Tavrine", "-u", "normal", "Tavrine: Rent", "Rent (1500.00 INR) is due TODAY!\nPay from: Everyday Bank"],
-    ]);
+    // An end-of-options marker before the texts keeps a bill named "-x" from being read as an option.
+    const sent = notifications(app);
+    assert.equal(sent.length, 1, JSON.stringify(sent));
+    const [call] = sent;
+    assert.deepEqual(call.slice(0, 4), ["-a", "Tavrine", "-u", "normal"]);
+    assert.deepEqual(call.slice(call[4] === "--" ? 5 : 4), ["Tavrine: Rent", "Rent (1500.00 INR) is due TODAY!\nPay from: Everyday Bank"]);
   },
 );
