@@ -8,10 +8,11 @@ import { currencyOfBill } from "../store/billCurrency";
 import type { BillReminder, Id, PageId } from "../store/types";
 import { desktopAlertStatus, popoverSubtitle, reminderBadge, reminderTone, type ReminderTone } from "./billReminderText";
 
+// The theme layer repaints every "rounded-xl" box alike, so the coloured cards round themselves otherwise.
 const CARD_TONE: Record<ReminderTone, string> = {
-  rose: "border-rose-500/40 bg-rose-500/10",
-  purple: "border-purple-500/40 bg-purple-500/10",
-  neutral: "border-zinc-800 bg-zinc-950",
+  rose: "rounded-[0.75rem] border-rose-500/40 bg-rose-500/10",
+  purple: "rounded-[0.75rem] border-purple-500/40 bg-purple-500/10",
+  neutral: "rounded-xl border-zinc-800 bg-zinc-950",
 };
 
 const BADGE_TONE: Record<ReminderTone, string> = {
@@ -127,7 +128,7 @@ export function BillReminderPopover({ onClose }: { onClose: () => void }) {
             const tone = reminderTone(reminder);
             const paying = payingBillId === reminder.bill_id;
             return (
-              <div key={reminder.bill_id} className={clsx("rounded-xl border p-3", CARD_TONE[tone])} data-testid="bill-reminder" data-bill-id={reminder.bill_id} data-tone={tone}>
+              <div key={reminder.bill_id} className={clsx("border p-3", CARD_TONE[tone])} data-testid="bill-reminder" data-bill-id={reminder.bill_id} data-tone={tone}>
                 <div className="flex items-start justify-between gap-3">
                   <div className="min-w-0">
                     <div className="flex flex-wrap items-center gap-2">

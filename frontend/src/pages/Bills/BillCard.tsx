@@ -25,8 +25,9 @@ export function BillCard({ bill, currency, busy, onPay, onUndo, onEdit, onDelete
       data-bill-id={bill.id}
       data-overdue={overdue ? "true" : undefined}
       className={clsx(
-        "flex flex-wrap items-center gap-4 rounded-2xl border p-4",
-        overdue ? "border-rose-500/50 bg-rose-500/5" : "border-zinc-800 bg-zinc-900",
+        "flex flex-wrap items-center gap-4 border p-4",
+        // The theme layer repaints "rounded-2xl" cards alike; an overdue card keeps its rose look.
+        overdue ? "rounded-[1rem] border-rose-500/50 bg-rose-500/5" : "rounded-2xl border-zinc-800 bg-zinc-900",
       )}
     >
       <div

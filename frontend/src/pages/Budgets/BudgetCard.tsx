@@ -88,7 +88,8 @@ export function BudgetCard({ budget, currency, onEdit, onDelete }: BudgetCardPro
       </div>
 
       {budget.is_pace_warning && (
-        <div className="flex gap-2 rounded-xl border border-amber-500/30 bg-amber-500/10 p-3 text-xs text-amber-300" data-testid="budget-pace-warning">
+        // Not "rounded-xl": the theme layer repaints those boxes as plain cards, and this one must stay amber.
+        <div className="flex gap-2 rounded-[0.75rem] border border-amber-500/30 bg-amber-500/10 p-3 text-xs text-amber-300" data-testid="budget-pace-warning">
           <AlertTriangle size={16} className="mt-0.5 shrink-0" />
           <div>
             <p className="font-bold">Pace Warning</p>

@@ -72,7 +72,8 @@ export function RecurringRulesPage() {
       </div>
 
       {message !== null && (
-        <div className="flex items-center justify-between gap-4 rounded-xl border border-emerald-500/30 bg-emerald-500/10 px-4 py-3 text-sm text-emerald-300" data-testid="rules-result">
+        // Not "rounded-xl", which the theme layer repaints: the banner stays green for every message.
+        <div className="flex items-center justify-between gap-4 rounded-[0.75rem] border border-emerald-500/30 bg-emerald-500/10 px-4 py-3 text-sm text-emerald-300" data-testid="rules-result">
           <span data-testid="rules-result-text">{message}</span>
           <button type="button" data-testid="rules-result-dismiss" onClick={() => setMessage(null)} className="text-xs font-bold hover:text-emerald-100">
             Dismiss
