@@ -1,5 +1,6 @@
 // The one command table: every area adds its rows here.
 #include "commands/accounts/register.h"
+#include "commands/budgets/register.h"
 #include "commands/core/register.h"
 #include "commands/debts/register.h"
 #include "commands/goals/register.h"
@@ -26,6 +27,13 @@ void register_all_commands(CommandTable& table) {
     register_debt_records(table);
     register_goals(table);
     register_goal_contributions(table);
+    register_budgets(table);
+    register_month_summary(table);
+    register_bills(table);
+    register_bill_payment(table);
+    register_recurring_rules(table);
+    register_recurring_processing(table);
+    register_reminders(table);
 }
 
 }  // namespace tavrine
