@@ -73,7 +73,7 @@ Status check_foreign_keys(Db& db) {
 
 // One migration in one transaction together with its version row, so it lands whole or not at all.
 Status apply_step(Db& db, const Step& step) {
-    auto tx = Transaction::begin(db);
+    auto tx = DbTransaction::begin(db);
     if (!tx) return with_lead(begin_lead(step.version), tx.error());
 
     Status text = step.mode == Mode::Batch ? db.exec(step.sql) : run_statements(db, step.sql);

@@ -149,6 +149,24 @@ describe("update state", () => {
     await store.getState().checkForAppUpdate();
     expect(store.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false, error: null });
   });
+
+  it("a check that could not reach the feed keeps the earlier offer and is flagged until a usable check", async () => {
+    const offer = { has_update: true, latest_version: "0.2.0", install_mode: "in_app", download_url: "https://example.invalid/t.tar.gz" };
+    const unreachable = { has_update: false, latest_version: "0.1.9", install_mode: "none", download_url: "" };
+    const current = { ...offer, has_update: false, latest_version: "0.1.9" };
+    const store = createAppStore();
+    const steps: Array<[unknown, unknown, boolean]> = [
+      [offer, offer, false],
+      [unreachable, offer, true],
+      [current, current, false],
+      [unreachable, current, true],
+    ];
+    for (const [answer, kept, failed] of steps) {
+      installFakeBridge({ check_app_update: answer });
+      await store.getState().checkForAppUpdate();
+      expect(store.getState()).toMatchObject({ updateInfo: kept, updateCheckFailed: failed, isCheckingUpdate: false });
+    }
+  });
 });
 
 describe("processRecurringRules", () => {

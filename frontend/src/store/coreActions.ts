@@ -251,13 +251,18 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
       }
     },
 
+    // A check that could not reach the feed answers "no update, install mode none": taking that as
+    // the new result would hide a known offer and claim "Up to Date", so the earlier result stays
+    // and the failure is flagged for the settings card instead.
     async checkForAppUpdate() {
-      set({ isCheckingUpdate: true, updateError: null });
+      set({ isCheckingUpdate: true, updateError: null, updateCheckFailed: false });
       try {
-        set({ updateInfo: await invoke("check_app_update"), isCheckingUpdate: false });
+        const info = await invoke("check_app_update");
+        if (info.install_mode === "none") set({ isCheckingUpdate: false, updateCheckFailed: true });
+        else set({ updateInfo: info, isCheckingUpdate: false });
       } catch (err) {
         console.error("Failed to check for updates:", errorMessage(err));
-        set({ isCheckingUpdate: false });
+        set({ isCheckingUpdate: false, updateCheckFailed: true });
       }
     },
 

@@ -1,8 +1,11 @@
 #pragma once
 // Rows of the accounts, transactions and classification commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
+
+// Every row of the area, topic by topic (register.cpp).
+void register_accounts_commands(CommandTable& table);
 
 void register_categories(CommandTable& table);
 void register_payment_methods(CommandTable& table);
