@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "commands/maintenance/child_process.h"
+#include "lib/child_process.h"
 #include "commands/maintenance/update_feed.h"
 #include "support/test_app.h"
 

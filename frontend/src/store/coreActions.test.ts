@@ -89,7 +89,7 @@ describe("display preferences", () => {
     expect(store.getState().settings?.base_currency).toBe("USD");
     expect(bridge.commands().slice(2).sort()).toEqual([
       "get_accounts", "get_holdings", "get_month_summary", "get_net_worth_summary", "get_payment_methods",
-      "get_portfolio_summary", "get_transactions",
+      "get_portfolio_summary", "get_transaction_changes",
     ]);
   });
 
@@ -171,7 +171,7 @@ describe("update state", () => {
 
 describe("processRecurringRules", () => {
   const POSTING_RELOADS = [
-    "get_accounts", "get_budgets", "get_month_summary", "get_net_worth_summary", "get_recurring_rules", "get_transactions",
+    "get_accounts", "get_budgets", "get_month_summary", "get_net_worth_summary", "get_recurring_rules", "get_transaction_changes",
   ];
 
   it.each([

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "commands/maintenance/child_process.h"
+#include "lib/child_process.h"
 #include "commands/maintenance/file_ops.h"
 #include "commands/maintenance/update_feed.h"
 
