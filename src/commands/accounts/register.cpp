@@ -11,6 +11,7 @@ void register_accounts_commands(CommandTable& table) {
     register_export_file(table);
     register_accounts(table);
     register_transaction_queries(table);
+    register_transaction_changes(table);
     register_transaction_create(table);
     register_transaction_update(table);
 }

@@ -14,6 +14,7 @@ void register_csv_import(CommandTable& table);
 void register_export_file(CommandTable& table);
 void register_accounts(CommandTable& table);
 void register_transaction_queries(CommandTable& table);
+void register_transaction_changes(CommandTable& table);
 void register_transaction_create(CommandTable& table);
 void register_transaction_update(CommandTable& table);
 

@@ -1,4 +1,5 @@
 #include "commands/maintenance/file_ops.h"
+#include "lib/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,37 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-Status write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{system_error_text(errno)};
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
 // Creates `to` afresh: whatever stood there (a file or a link) is removed, then O_EXCL | O_NOFOLLOW
 // makes sure the new file is ours and not the target of a link planted meanwhile.
 Result<int> create_fresh(const fs::path& to, unsigned mode) {
@@ -56,7 +26,7 @@ Result<int> create_fresh(const fs::path& to, unsigned mode) {
 template <class Fill>
 Status fill_new_file(const fs::path& to, unsigned mode, Fill fill) {
     TAV_ASSIGN(const int fd, create_fresh(to, mode));
-    Fd out(fd);
+    UniqueFd out(fd);
     Status s = fill(out.get());
     if (s && ::fsync(out.get()) != 0) s = Error{system_error_text(errno)};
     if (s && out.close() != 0) s = Error{system_error_text(errno)};
@@ -65,8 +35,6 @@ Status fill_new_file(const fs::path& to, unsigned mode, Fill fill) {
 }
 
 }  // namespace
-
-std::string system_error_text(int err) { return std::strerror(err); }
 
 Status copy_fd_to_new_file(int from_fd, const fs::path& to, unsigned mode) {
     return fill_new_file(to, mode, [from_fd](int out) -> Status {
@@ -84,7 +52,7 @@ Status copy_fd_to_new_file(int from_fd, const fs::path& to, unsigned mode) {
 }
 
 Status copy_to_new_file(const fs::path& from, const fs::path& to, unsigned mode) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return Error{system_error_text(errno)};
     return copy_fd_to_new_file(in.get(), to, mode);
 }
@@ -94,14 +62,14 @@ Status write_new_file(const fs::path& to, std::string_view bytes, unsigned mode)
 }
 
 Status sync_file(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return Error{system_error_text(errno)};
     if (::fsync(fd.get()) != 0) return Error{system_error_text(errno)};
     return {};
 }
 
 void sync_folder(const fs::path& folder) {
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 

@@ -5,11 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "lib/file_descriptor.h"
 #include "lib/result.h"
 
 namespace tavrine {
-
-std::string system_error_text(int err);
 
 // Copies the open file `from_fd` into a new file at `to`, created exclusively without following a link
 // there (an existing entry is removed first), with mode `mode`, and flushed to the disk. On failure
