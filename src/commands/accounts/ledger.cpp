@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "commands/core/typed_columns.h"
+#include "db/row_reader.h"
 
 namespace tavrine {
 
@@ -121,7 +121,10 @@ Result<std::optional<Checkpoint>> latest_checkpoint(Db& db, std::int64_t account
     stmt.bind_all(account_id);
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return std::optional<Checkpoint>{};
-    return std::optional<Checkpoint>{Checkpoint{stmt.int64(0), stmt.int64(1), stmt.real(2)}};
+    Checkpoint c{};
+    RowReader r(stmt);
+    TAV_TRY(r.int64(0, c.id).int64(1, c.position).number(2, c.running_sum).status());
+    return std::optional<Checkpoint>{c};
 }
 
 Result<double> rebuild_from_checkpoint(Db& db, std::int64_t account_id) {
@@ -138,7 +141,10 @@ Result<double> rebuild_from_checkpoint(Db& db, std::int64_t account_id) {
         TAV_ASSIGN(Stmt last_stmt, db.prepare(kLastRow));
         last_stmt.bind_all(account_id);
         TAV_ASSIGN(bool has_last, last_stmt.step());
-        if (has_last) last_row = last_stmt.opt_int64(0);
+        if (has_last) {
+            RowReader r(last_stmt);
+            TAV_TRY(r.opt_int64(0, last_row).status());
+        }
     }
     if (last_row)
         TAV_TRY(db.run(kRecordCheckpoints, account_id, seed_id, seed_sum, position_offset, kCheckpointEvery,
@@ -148,7 +154,8 @@ Result<double> rebuild_from_checkpoint(Db& db, std::int64_t account_id) {
     TAV_ASSIGN(Stmt total_stmt, db.prepare(kCheckpointTotal));
     total_stmt.bind_all(account_id);
     TAV_ASSIGN(bool has_rows, total_stmt.step());
-    return has_rows ? total_stmt.real(0) : 0.0;
+    if (!has_rows) return 0.0;
+    return column_number(total_stmt, 0);
 }
 
 Result<double> rebuild_all(Db& db, std::int64_t account_id) {
@@ -156,7 +163,8 @@ Result<double> rebuild_all(Db& db, std::int64_t account_id) {
     TAV_ASSIGN(Stmt total_stmt, db.prepare(kLedgerTotal));
     total_stmt.bind_all(account_id);
     TAV_ASSIGN(bool row, total_stmt.step());
-    return row ? total_stmt.real(0) : 0.0;
+    if (!row) return 0.0;
+    return column_number(total_stmt, 0);
 }
 
 }  // namespace
@@ -184,7 +192,7 @@ Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::in
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        const std::int64_t account = stmt.int64(0);
+        TAV_ASSIGN(const std::int64_t account, column_int64(stmt, 0));
         if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) accounts.push_back(account);
     }
     return accounts;
@@ -214,17 +222,10 @@ Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id) {
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        TAV_ASSIGN(e.id, column_int64(stmt, 0, "id"));
-        TAV_ASSIGN(e.account_id, column_int64(stmt, 1, "account_id"));
-        TAV_ASSIGN(e.txn_type, column_text(stmt, 2, "txn_type"));
-        TAV_ASSIGN(e.amount, column_number(stmt, 3, "amount"));
-        TAV_ASSIGN(e.balance_after, column_number(stmt, 4, "balance_after"));
-        TAV_ASSIGN(e.reference_type, column_opt_text(stmt, 5, "reference_type"));
-        e.reference_id.reset();
-        if (!stmt.is_null(6)) {
-            TAV_ASSIGN(e.reference_id, column_int64(stmt, 6, "reference_id"));
-        }
-        TAV_ASSIGN(e.txn_date, column_text(stmt, 7, "txn_date"));
+        RowReader r(stmt);
+        r.int64(0, e.id).int64(1, e.account_id).text(2, e.txn_type).number(3, e.amount).number(4, e.balance_after);
+        r.opt_text(5, e.reference_type).opt_int64(6, e.reference_id).text(7, e.txn_date);
+        TAV_TRY(r.status());
         out.add(e);
     }
     return out.finish();

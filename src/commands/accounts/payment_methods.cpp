@@ -5,6 +5,7 @@
 #include "commands/accounts/register.h"
 #include "lib/text_case.h"
 #include "lib/errors.h"
+#include "db/row_reader.h"
 
 namespace tavrine {
 namespace {
@@ -13,18 +14,13 @@ constexpr const char* kDefaultTypeKey = "custom";
 constexpr const char* kDefaultIcon = "Wallet";
 constexpr const char* kDefaultColor = "#8b5cf6";
 
-bool column_is(const Stmt& stmt, int col, int type) { return sqlite3_column_type(stmt.raw(), col) == type; }
-
 std::optional<PaymentMethodItem> read_item(const Stmt& stmt) {
-    const bool maps = column_is(stmt, 0, SQLITE_INTEGER) && column_is(stmt, 1, SQLITE_TEXT) &&
-                      column_is(stmt, 2, SQLITE_TEXT) &&
-                      (column_is(stmt, 3, SQLITE_TEXT) || column_is(stmt, 3, SQLITE_NULL)) &&
-                      column_is(stmt, 4, SQLITE_TEXT) && column_is(stmt, 5, SQLITE_TEXT) &&
-                      column_is(stmt, 6, SQLITE_INTEGER) && column_is(stmt, 7, SQLITE_INTEGER) &&
-                      column_is(stmt, 8, SQLITE_TEXT);
-    if (!maps) return std::nullopt;
-    return PaymentMethodItem{stmt.int64(0), stmt.text(1), stmt.text(2), stmt.opt_text(3), stmt.text(4),
-                             stmt.text(5),  stmt.int64(6), stmt.int64(7), stmt.text(8)};
+    PaymentMethodItem m;
+    RowReader r(stmt);
+    r.int64(0, m.id).text(1, m.name).text(2, m.type_key).opt_text(3, m.currency).text(4, m.icon).text(5, m.color);
+    r.int64(6, m.is_default).int64(7, m.is_active).text(8, m.created_at);
+    if (!r.status()) return std::nullopt;
+    return m;
 }
 
 Result<std::int64_t> create_payment_method(Db& db, const CreatePaymentMethodPayload& p) {

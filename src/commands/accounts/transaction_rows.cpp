@@ -6,6 +6,7 @@
 #include "lib/text_case.h"
 #include "lib/errors.h"
 #include "lib/money.h"
+#include "db/row_reader.h"
 
 namespace tavrine {
 
@@ -22,8 +23,7 @@ Result<std::string> read_account_currency(Db& db, std::int64_t account_id) {
     stmt.bind_all(account_id);
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
-    if (sqlite3_column_type(stmt.raw(), 0) != SQLITE_TEXT) return Error{"account currency is not text"};
-    return stmt.text(0);
+    return column_text(stmt, 0);
 }
 
 std::string read_base_currency(Db& db) {
@@ -31,8 +31,7 @@ std::string read_base_currency(Db& db) {
         TAV_ASSIGN(Stmt stmt, db.prepare("SELECT base_currency FROM app_settings WHERE id = 1"));
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) return Error{Db::kNoRows};
-        if (sqlite3_column_type(stmt.raw(), 0) != SQLITE_TEXT) return Error{"base currency is not text"};
-        return stmt.text(0);
+        return column_text(stmt, 0);
     };
     return base_currency_fallback(read());
 }

@@ -8,7 +8,7 @@
 #include "commands/core/pin_hash.h"
 #include "commands/core/register.h"
 #include "lib/text_case.h"
-#include "commands/core/typed_columns.h"
+#include "db/row_reader.h"
 #include "db/seed_defaults.h"
 #include "lib/clock.h"
 #include "lib/errors.h"
@@ -31,7 +31,7 @@ Result<std::optional<std::string>> read_pin_hash(Db& db) {
     TAV_ASSIGN(Stmt stmt, db.prepare("SELECT pin_hash FROM app_settings WHERE id = 1"));
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return std::optional<std::string>{};
-    return column_opt_text(stmt, 0, "pin_hash");
+    return column_opt_text(stmt, 0);
 }
 
 struct PinState {
@@ -46,9 +46,9 @@ Result<PinState> read_pin_state(Db& db) {
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
     PinState s;
-    TAV_ASSIGN(s.hash, column_opt_text(stmt, 0, "pin_hash"));
-    TAV_ASSIGN(s.failed_attempts, column_int64(stmt, 1, "failed_pin_attempts"));
-    TAV_ASSIGN(s.locked_until, column_int64(stmt, 2, "pin_locked_until"));
+    TAV_ASSIGN(s.hash, column_opt_text(stmt, 0));
+    TAV_ASSIGN(s.failed_attempts, column_int64(stmt, 1));
+    TAV_ASSIGN(s.locked_until, column_int64(stmt, 2));
     return s;
 }
 
