@@ -11,37 +11,17 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
-import { clickCss, eventually, findByText, tid, waitGone } from "../lib/pages.mjs";
+import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
+import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
-const LONG = 600000;
 
 const step = (what) => process.stderr.write(`[perf] ${what}\n`);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const TIMED_CALL = `
-  const [cmd, args, done] = arguments;
-  const start = performance.now();
-  window.__TAVRINE_IPC__.invoke(cmd, args).then(
-    (value) => done({ elapsed: performance.now() - start, rows: Array.isArray(value) ? value.length : null }),
-    (error) => done({ error: String(error) }));`;
-
-async function timedCall(app, cmd, args) {
-  const result = await app.executeAsync(TIMED_CALL, cmd, args);
-  if (result.error) throw new Error(`${cmd}: ${result.error}`);
-  return result;
-}
-
-// Quiet: a cheap call answers at once twice in a row (it would wait behind any reply still being made).
-async function quiet(app) {
-  let quick = 0;
-  await eventually("the page's own calls to finish", async () => {
-    quick = (await timedCall(app, "get_app_settings", {})).elapsed < 150 ? quick + 1 : 0;
-    return quick >= 2;
-  }, LONG);
-}
+// Quiet: nothing pending, judged a little more strictly than the default.
+const quiet = (app) => idle(app, 150);
 
 function processTree(root) {
   const children = new Map();

@@ -12,39 +12,14 @@ import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { eventually, findByText, sql, tid, waitText } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
+import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 1);
 const SEARCH = "pharmacy"; // a word of the generated notes: a few thousand of the 100,000 rows
-const LONG = 600000; // a list of 100,000 rows can take minutes on a busy machine
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${Math.round(value)} ms`;
 const series = (values) => (values.length === 1 ? ms(values[0]) : `${values.map(ms).join(", ")} (median ${ms(median(values))})`);
-
-// One call through the page's bridge, timed in the page: what the page waits for when it loads a list.
-const TIMED_CALL = `
-  const [cmd, args, done] = arguments;
-  const start = performance.now();
-  window.__TAVRINE_IPC__.invoke(cmd, args).then(
-    (value) => done({ elapsed: performance.now() - start, rows: Array.isArray(value) ? value.length : null }),
-    (error) => done({ error: String(error) }));`;
-
-async function timedCall(app, cmd, args) {
-  const result = await app.executeAsync(TIMED_CALL, cmd, args);
-  if (result.error) throw new Error(`${cmd}: ${result.error}`);
-  return result;
-}
-
-// The program has answered everything the page asked for once a cheap call comes back at once twice
-// in a row (commands run one after the other, so it waits behind any list still being made).
-async function idle(app) {
-  let quick = 0;
-  await eventually("the page's own calls to finish", async () => {
-    quick = (await timedCall(app, "get_app_settings", {})).elapsed < 200 ? quick + 1 : 0;
-    return quick >= 2;
-  }, LONG);
-}
 
 // Clicks a sidebar entry from inside the page; resolves with the click's time and the time until
 // `css` first matches.

@@ -1,0 +1,31 @@
+// What the measurements in this folder share: calls timed inside the page, waiting until the program is
+// quiet, and medians.
+import { eventually } from "../lib/pages.mjs";
+
+export const LONG = 600000; // a list of 100,000 rows can take minutes on a busy machine
+
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// One call through the page's bridge, timed in the page: what the page waits for when it loads a list.
+const TIMED_CALL = `
+  const [cmd, args, done] = arguments;
+  const start = performance.now();
+  window.__TAVRINE_IPC__.invoke(cmd, args).then(
+    (value) => done({ elapsed: performance.now() - start, rows: Array.isArray(value) ? value.length : null }),
+    (error) => done({ error: String(error) }));`;
+
+export async function timedCall(app, cmd, args) {
+  const result = await app.executeAsync(TIMED_CALL, cmd, args);
+  if (result.error) throw new Error(`${cmd}: ${result.error}`);
+  return result;
+}
+
+// The program has answered everything the page asked for once a cheap call comes back at once twice in a
+// row (commands run one after the other, so it waits behind any list still being made).
+export async function idle(app, quickMs = 200) {
+  let quick = 0;
+  await eventually("the page's own calls to finish", async () => {
+    quick = (await timedCall(app, "get_app_settings", {})).elapsed < quickMs ? quick + 1 : 0;
+    return quick >= 2;
+  }, LONG);
+}
