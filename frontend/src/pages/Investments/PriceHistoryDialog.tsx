@@ -15,6 +15,10 @@ interface PriceHistoryDialogProps {
 /** "2024-05-01T10:30:00..." or "2024-05-01 10:30:00" as "2024-05-01 10:30". */
 export const chartTimeLabel = (recordedAt: string) => recordedAt.slice(0, 16).replace("T", " ");
 
+// The back end writes local times with a blank between date and time; with a "T" in its place
+// every engine reads the text as local time.
+const asLocalDateTime = (recordedAt: string) => recordedAt.replace(" ", "T");
+
 export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceHistoryDialogProps) {
   const series = points.map((point) => ({ label: chartTimeLabel(point.recorded_at), price: point.price }));
   const newestFirst = [...points].reverse();
@@ -67,7 +71,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
               <tbody>
                 {newestFirst.map((point) => (
                   <tr key={point.id} data-testid="price-history-row" className="border-t border-zinc-800">
-                    <td className="py-2 text-zinc-300">{formatDateTime(point.recorded_at)}</td>
+                    <td className="py-2 text-zinc-300">{formatDateTime(asLocalDateTime(point.recorded_at))}</td>
                     <td className="py-2 text-right font-semibold text-white">{formatCurrency(point.price, holding.currency)}</td>
                   </tr>
                 ))}
