@@ -208,8 +208,8 @@ appTest("a CSV statement with one bad row imports the good rows and names the ba
   assert.equal(after.current_balance, 1000 - 120 + 1800);
   assert.equal(sql(app.dbPath, "SELECT count(*) AS n FROM transactions WHERE note = 'Amount unreadable'")[0].n, 0);
 
-  // Rows are named by the file's own line numbers: the bad row is line 3, under the header.
-  assert.deepEqual(await texts(app, tid("csv-result-failure")), ["• Row 3: Invalid amount 'abc' (must be > 0)"]);
+  // Rows are numbered from the first line under the header: the bad row is the second.
+  assert.deepEqual(await texts(app, tid("csv-result-failure")), ["• Row 2: Invalid amount 'abc' (must be > 0)"]);
 
   await clickCss(app, tid("csv-view-transactions"));
   await app.find(tid("transactions-page"), SLOW);

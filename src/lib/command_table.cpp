@@ -31,6 +31,12 @@ const CommandEntry* CommandTable::find(const std::string& name) const {
     return it == entries_.end() ? nullptr : &it->second;
 }
 
+void CommandTable::refuse_duplicate_keys(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) throw std::logic_error("no such command: " + name);
+    it->second.refuses_duplicate_keys = true;
+}
+
 void CommandTable::insert(const std::string& name, CommandEntry entry) {
     // Two rows with one name is a programming error caught by the first test run.
     if (!entries_.emplace(name, std::move(entry)).second)

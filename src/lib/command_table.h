@@ -61,6 +61,8 @@ struct CommandEntry {
     CommandMode mode;
     CommandHandler handler;
     std::vector<std::string> arg_keys;  // in the handler's order; the pages' command map must name the same
+    // Set for the few commands that refuse an argument object naming one key twice.
+    bool refuses_duplicate_keys = false;
 };
 
 namespace detail {
@@ -125,6 +127,9 @@ public:
         add(name, CommandMode::Async, needs, std::forward_as_tuple(parts...),
             std::make_index_sequence<sizeof...(Parts) - 1>{});
     }
+
+    // The command `name`, already in the table, refuses arguments whose records name a key twice.
+    void refuse_duplicate_keys(const std::string& name);
 
     // Exact, case-sensitive lookup; nullptr when the name is not a command.
     const CommandEntry* find(const std::string& name) const;

@@ -1,6 +1,8 @@
 // The one command table: every area adds its rows here.
 #include "commands/accounts/register.h"
 #include "commands/core/register.h"
+#include "commands/debts/register.h"
+#include "commands/goals/register.h"
 #include "lib/command_table.h"
 
 namespace tavrine {
@@ -19,6 +21,11 @@ void register_all_commands(CommandTable& table) {
     register_transaction_queries(table);
     register_transaction_create(table);
     register_transaction_update(table);
+    register_debt_creation(table);
+    register_debt_movements(table);
+    register_debt_records(table);
+    register_goals(table);
+    register_goal_contributions(table);
 }
 
 }  // namespace tavrine

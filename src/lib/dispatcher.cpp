@@ -1,5 +1,8 @@
 #include "lib/dispatcher.h"
 
+#include <optional>
+#include <set>
+
 namespace tavrine {
 
 WorkQueue::WorkQueue(unsigned threads) {
@@ -51,6 +54,34 @@ Result<std::string> run_guarded(const CommandEntry& entry, const CommandContext&
         return Error{"unexpected failure"};
     }
 }
+
+// Parses the arguments of a command that refuses duplicate keys. The reader keeps only the last of two
+// equal keys, so they are looked for while the text is read; a duplicate inside an argument's record
+// answers the refusal naming that argument and the key.
+Json parse_refusing_duplicate_keys(const std::string& args_json, const std::string& name,
+                                   std::optional<std::string>& refusal) {
+    std::vector<std::set<std::string>> scopes;  // the keys seen in each open object or array
+    std::string argument;
+    Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start: scopes.emplace_back(); break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end: scopes.pop_back(); break;
+            case Json::parse_event_t::key: {
+                const std::string key = parsed.get<std::string>();
+                if (scopes.size() == 1) argument = key;
+                else if (!scopes.back().insert(key).second && !refusal)
+                    refusal = detail::invalid_args(argument, name, "duplicate field `" + key + "`");
+                break;
+            }
+            default: break;
+        }
+        return true;
+    };
+    return Json::parse(args_json, watch);
+}
+
 }  // namespace
 
 Result<std::string> Dispatcher::call(const std::string& name, const Json& args) const {
@@ -68,7 +99,13 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
     auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
         Result<std::string> result = Error{};
         try {
-            result = run_guarded(*entry, ctx_, Json::parse(args_json));
+            if (entry->refuses_duplicate_keys) {
+                std::optional<std::string> refusal;
+                Json args = parse_refusing_duplicate_keys(args_json, name, refusal);
+                result = refusal ? Result<std::string>(Error{*refusal}) : run_guarded(*entry, ctx_, args);
+            } else {
+                result = run_guarded(*entry, ctx_, Json::parse(args_json));
+            }
         } catch (const Json::parse_error& e) {
             // Arguments the reader cannot take at all (for example a lone surrogate escape).
             result = Error{"invalid args for command `" + name + "`: " + e.what()};

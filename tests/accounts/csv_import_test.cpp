@@ -49,7 +49,7 @@ TEST(CsvImport, GoodRowsLandBadRowsAreReportedInOrder) {
         row("2026-09-03", -5, "expense"),
         row("2026-09-04", 12.5, " income"),
         row("", 20, "EXPENSE", " coffee ", nullptr),
-        row("  01/09/2026 ", 1.234, "income", "food", ""),
+        row("  2026-09-06 ", 1.234, "income", "food", ""),
         row("2026-09-07", -0.25, "Bogus"),
         row("2026-09-08", 3, "salary"),
     });
@@ -81,7 +81,7 @@ TEST(CsvImport, GoodRowsLandBadRowsAreReportedInOrder) {
     // The double nearest 10.005 lies just above it, so it rounds to 10.01; the base amount is round2(10.01 * 83).
     EXPECT_EQ(stored(0), "income|10.01|830.83|83.0|" + coffee + "|other|2026-09-01|n|1|income|10.01|transaction|2026-09-01");
     EXPECT_EQ(stored(1), "expense|20.0|1660.0|83.0|" + coffee + "|other|" + stamp + "|n|1|expense|-20.0|transaction|" + stamp);
-    EXPECT_EQ(stored(2), "income|1.23|102.09|83.0|" + food + "||01/09/2026|n|1|income|1.23|transaction|01/09/2026");
+    EXPECT_EQ(stored(2), "income|1.23|102.09|83.0|" + food + "||2026-09-06|n|1|income|1.23|transaction|2026-09-06");
 
     // One rebuild at the end leaves the running balances and the account's balance consistent.
     EXPECT_EQ(app.scalar("SELECT group_concat(balance_after, ',') FROM (SELECT balance_after FROM account_ledger "
@@ -152,6 +152,52 @@ TEST(CsvImport, RowFailuresSkipTheRowOnly) {
     EXPECT_EQ(app.scalar("SELECT kind FROM categories WHERE name = 'Deposit'"), "expense");
     EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM transactions"), std::to_string(std::stoi(opening) + 1));
     EXPECT_EQ(app.scalar("SELECT current_balance FROM accounts WHERE id = " + std::to_string(account)), "7.0");
+}
+
+TEST(CsvImport, OnlyDatesTheQueriesCanReadAreStored) {
+    TestApp app;
+    const auto account = add_account(app, "INR");
+    struct Case {
+        const char* date;
+        const char* stored;  // nullptr: the row is refused
+    };
+    const Case cases[] = {
+        {"2024-02-29", "2024-02-29"},
+        {" 2024-03-15 10:30 ", "2024-03-15 10:30"},
+        {"2024-03-15 10:30:05", "2024-03-15 10:30:05"},
+        {"2024-03-15T10:30:05.250", "2024-03-15T10:30:05.250"},
+        {"3/15/2016", nullptr},
+        {"15/01/2024", nullptr},
+        {"12-Dec-2019", nullptr},
+        {"Pending", nullptr},
+        {"2023-02-29", nullptr},
+        {"2024-1-5", nullptr},
+        {"2024/03/15", nullptr},
+        {"2024-03-15 25:00", nullptr},
+        {"2024-03-15 10:30 PM", nullptr},
+        {"2024-03-15x", nullptr},
+    };
+    Json rows = Json::array();
+    std::vector<std::string> stored, refused;
+    for (const auto& c : cases) {
+        // A refused row must not create the category it names.
+        rows.push_back(row(c.date, 5, "expense", c.stored ? "Dated" : "Undated"));
+        if (c.stored)
+            stored.push_back(c.stored);
+        else
+            refused.push_back("Row " + std::to_string(rows.size()) + ": Invalid date '" + c.date +
+                              "' (must be YYYY-MM-DD)");
+    }
+    const Json result = app.ok("import_csv_transactions", {{"payload", {{"target_account_id", account}, {"rows", rows}}}});
+    EXPECT_EQ(result["imported_count"], stored.size());
+    EXPECT_EQ(result["failed_rows"], Json(refused));
+
+    std::string joined;
+    for (const auto& date : stored) joined += (joined.empty() ? "" : "|") + date;
+    EXPECT_EQ(app.scalar("SELECT group_concat(txn_date, '|') FROM (SELECT txn_date FROM transactions WHERE account_id = " +
+                         std::to_string(account) + " ORDER BY id)"),
+              joined);
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM categories WHERE name = 'Undated'"), "0");
 }
 
 }  // namespace

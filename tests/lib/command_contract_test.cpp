@@ -42,10 +42,6 @@ const std::set<std::string> kNotBuiltYet = {
     "update_bill", "delete_bill", "mark_bill_paid", "unmark_bill_paid", "get_recurring_rules", "create_recurring_rule",
     "update_recurring_rule", "delete_recurring_rule", "process_recurring_rules", "check_and_send_due_reminders",
     "send_os_desktop_notification", "update_notification_settings",
-    // debts and goals
-    "get_debts", "create_debt", "update_debt", "delete_debt", "get_debt_transactions", "record_debt_payment",
-    "draw_debt_funds", "spend_from_debt", "get_goals", "create_goal", "update_goal", "delete_goal",
-    "contribute_to_goal",
     // investments, net worth, reports
     "get_holdings", "create_holding", "update_holding", "archive_holding", "delete_holding", "update_holding_price",
     "bulk_update_holding_prices", "get_holding_price_history", "get_portfolio_summary",

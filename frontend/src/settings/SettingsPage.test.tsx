@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { STORAGE_KEYS } from "../format";
 import type { AppStore, ExchangeRateItem } from "../store";
+import { useAppStore } from "../store";
 import { resetStore, settingsWith } from "../test/testStore";
 import { SettingsPage } from "./SettingsPage";
 
@@ -119,6 +120,16 @@ describe("settings page", () => {
     expect(screen.queryByRole("dialog")).not.toBeNull();
     act(() => vi.advanceTimersByTime(1));
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("leads from the category row, with its text and tag icon, to the categories page", () => {
+    renderPage();
+    const row = within(screen.getByTestId("settings-category-management"));
+    row.getByText("Organize income and expense categories, subcategories, and colors");
+    const button = row.getByRole("button", { name: "Manage Categories" });
+    expect(button.querySelector("svg")).toHaveClass("lucide-tag");
+    fireEvent.click(button);
+    expect(useAppStore.getState().activeTab).toBe("categories");
   });
 
   it("stores the auto-lock minutes and the blur shield", () => {

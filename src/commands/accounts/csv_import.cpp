@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "commands/accounts/csv_row_checks.h"
 #include "commands/accounts/ledger.h"
 #include "commands/accounts/posting.h"
 #include "commands/accounts/register.h"
@@ -139,6 +140,7 @@ Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& 
                                          "' (must be 'income' or 'expense')");
             continue;
         }
+        if (auto bad_date = csv_date_problem(row.date)) { result.failed_rows.push_back(label() + *bad_date); continue; }
         const double amount = round2(row.amount);
         const double base_amount = round2(amount * rate);
         if (!std::isfinite(base_amount)) {

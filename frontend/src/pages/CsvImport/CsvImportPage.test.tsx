@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Account, CsvImportPayload } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -11,7 +11,7 @@ const account = (id: number, overrides: Partial<Account> = {}): Account => ({
   icon: null, color: null, is_archived: 0, created_at: "2024-01-01 00:00:00", ...overrides,
 });
 
-// Header on line 1, a blank line 3; the row on line 4 has no usable amount.
+// Three data rows under the header, with a blank line between; the second has no usable amount.
 const FILE = "Date,Description,Amount,Type\n2024-03-01,Coffee,4.50,DR\n\n2024-03-02,Refund,,CR\n2024-03-03,Salary,1500,CR\n";
 
 let bridge: FakeBridge;
@@ -24,11 +24,12 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.restoreAllMocks();
+  window.localStorage.clear();
   removeFakeBridge();
 });
 
 describe("importing pasted CSV", () => {
-  it("sends the valid rows to the first active account and lists every skipped row by its file line", async () => {
+  it("sends the valid rows to the first active account and lists every skipped row by its data-row number", async () => {
     bridge = installFakeBridge({
       import_csv_transactions: { imported_count: 1, failed_rows: ["Row 2: Database insert failed: FOREIGN KEY constraint failed"] },
     });
@@ -52,9 +53,37 @@ describe("importing pasted CSV", () => {
       "1 transactions were recorded in the ledger and account balance updated.",
     );
     expect(screen.getAllByTestId("csv-result-failure").map((item) => item.textContent)).toEqual([
-      "• Row 4: Invalid amount '' (must be > 0)",
-      "• Row 5: Database insert failed: FOREIGN KEY constraint failed",
+      "• Row 2: Invalid amount '' (must be > 0)",
+      "• Row 3: Database insert failed: FOREIGN KEY constraint failed",
     ]);
+  });
+
+  it("reads a loaded Windows-1252 file with CR line ends and numbers its preview rows from 1", async () => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    // "Date,Amount,Note\r15.01.2024,"12,50",Café\r16.01.2024,"1.234,56",Crème\r" as Windows-1252 bytes.
+    const text = 'Date,Amount,Note\r15.01.2024,"12,50",Caf\u00e9\r16.01.2024,"1.234,56",Cr\u00e8me\r';
+    const bytes = Uint8Array.from(text, (ch) => ch.charCodeAt(0));
+    const file = new File([bytes], "statement.csv", { type: "text/csv" });
+    fireEvent.change(screen.getByTestId("csv-file-input"), { target: { files: [file] } });
+
+    await waitFor(() => expect(screen.getAllByTestId("csv-preview-row")).toHaveLength(2));
+    const shown = screen.getAllByTestId("csv-preview-row").map((row) => [...row.querySelectorAll("td")].map((cell) => cell.textContent));
+    expect(shown).toEqual([
+      ["1", "Valid", "2024-01-15", "expense", "USD 12.50", "—", "Café"],
+      ["2", "Valid", "2024-01-16", "expense", "USD 1234.56", "—", "Crème"],
+    ]);
+  });
+
+  it.each([
+    ["MM/DD/YYYY", "2024-03-04"],
+    ["DD/MM/YYYY", "2024-04-03"],
+  ])("reads dates that the file leaves open with the date format %s", (format, date) => {
+    bridge = installFakeBridge();
+    window.localStorage.setItem("tavrine_date_format", format);
+    render(<CsvImportPage />);
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount\n03/04/2024,5" } });
+    expect(screen.getByTestId("csv-preview-row").querySelectorAll("td")[2]).toHaveTextContent(date);
   });
 
   it("keeps the page as it was and alerts the back end's text when the import fails", async () => {

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { RefreshCw, RotateCcw, Upload } from "lucide-react";
-import { todayIso } from "../../format";
+import { getDateFormat, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Account, CategoryKind, Id } from "../../store/types";
 import { CsvImportResultPanel } from "./CsvImportResultPanel";
@@ -11,9 +11,9 @@ import {
   EMPTY_MAPPING,
   guessMapping,
   invalidRowMessages,
-  previewRow,
+  previewRows,
   rowsToSend,
-  toFileLineMessages,
+  toDataRowMessages,
   type ColumnMapping,
   type MappedField,
 } from "./csvImportModel";
@@ -56,9 +56,11 @@ export function CsvImportPage() {
   }, [accounts, targetAccountId]);
 
   const today = todayIso();
+  // Read at each render like every formatter, so a changed setting applies to the next file.
+  const dateSetting = getDateFormat();
   const preview = useMemo(
-    () => records.map((record) => previewRow(record, mapping, fallbackType, today)),
-    [records, mapping, fallbackType, today],
+    () => previewRows(records, mapping, fallbackType, today, dateSetting),
+    [records, mapping, fallbackType, today, dateSetting],
   );
   const validCount = preview.filter((row) => row.valid).length;
   const invalidCount = preview.length - validCount;
@@ -106,7 +108,7 @@ export function CsvImportPage() {
       window.alert("Please select a target account.");
       return;
     }
-    const { rows, lines } = rowsToSend(preview);
+    const { rows, numbers } = rowsToSend(preview);
     if (rows.length === 0) {
       window.alert("No valid rows to import.");
       return;
@@ -120,7 +122,7 @@ export function CsvImportPage() {
       });
       setOutcome({
         importedCount: result.imported_count,
-        failures: [...invalidRowMessages(preview), ...toFileLineMessages(result.failed_rows, lines)],
+        failures: [...invalidRowMessages(preview), ...toDataRowMessages(result.failed_rows, numbers)],
       });
     } catch (err) {
       window.alert(errorMessage(err));

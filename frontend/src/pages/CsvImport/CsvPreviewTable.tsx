@@ -46,14 +46,14 @@ export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPrev
           <WindowedTableBody padTop={padTop} padBottom={padBottom} colSpan={7}>
             {visible.map((row) => (
               <tr
-                key={row.line}
+                key={row.number}
                 style={{ height: ROW_HEIGHT }}
                 data-testid="csv-preview-row"
-                data-line={row.line}
+                data-row={row.number}
                 data-valid={row.valid}
                 className={clsx("border-t border-zinc-800", !row.valid && "bg-red-500/10")}
               >
-                <td className={clsx(CELL, "text-zinc-500")}>{row.line}</td>
+                <td className={clsx(CELL, "text-zinc-500")}>{row.number}</td>
                 <td className={CELL}>
                   {row.valid ? (
                     <span className="rounded bg-emerald-500/15 px-2 py-0.5 text-xs font-bold text-emerald-400">Valid</span>

@@ -1,5 +1,6 @@
 import { useRef, type ChangeEvent } from "react";
 import { FileSpreadsheet, Upload } from "lucide-react";
+import { decodeCsvFile } from "./csvParse";
 
 interface CsvUploadAreaProps {
   rawText: string;
@@ -23,7 +24,10 @@ export function CsvUploadArea({ rawText, parseError, onTextChange, onFileText }:
     // Cleared so that choosing the same file again (after a reset) is noticed.
     event.target.value = "";
     if (!file) return;
-    file.text().then(onFileText, (err: unknown) => console.error("Failed to read the CSV file:", err));
+    file.arrayBuffer().then(
+      (bytes) => onFileText(decodeCsvFile(bytes)),
+      (err: unknown) => console.error("Failed to read the CSV file:", err),
+    );
   };
 
   return (

@@ -5,11 +5,12 @@ import {
   guessMapping,
   invalidRowMessages,
   previewRow,
-  readAmount,
+  previewRows,
   readType,
   rowsToSend,
-  toFileLineMessages,
+  toDataRowMessages,
   type ColumnMapping,
+  type RowContext,
 } from "./csvImportModel";
 import { readCsv } from "./csvParse";
 
@@ -29,19 +30,6 @@ describe("guessing the columns from the header line", () => {
 
 describe("reading a cell", () => {
   it.each([
-    ["₹1,250.50", 1250.5],
-    ["$ 1,000", 1000],
-    ["(45.00)", 45],
-    ["12.5 CR", 12.5],
-    ["-20", -20],
-    ["abc", Number.NaN],
-    ["", Number.NaN],
-    ["9".repeat(400), Number.NaN],
-  ])("amount %j reads as %d", (cell, expected) => {
-    expect(readAmount(cell)).toBe(expected);
-  });
-
-  it.each([
     ["CR", "expense", "income"], ["Deposit", "expense", "income"], ["Income", "expense", "income"], ["credit", "expense", "income"],
     ["DR", "income", "expense"], ["Debit", "income", "expense"], ["Withdrawal", "income", "expense"], ["Expense", "income", "expense"],
     ["Transfer", "income", "income"], ["Transfer", "expense", "expense"], ["", "income", "income"],
@@ -60,42 +48,71 @@ const STATEMENT = [
   "2024-03-04,Rent,900,DR",
 ].join("\r\n");
 
-function statementPreview() {
-  const read = readCsv(STATEMENT);
+function preview(text: string, dateSetting: "YYYY-MM-DD" | "DD/MM/YYYY" | "MM/DD/YYYY" = "YYYY-MM-DD") {
+  const read = readCsv(text);
   if (!read.ok) throw new Error(read.error);
   const mapping: ColumnMapping = { ...EMPTY_MAPPING, ...guessMapping(read.headers) };
-  return read.rows.map((record) => previewRow(record, mapping, "expense", "2024-03-31"));
+  return previewRows(read.rows, mapping, "expense", "2024-03-31", dateSetting);
 }
+const statementPreview = () => preview(STATEMENT);
 
 describe("preview and the rows sent", () => {
   it("sends the valid rows with today for an empty date and 'other' for no payment column", () => {
-    const preview = statementPreview();
-    expect(preview.map((row) => [row.line, row.valid])).toEqual([[2, true], [4, false], [5, true], [6, true]]);
-    expect(preview[1]).toMatchObject({ amount: 0, errorReason: "Invalid amount 'n/a' (must be > 0)" });
+    const rowsShown = statementPreview();
+    expect(rowsShown.map((row) => [row.number, row.valid])).toEqual([[1, true], [2, false], [3, true], [4, true]]);
+    expect(rowsShown[1]).toMatchObject({ amount: 0, errorReason: "Invalid amount 'n/a' (must be > 0)" });
 
-    const { rows, lines } = rowsToSend(preview);
-    expect(lines).toEqual([2, 5, 6]);
+    const { rows, numbers } = rowsToSend(rowsShown);
+    expect(numbers).toEqual([1, 3, 4]);
     expect(rows[0]).toEqual({
       date: "2024-03-01", amount: 4.5, txn_type: "expense", category_name: null, note: "Coffee, large", payment_type: "other",
     });
     expect(rows[1]).toMatchObject({ date: "2024-03-31", amount: 1500, txn_type: "income" });
   });
 
+  const context: RowContext = { fallbackType: "expense", today: "t", dayMonthOrder: null, decimalSeparator: "." };
   it("gives a row an empty reason when no amount column is chosen", () => {
-    const row = previewRow({ line: 2, cells: ["2024-01-01", "5"] }, { ...EMPTY_MAPPING, date: 0, amount: NOT_MAPPED }, "expense", "t");
+    const row = previewRow(["2024-01-01", "5"], 1, { ...EMPTY_MAPPING, date: 0, amount: NOT_MAPPED }, context);
     expect(row).toMatchObject({ valid: false, errorReason: "Invalid amount '' (must be > 0)" });
+  });
+
+  it("refuses a row whose date is not a date, naming every reason, and shows the cell as it stands", () => {
+    const row = previewRow(["Pending", "abc"], 1, { ...EMPTY_MAPPING, date: 0, amount: 1 }, context);
+    expect(row).toMatchObject({ valid: false, date: "Pending", errorReason: "Invalid amount 'abc' (must be > 0); Invalid date 'Pending'" });
+  });
+});
+
+describe("reading a row the way the whole file writes it", () => {
+  const read = (text: string, setting?: Parameters<typeof preview>[1]) =>
+    preview(text, setting).map((row) => (row.valid ? [row.date, row.amount] : row.errorReason));
+
+  it.each([
+    // The 13th in the second place shows month-first dates; "1,234" is grouped, as the points show.
+    ["a US statement", "Date,Amount\n03/04/2024,\"1,234\"\n03/15/2024,12.50", "DD/MM/YYYY", [["2024-03-04", 1234], ["2024-03-15", 12.5]]],
+    // The 13th in the first place shows day-first dates; "1.234" is grouped, as the decimal commas show.
+    ["a European statement", 'Date,Amount\n03.04.2024,"1.234"\n13.04.2024,"20,00"', "MM/DD/YYYY", [["2024-04-03", 1234], ["2024-04-13", 20]]],
+    ["an ambiguous file under DD/MM/YYYY", "Date,Amount\n03/04/2024,5", "DD/MM/YYYY", [["2024-04-03", 5]]],
+    ["an ambiguous file under MM/DD/YYYY", "Date,Amount\n03/04/2024,5", "MM/DD/YYYY", [["2024-03-04", 5]]],
+    ["an ambiguous file under YYYY-MM-DD", "Date,Amount\n03/04/2024,5\n05/05/2024,6", "YYYY-MM-DD", [
+      "Ambiguous date '03/04/2024' (day or month first? Choose DD/MM/YYYY or MM/DD/YYYY as the Date Format in Settings)",
+      ["2024-05-05", 6],
+    ]],
+    // A file whose dates contradict each other: the setting decides and the row that cannot be read so is refused.
+    ["a file with both orders", "Date,Amount\n13/01/2024,5\n01/13/2024,6", "DD/MM/YYYY", [["2024-01-13", 5], "Invalid date '01/13/2024'"]],
+  ] as const)("%s", (_name, text, setting, expected) => {
+    expect(read(text, setting)).toEqual(expected);
   });
 });
 
 describe("numbering failures by the line of the file", () => {
-  it("numbers the page's own refusals and the back end's by file line", () => {
-    const preview = statementPreview();
-    const { lines } = rowsToSend(preview);
+  it("numbers the page's own refusals and the back end's by data row, 1 for the first line under the header", () => {
+    const rowsShown = statementPreview();
+    const { numbers } = rowsToSend(rowsShown);
     const backEnd = ["Row 2: Database insert failed: FOREIGN KEY constraint failed", "Row 3: Ledger insertion failed: disk I/O error"];
-    expect([...invalidRowMessages(preview), ...toFileLineMessages(backEnd, lines)]).toEqual([
-      "Row 4: Invalid amount 'n/a' (must be > 0)",
-      "Row 5: Database insert failed: FOREIGN KEY constraint failed",
-      "Row 6: Ledger insertion failed: disk I/O error",
+    expect([...invalidRowMessages(rowsShown), ...toDataRowMessages(backEnd, numbers)]).toEqual([
+      "Row 2: Invalid amount 'n/a' (must be > 0)",
+      "Row 3: Database insert failed: FOREIGN KEY constraint failed",
+      "Row 4: Ledger insertion failed: disk I/O error",
     ]);
   });
 
@@ -104,6 +121,6 @@ describe("numbering failures by the line of the file", () => {
     ["row zero", "Row 0: Invalid transaction type 'x' (must be 'income' or 'expense')"],
     ["a message without the prefix", "Something else about Row 1: here"],
   ])("leaves %s as it came", (_name, message) => {
-    expect(toFileLineMessages([message], [3, 4])).toEqual([message]);
+    expect(toDataRowMessages([message], [3, 4])).toEqual([message]);
   });
 });

@@ -1,6 +1,10 @@
-// From parsed CSV records to the rows the import sends: the column guess, the reading of amounts and
-// types, the preview, and the failure messages, all numbered by the line of the user's file.
+// From parsed CSV records to the rows the import sends: the column guess, the reading of dates,
+// amounts and types, the preview, and the failure messages, all numbered by data row (1 for the first
+// line under the header).
+import type { DateFormat } from "../../format";
 import type { CategoryKind, CsvParsedRow } from "../../store/types";
+import { decimalSeparatorOf, readAmount, type DecimalSeparator } from "./csvAmounts";
+import { dayMonthOrder, readDate, type DayMonthOrder } from "./csvDates";
 import type { CsvRecord } from "./csvParse";
 
 export const MAPPED_FIELDS = ["date", "amount", "type", "category", "note", "payment"] as const;
@@ -38,16 +42,6 @@ export function guessMapping(headers: readonly string[]): Partial<ColumnMapping>
   return guess;
 }
 
-/**
- * The amount in a cell such as "₹1,250.50" or "(45.00)": everything but digits, "." and "-" is
- * dropped and the rest read as a number from its start. NaN when no finite number can be read
- * (an infinite one could not be sent).
- */
-export function readAmount(cell: string): number {
-  const value = Number.parseFloat(cell.replace(/[^0-9.-]/g, ""));
-  return Number.isFinite(value) ? value : Number.NaN;
-}
-
 const INCOME_WORDS = ["inc", "cr", "deposit", "credit"];
 const EXPENSE_WORDS = ["exp", "dr", "debit", "withdraw"];
 
@@ -61,8 +55,8 @@ export function readType(cell: string, fallback: CategoryKind): CategoryKind {
 }
 
 export interface PreviewRow {
-  /** The file line the row comes from: how every message and the preview number it. */
-  line: number;
+  /** 1 for the first data row: how the preview and every message number it. */
+  number: number;
   date: string;
   amount: number;
   type: CategoryKind;
@@ -74,7 +68,7 @@ export interface PreviewRow {
 }
 
 const cellAt = (record: CsvRecord, index: number): string =>
-  index === NOT_MAPPED ? "" : (record.cells[index] ?? "");
+  index === NOT_MAPPED ? "" : (record[index] ?? "");
 
 const orNull = (text: string): string | null => (text === "" ? null : text);
 
@@ -82,28 +76,59 @@ export function invalidAmountReason(cell: string): string {
   return `Invalid amount '${cell}' (must be > 0)`;
 }
 
-export function previewRow(record: CsvRecord, mapping: ColumnMapping, fallbackType: CategoryKind, today: string): PreviewRow {
+/** What a row is read with: the import's fallbacks and what the whole file says about its dates and amounts. */
+export interface RowContext {
+  fallbackType: CategoryKind;
+  /** The date of rows without one, "YYYY-MM-DD". */
+  today: string;
+  dayMonthOrder: DayMonthOrder;
+  decimalSeparator: DecimalSeparator;
+}
+
+export function previewRow(record: CsvRecord, number: number, mapping: ColumnMapping, context: RowContext): PreviewRow {
   const amountCell = cellAt(record, mapping.amount);
-  const amount = readAmount(amountCell);
-  const valid = amount > 0;
-  const typeCell = cellAt(record, mapping.type);
+  const amount = readAmount(amountCell, context.decimalSeparator);
+  const amountOk = amount > 0;
+  const dateCell = cellAt(record, mapping.date);
+  const date = dateCell === "" ? { ok: true as const, date: context.today } : readDate(dateCell, context.dayMonthOrder);
+  const reasons = [amountOk ? null : invalidAmountReason(amountCell), date.ok ? null : date.reason];
   return {
-    line: record.line,
-    date: cellAt(record, mapping.date) || today,
+    number,
+    date: date.ok ? date.date : dateCell,
     amount: Number.isNaN(amount) ? 0 : amount,
-    type: readType(typeCell, fallbackType),
+    type: readType(cellAt(record, mapping.type), context.fallbackType),
     categoryName: orNull(cellAt(record, mapping.category)),
     note: orNull(cellAt(record, mapping.note)),
     paymentType: orNull(cellAt(record, mapping.payment)),
-    valid,
-    errorReason: valid ? "" : invalidAmountReason(amountCell),
+    valid: amountOk && date.ok,
+    errorReason: reasons.filter((reason) => reason !== null).join("; "),
   };
+}
+
+/**
+ * The preview of every data row. Whether the file writes the day or the month first, and whether its
+ * amounts use a decimal comma, is read from all its rows, so one row is read the same way as the next.
+ */
+export function previewRows(
+  records: readonly CsvRecord[],
+  mapping: ColumnMapping,
+  fallbackType: CategoryKind,
+  today: string,
+  dateSetting: DateFormat,
+): PreviewRow[] {
+  const context: RowContext = {
+    fallbackType,
+    today,
+    dayMonthOrder: dayMonthOrder(records.map((record) => cellAt(record, mapping.date)), dateSetting),
+    decimalSeparator: decimalSeparatorOf(records.map((record) => cellAt(record, mapping.amount))),
+  };
+  return records.map((record, index) => previewRow(record, index + 1, mapping, context));
 }
 
 export interface RowsToSend {
   rows: CsvParsedRow[];
-  /** The file line of each sent row, in the same order. */
-  lines: number[];
+  /** The data-row number of each sent row, in the same order. */
+  numbers: number[];
 }
 
 export function rowsToSend(preview: readonly PreviewRow[]): RowsToSend {
@@ -117,27 +142,27 @@ export function rowsToSend(preview: readonly PreviewRow[]): RowsToSend {
       note: row.note,
       payment_type: row.paymentType ?? "other",
     })),
-    lines: valid.map((row) => row.line),
+    numbers: valid.map((row) => row.number),
   };
 }
 
 /** The page's own message for each row it did not send. */
 export function invalidRowMessages(preview: readonly PreviewRow[]): string[] {
-  return preview.filter((row) => !row.valid).map((row) => `Row ${row.line}: ${row.errorReason}`);
+  return preview.filter((row) => !row.valid).map((row) => `Row ${row.number}: ${row.errorReason}`);
 }
 
 const BACKEND_ROW = /^Row (\d+):/;
 
 /**
- * The back end numbers the rows it was sent (1, 2, ...); the user knows the rows of the file. The
- * leading "Row k:" of each message is rewritten to the file line of the k-th sent row; a message
- * without that prefix, or with a number outside the batch, is left as it came.
+ * The back end numbers the rows it was sent (1, 2, ...), which are only the valid ones; the preview
+ * numbers every data row. The leading "Row k:" of each message is rewritten to the preview's number of
+ * the k-th sent row; a message without that prefix, or with a number outside the batch, is left as it came.
  */
-export function toFileLineMessages(messages: readonly string[], sentLines: readonly number[]): string[] {
+export function toDataRowMessages(messages: readonly string[], sentNumbers: readonly number[]): string[] {
   return messages.map((message) =>
     message.replace(BACKEND_ROW, (whole, digits: string) => {
-      const line = sentLines[Number(digits) - 1];
-      return line === undefined ? whole : `Row ${line}:`;
+      const number = sentNumbers[Number(digits) - 1];
+      return number === undefined ? whole : `Row ${number}:`;
     }),
   );
 }

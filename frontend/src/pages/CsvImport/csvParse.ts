@@ -1,13 +1,10 @@
-// Splitting CSV text into records and cells. Bank and money-manager exports differ in the details
-// (line ends, a byte-order mark, quoted text with commas, quotes and line breaks inside), so the
-// reader is lenient where that loses nothing: every cell is trimmed, blank lines are dropped, and
-// each record remembers the file line it starts on so that messages can point back into the file.
+// Reading a CSV file into records and cells. Bank and money-manager exports differ in the details
+// (their text encoding, LF, CRLF or CR line ends, a byte-order mark, quoted text with commas, quotes
+// and line breaks inside), so the reader is lenient where that loses nothing: every cell is trimmed
+// and blank lines are dropped.
 
-export interface CsvRecord {
-  /** 1-based line of the file where the record starts (blank lines and the header counted). */
-  line: number;
-  cells: string[];
-}
+/** The cells of one record. */
+export type CsvRecord = string[];
 
 export const CSV_TOO_SHORT = "CSV must contain a header line and at least one data row.";
 
@@ -26,8 +23,6 @@ const QUOTE = '"';
  */
 function scan(text: string, quotedLineBreaks: boolean): { records: CsvRecord[]; unterminated: boolean } {
   const records: CsvRecord[] = [];
-  let line = 1;
-  let recordLine = 1;
   let cells: string[] = [];
   let cell = "";
   let inQuotes = false;
@@ -39,7 +34,7 @@ function scan(text: string, quotedLineBreaks: boolean): { records: CsvRecord[]; 
   };
   const endRecord = () => {
     endCell();
-    if (!blank) records.push({ line: recordLine, cells });
+    if (!blank) records.push(cells);
     cells = [];
     blank = true;
     inQuotes = false;
@@ -48,7 +43,9 @@ function scan(text: string, quotedLineBreaks: boolean): { records: CsvRecord[]; 
   const start = text.startsWith(BOM) ? 1 : 0;
   for (let i = start; i < text.length; i++) {
     const ch = text[i];
-    const lineBreak = ch === "\n" || (ch === "\r" && text[i + 1] === "\n");
+    const lineBreak = ch === "\n" || ch === "\r";
+    // CRLF is one line end; inside a cell every line end becomes "\n".
+    const crlf = ch === "\r" && text[i + 1] === "\n";
 
     if (inQuotes) {
       if (ch === QUOTE) {
@@ -61,19 +58,16 @@ function scan(text: string, quotedLineBreaks: boolean): { records: CsvRecord[]; 
         continue;
       }
       if (!lineBreak || quotedLineBreaks) {
-        if (ch === "\r" && lineBreak) continue; // the "\n" that follows is kept
-        if (ch === "\n") line++;
-        cell += ch;
+        if (crlf) i++;
+        cell += lineBreak ? "\n" : ch;
         continue;
       }
       // A line end inside quotes while line breaks may not be quoted: it ends the record below.
     }
 
     if (lineBreak) {
-      if (ch === "\r") i++;
+      if (crlf) i++;
       endRecord();
-      line++;
-      recordLine = line;
       continue;
     }
     if (blank && !/\s/.test(ch)) blank = false;
@@ -105,5 +99,18 @@ export function splitCsvRecords(text: string): CsvRecord[] {
 export function readCsv(text: string): CsvReadResult {
   const records = splitCsvRecords(text);
   if (records.length < 2) return { ok: false, error: CSV_TOO_SHORT };
-  return { ok: true, headers: records[0].cells, rows: records.slice(1) };
+  return { ok: true, headers: records[0], rows: records.slice(1) };
+}
+
+/**
+ * The text of a loaded file. Many banks still export Windows-1252, where accented letters are single
+ * bytes that UTF-8 cannot read; a file that is not valid UTF-8 is read as Windows-1252 instead of
+ * losing those letters.
+ */
+export function decodeCsvFile(bytes: ArrayBuffer | Uint8Array): string {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return new TextDecoder("windows-1252").decode(bytes);
+  }
 }

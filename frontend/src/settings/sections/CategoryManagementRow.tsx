@@ -1,17 +1,20 @@
 import clsx from "clsx";
-import { FolderTree } from "lucide-react";
+import { Tag } from "lucide-react";
 import { useAppStore } from "../../store";
-import { rowClass, secondaryButtonClass, titleText } from "../settingsStyles";
+import { captionText, rowClass, secondaryButtonClass, titleText } from "../settingsStyles";
 
 // The categories' row of the preferences block; the categories page owns what it opens.
 export function CategoryManagementRow() {
   const theme = useAppStore((s) => s.theme);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   return (
-    <div className={clsx(rowClass(theme), "flex items-center justify-between gap-4")} data-testid="settings-category-management">
-      <div className={clsx("text-sm font-bold", titleText(theme))}>Category Management</div>
+    <div className={clsx(rowClass(theme), "flex flex-wrap items-center justify-between gap-3")} data-testid="settings-category-management">
+      <div className="min-w-48 flex-1">
+        <div className={clsx("text-sm font-bold", titleText(theme))}>Category Management</div>
+        <div className={clsx("text-xs", captionText(theme))}>Organize income and expense categories, subcategories, and colors</div>
+      </div>
       <button type="button" onClick={() => setActiveTab("categories")} className={secondaryButtonClass(theme)}>
-        <FolderTree size={16} />
+        <Tag size={16} />
         Manage Categories
       </button>
     </div>
