@@ -1,8 +1,11 @@
 // The one command table: every area adds its rows here.
 #include "commands/accounts/register.h"
+#include "commands/budgets/register.h"
 #include "commands/core/register.h"
 #include "commands/debts/register.h"
 #include "commands/goals/register.h"
+#include "commands/investments/register.h"
+#include "commands/reports/register.h"
 #include "lib/command_table.h"
 
 namespace tavrine {
@@ -26,6 +29,19 @@ void register_all_commands(CommandTable& table) {
     register_debt_records(table);
     register_goals(table);
     register_goal_contributions(table);
+    register_budgets(table);
+    register_month_summary(table);
+    register_bills(table);
+    register_bill_payment(table);
+    register_recurring_rules(table);
+    register_recurring_processing(table);
+    register_reminders(table);
+    register_holdings(table);
+    register_holding_prices(table);
+    register_portfolio(table);
+    register_net_worth(table);
+    register_category_spending_report(table);
+    register_income_expense_trend(table);
 }
 
 }  // namespace tavrine

@@ -37,16 +37,6 @@ std::map<std::string, std::set<std::string>> pages_command_map() {
 // Commands the pages already name whose back end is not built yet, by area. Remove a name when its
 // command lands; the test fails for a name listed here that the table has.
 const std::set<std::string> kNotBuiltYet = {
-    // budgets, bills, recurring rules, reminders
-    "get_budgets", "create_budget", "update_budget", "delete_budget", "get_month_summary", "get_bills", "create_bill",
-    "update_bill", "delete_bill", "mark_bill_paid", "unmark_bill_paid", "get_recurring_rules", "create_recurring_rule",
-    "update_recurring_rule", "delete_recurring_rule", "process_recurring_rules", "check_and_send_due_reminders",
-    "send_os_desktop_notification", "update_notification_settings",
-    // investments, net worth, reports
-    "get_holdings", "create_holding", "update_holding", "archive_holding", "delete_holding", "update_holding_price",
-    "bulk_update_holding_prices", "get_holding_price_history", "get_portfolio_summary",
-    "get_investment_performance_report", "get_net_worth_summary", "get_net_worth_history", "record_net_worth_snapshot",
-    "check_and_snapshot_net_worth", "get_category_spending_report", "get_income_expense_trend",
     // maintenance and lists
     "create_backup", "get_backups_list", "check_and_run_daily_backup", "restore_backup", "wipe_all_data",
     "check_app_update", "install_app_update", "restart_application", "get_shopping_items", "create_shopping_item",

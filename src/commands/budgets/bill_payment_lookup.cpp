@@ -1,0 +1,120 @@
+#include "commands/budgets/bill_payment_lookup.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "db/row_reader.h"
+#include "lib/money.h"
+
+namespace tavrine {
+
+namespace {
+
+struct StoredBill {
+    std::int64_t id = 0;
+    std::string name;
+    double amount = 0;
+    std::string due_date;
+    std::optional<std::int64_t> account_id;
+    std::optional<std::int64_t> category_id;
+    std::int64_t is_paid = 0;
+};
+
+constexpr const char* kBillColumns = "SELECT id, name, amount, due_date, account_id, category_id, is_paid FROM bills";
+
+Status read_bill(const Stmt& stmt, StoredBill& b) {
+    RowReader r(stmt);
+    r.int64(0, b.id).text(1, b.name).number(2, b.amount).text(3, b.due_date).opt_int64(4, b.account_id);
+    r.opt_int64(5, b.category_id).int64(6, b.is_paid);
+    return r.status();
+}
+
+// The paid bills whose payments look alike: same name, rounded amount, category and account.
+Result<std::vector<StoredBill>> series_of(Db& db, const StoredBill& bill) {
+    TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kBillColumns) + " WHERE name = ?1 AND is_paid != 0"));
+    stmt.bind_all(bill.name);
+    std::vector<StoredBill> out;
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        StoredBill b;
+        if (!read_bill(stmt, b)) continue;
+        if (round2(b.amount) == round2(bill.amount) && b.category_id == bill.category_id &&
+            b.account_id == bill.account_id)
+            out.push_back(std::move(b));
+    }
+    std::sort(out.begin(), out.end(), [](const StoredBill& a, const StoredBill& b) {
+        return std::tie(a.due_date, a.id) < std::tie(b.due_date, b.id);
+    });
+    return out;
+}
+
+std::string escaped_for_like(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+struct Candidate {
+    std::string txn_date;
+    std::int64_t id = 0;
+};
+
+// The category (IS, so no category matches no category) narrows the rows through its index before any
+// note is compared; "+type" keeps the planner off the type index, which would visit every expense.
+constexpr const char* kCandidates =
+    "SELECT id, txn_date FROM transactions"
+    " WHERE category_id IS ?3 AND +type = 'expense' AND payment_type = 'bank_transfer'"
+    " AND recurring_rule_id IS NULL AND amount = ?4 AND (?5 IS NULL OR account_id = ?5)"
+    " AND txn_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"
+    " AND (note = ?1 OR note LIKE ?2 ESCAPE '\\')";
+
+Result<std::vector<Candidate>> candidates_for(Db& db, const StoredBill& bill) {
+    const std::string note = bill_payment_note(bill.name);
+    TAV_ASSIGN(Stmt stmt, db.prepare(kCandidates));
+    stmt.bind_all(note, escaped_for_like(note) + "%", bill.category_id, round2(bill.amount), bill.account_id);
+    std::vector<Candidate> out;
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        Candidate c;
+        RowReader r(stmt);
+        if (!r.int64(0, c.id).text(1, c.txn_date).status()) continue;  // an unreadable candidate is skipped
+        out.push_back(std::move(c));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Candidate& a, const Candidate& b) { return std::tie(a.txn_date, a.id) < std::tie(b.txn_date, b.id); });
+    return out;
+}
+
+}  // namespace
+
+std::string bill_payment_note(const std::string& bill_name) { return "Bill Payment: " + bill_name; }
+
+Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_id) {
+    StoredBill bill;
+    {
+        TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kBillColumns) + " WHERE id = ?1"));
+        stmt.bind_all(bill_id);
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) return std::optional<std::int64_t>{};
+        TAV_TRY(read_bill(stmt, bill));
+    }
+    if (bill.is_paid == 0) return std::optional<std::int64_t>{};
+
+    TAV_ASSIGN(std::vector<StoredBill> series, series_of(db, bill));
+    const auto self = std::find_if(series.begin(), series.end(), [&](const StoredBill& b) { return b.id == bill.id; });
+    if (self == series.end()) return std::optional<std::int64_t>{};
+    const std::size_t from_latest = static_cast<std::size_t>(series.end() - self) - 1;
+
+    TAV_ASSIGN(std::vector<Candidate> candidates, candidates_for(db, bill));
+    if (from_latest >= candidates.size()) return std::optional<std::int64_t>{};
+    return std::optional<std::int64_t>{candidates[candidates.size() - 1 - from_latest].id};
+}
+
+}  // namespace tavrine

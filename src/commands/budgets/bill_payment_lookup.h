@@ -1,0 +1,30 @@
+#pragma once
+// Finding the transaction that paying a bill posted. Nothing stored links a payment to its bill but the
+// note "Bill Payment: {name}", which every bill of that name shares (each occurrence of a recurring
+// bill) and which a user can also type, so the payment is told apart as follows:
+//
+// 1. A bill that is not marked paid has no payment to revert.
+// 2. Candidates are only rows that paying a bill can have written: the note (or a note that continues
+//    it, compared like SQL's LIKE with the name's %, _ and \ taken literally), an expense paid by
+//    'bank_transfer', a date with a time of day, no recurring rule, the bill's rounded amount and its
+//    category, and the bill's account when it names one.
+// 3. The bill's series is every paid bill with the same name, rounded amount, category and account.
+//    Occurrences are paid in the order they fall due (the next one exists only once this one is paid),
+//    so the series in due-date order is matched with the candidates in payment-time order, from the
+//    latest end: the latest payment belongs to the latest paid occurrence, the one before to the one
+//    before, and so on. A bill left without a match has no payment to revert.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/database.h"
+#include "lib/result.h"
+
+namespace tavrine {
+
+std::string bill_payment_note(const std::string& bill_name);
+
+// The bill's own payment, or none; the database's text when the lookup cannot run.
+Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_id);
+
+}  // namespace tavrine

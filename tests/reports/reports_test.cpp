@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "investments/invest_fixture.h"
+
+namespace tavrine {
+namespace {
+
+using namespace testing;
+
+// Transactions written as rows: the base amounts are kept unrounded where the commands would round.
+class ReportBook {
+public:
+    explicit ReportBook(TestApp& app) : app_(app) {
+        main_ = add_account(app, "Main");
+        other_ = add_account(app, "Other");
+        food_ = std::stoll(app.scalar("SELECT id FROM categories WHERE name = 'Food'"));
+        exec(app, "INSERT INTO categories (name, kind, icon, color) VALUES ('Gone', 'expense', 'x', 'y')");
+        gone_ = std::stoll(app.scalar("SELECT max(id) FROM categories"));
+    }
+
+    void add(const std::string& type, std::optional<std::int64_t> category, double base_amount,
+             const std::string& date, bool confirmed = true, bool on_other = false) {
+        auto db = app_.db();
+        auto s = db->run("INSERT INTO transactions (account_id, type, category_id, amount, base_amount,"
+                         " exchange_rate_used, txn_date, is_confirmed) VALUES (?1, ?2, ?3, ?4, ?4, 1, ?5, ?6)",
+                         on_other ? other_ : main_, type, category, base_amount, date, confirmed ? 1 : 0);
+        ASSERT_TRUE(s.ok()) << s.error();
+    }
+
+    std::int64_t main_ = 0, other_ = 0, food_ = 0, gone_ = 0;
+
+private:
+    TestApp& app_;
+};
+
+std::vector<std::string> spending(TestApp& app, const Json& filter) {
+    std::vector<std::string> out;
+    for (const Json& i : app.ok("get_category_spending_report", {{"filter", filter}}))
+        out.push_back(i["category_name"].get<std::string>() + " " + i["total_spent"].dump() + " " +
+                      i["percentage"].dump() + " " + i["transaction_count"].dump());
+    return out;
+}
+
+std::vector<std::string> trend(TestApp& app, const Json& filter) {
+    std::vector<std::string> out;
+    for (const Json& i : app.ok("get_income_expense_trend", {{"filter", filter}}))
+        out.push_back(i["period"].get<std::string>() + " " + i["income"].dump() + " " + i["expense"].dump() + " " +
+                      i["net"].dump());
+    return out;
+}
+
+TEST(Reports, EmptyBooksGiveEmptyLists) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("income", std::nullopt, 10, "2025-01-01", false);
+    book.add("transfer", std::nullopt, 10, "2025-01-01");
+    EXPECT_EQ(app.ok("get_category_spending_report", {{"filter", Json::object()}}), Json::array());
+    EXPECT_EQ(app.ok("get_income_expense_trend", {{"filter", Json::object()}}), Json::array());
+    EXPECT_NE(app.err("get_income_expense_trend").find("invalid args `filter`"), std::string::npos);
+    EXPECT_NE(app.err("get_category_spending_report", {{"filter", {{"account_id", "1"}}}}).find("(field `account_id`)"),
+              std::string::npos);
+}
+
+TEST(Reports, SpendingByCategoryWithShares) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("expense", book.food_, 66.667, "2025-01-10");
+    book.add("expense", std::nullopt, 10, "2025-01-11");
+    book.add("expense", std::nullopt, 5.5, "2025-01-12");
+    book.add("expense", book.gone_, 17.833, "2025-01-12");
+    book.add("expense", book.gone_, 15.5, "2025-01-13");
+    // Never counted: income, transfers, pending expenses.
+    book.add("income", book.food_, 500, "2025-01-10");
+    book.add("transfer", book.food_, 500, "2025-01-10");
+    book.add("expense", book.food_, 500, "2025-01-10", false);
+
+    exec(app, "PRAGMA foreign_keys = OFF; DELETE FROM categories WHERE name = 'Gone'; PRAGMA foreign_keys = ON;");
+    const Json items = app.ok("get_category_spending_report", {{"filter", {{"group_by", "day"}}}});
+    ASSERT_EQ(items.size(), 3u);
+    // Expenses whose category row is gone form a group of their own, named like the uncategorised ones.
+    const std::string food = std::to_string(book.food_);
+    EXPECT_EQ(items[0], Json::parse(R"({"category_id":)" + food + R"(,"category_name":"Food","icon":")" +
+                                    app.scalar("SELECT icon FROM categories WHERE id = " + food) + R"(","color":")" +
+                                    app.scalar("SELECT color FROM categories WHERE id = " + food) +
+                                    R"(","total_spent":66.67,"percentage":57.72,"transaction_count":1})"));
+    EXPECT_EQ(items[1]["category_id"], book.gone_);
+    EXPECT_EQ(items[1]["category_name"], "Uncategorized");
+    EXPECT_EQ(items[1]["total_spent"], 33.33);
+    EXPECT_EQ(items[1]["transaction_count"], 2);
+    EXPECT_EQ(items[2], Json::parse(R"({"category_id":null,"category_name":"Uncategorized","icon":null,"color":null,
+                                        "total_spent":15.5,"percentage":13.42,"transaction_count":2})"));
+}
+
+TEST(Reports, SharesOfRoundedTotals) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("expense", book.food_, 33.333, "2025-01-10");
+    EXPECT_EQ(spending(app, Json::object()), Rows{"Food 33.33 100.0 1"});
+    book.add("expense", std::nullopt, 66.667, "2025-01-10");
+    EXPECT_EQ(spending(app, Json::object()), (Rows{"Uncategorized 66.67 66.67 1", "Food 33.33 33.33 1"}));
+}
+
+struct FilterCase {
+    const char* name;
+    Json filter;
+    std::vector<std::string> spending;
+    std::vector<std::string> trend;
+};
+
+TEST(Reports, RangeAndAccountFilters) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("expense", std::nullopt, 1, "2024-12-31 23:59:59");
+    book.add("expense", std::nullopt, 2, "2025-01-01");             // on the start day
+    book.add("expense", std::nullopt, 4, "2025-01-31 18:30:00");   // on the end day, with a time
+    book.add("income", std::nullopt, 8, "2025-01-31");
+    book.add("expense", std::nullopt, 16, "2025-02-01", true, true);
+    const FilterCase cases[] = {
+        {"all", Json::object(), {"Uncategorized 23.0 100.0 4"},
+         {"2024-12 0.0 1.0 -1.0", "2025-01 8.0 6.0 2.0", "2025-02 0.0 16.0 -16.0"}},
+        {"range", {{"start_date", " 2025-01-01 "}, {"end_date", "2025-01-31\t"}}, {"Uncategorized 6.0 100.0 2"},
+         {"2025-01 8.0 6.0 2.0"}},
+        {"blank start, null end", {{"start_date", "   "}, {"end_date", nullptr}}, {"Uncategorized 23.0 100.0 4"},
+         {"2024-12 0.0 1.0 -1.0", "2025-01 8.0 6.0 2.0", "2025-02 0.0 16.0 -16.0"}},
+        {"end only", {{"end_date", "2024-12-31"}}, {"Uncategorized 1.0 100.0 1"}, {"2024-12 0.0 1.0 -1.0"}},
+        {"account", {{"account_id", book.other_}}, {"Uncategorized 16.0 100.0 1"}, {"2025-02 0.0 16.0 -16.0"}},
+        {"account null", {{"account_id", nullptr}, {"start_date", "2025-02-01"}}, {"Uncategorized 16.0 100.0 1"},
+         {"2025-02 0.0 16.0 -16.0"}},
+        {"unknown account", {{"account_id", 999}}, {}, {}},
+        {"start after end", {{"start_date", "2025-02-01"}, {"end_date", "2025-01-01"}}, {}, {}},
+        // A value is only ever compared as text.
+        {"a quote in a date", {{"start_date", "2025' OR '1'='1"}}, {"Uncategorized 22.0 100.0 3"},
+         {"2025-01 8.0 6.0 2.0", "2025-02 0.0 16.0 -16.0"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spending(app, c.filter), c.spending) << c.name;
+        EXPECT_EQ(trend(app, c.filter), c.trend) << c.name;
+    }
+}
+
+TEST(Reports, TrendByMonthOrDay) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("income", std::nullopt, 100.125, "2025-03-07");
+    book.add("expense", std::nullopt, 0.1, "2025-03-07");
+    book.add("expense", std::nullopt, 0.2, "2025-03-09");
+    book.add("income", std::nullopt, 50, "2025-02-28");
+    book.add("expense", std::nullopt, 99, "2025-03-09", false);  // pending
+    book.add("transfer", std::nullopt, 99, "2025-03-09");
+    const Rows monthly = {"2025-02 50.0 0.0 50.0", "2025-03 100.13 0.3 99.83"};
+    const Rows daily = {"2025-02-28 50.0 0.0 50.0", "2025-03-07 100.13 0.1 100.03", "2025-03-09 0.0 0.2 -0.2"};
+    EXPECT_EQ(trend(app, {{"group_by", "day"}}), daily);
+    for (const Json& group_by : {Json("Day"), Json("days"), Json(" day"), Json("month"), Json(nullptr)})
+        EXPECT_EQ(trend(app, {{"group_by", group_by}}), monthly) << group_by;
+    EXPECT_EQ(app.ok("get_income_expense_trend", {{"filter", {{"start_date", "2025-03-01"}}}}),
+              Json::parse(R"([{"period":"2025-03","income":100.13,"expense":0.3,"net":99.83}])"));
+}
+
+}  // namespace
+}  // namespace tavrine
