@@ -56,6 +56,20 @@ async function exportFile(app, downloads, label) {
   return { name: path.slice(downloads.length + 1), lines: readFileSync(path, "utf8").split("\n") };
 }
 
+// Charts grow into place; a picture is taken once every chart on the page has stopped moving.
+async function snapSettled(app, name) {
+  let last = null;
+  await eventually(`${name}: the charts at rest`, async () => {
+    const shape = await app.execute(
+      `return [...document.querySelectorAll(".recharts-surface")].map((svg) => svg.innerHTML).join("|");`,
+    );
+    const still = shape !== "" && shape === last;
+    last = shape;
+    return still;
+  });
+  await snap(app, name);
+}
+
 const quoted = (text) => `"${String(text).replace(/"/g, '""')}"`;
 
 appTest("a holding added, priced in its row and in bulk, its history drawn, and the dashboard's net worth", { timeout: 360000 }, async (app) => {
@@ -123,7 +137,7 @@ appTest("a holding added, priced in its row and in bulk, its history drawn, and 
   assert.deepEqual(shownPrices, [3300, 3200], "newest first");
   await eventually("two dots on the chart", async () =>
     (await app.execute(`return document.querySelectorAll('${tid("price-history-chart")} .recharts-line-dot').length;`)) === 2);
-  await snap(app, "investments-price-history");
+  await snapSettled(app, "investments-price-history");
   await clickCss(app, tid("price-history-done"));
   await waitGone(app, tid("price-history-dialog"));
 
@@ -132,7 +146,7 @@ appTest("a holding added, priced in its row and in bulk, its history drawn, and 
   await waitText(app, tid("portfolio-value"), (t) => amountOf(t) === summary.total_current_value_base);
   await waitText(app, tid("portfolio-count"), "2");
   assert.equal((await texts(app, tid("allocation-entry"))).length, 2);
-  await snap(app, "investments");
+  await snapSettled(app, "investments");
 
   // ---- the dashboard's net worth: the bank, the holdings, less the debt -----------------------------------
   await openPage(app, "Dashboard");
@@ -145,7 +159,7 @@ appTest("a holding added, priced in its row and in bulk, its history drawn, and 
   await waitText(app, tid("net-worth-value"), (t) => amountOf(t) === worth.net_worth);
   await waitText(app, tid("net-worth-assets"), (t) => amountOf(t) === round2(worth.total_accounts + worth.total_investments));
   await waitText(app, tid("net-worth-debts"), (t) => amountOf(t) === -worth.total_debts);
-  await snap(app, "dashboard-net-worth");
+  await snapSettled(app, "dashboard-net-worth");
 });
 
 appTest("each report tab shows the back end's figures and exports them", withDownloads({ timeout: 360000 }), async (app) => {
@@ -184,13 +198,7 @@ appTest("each report tab shows the back end's figures and exports them", withDow
   });
   assert.deepEqual(spendingRows.map((cells) => [cells[0], Number(cells[1]), amountOf(cells[2])]), spending.map((r) => [r.category_name, r.transaction_count, r.total_spent]));
   await waitText(app, tid("spending-top"), `Food (${spending[0].percentage.toFixed(1)}%)`);
-  await snap(app, "reports-spending");
-  const spendingFile = await exportFile(app, downloads, "Export Spending CSV");
-  assert.equal(spendingFile.name, `spending_report_this_month_${today}.csv`);
-  assert.deepEqual(spendingFile.lines, [
-    '"Category","Kind","Total Spent (INR)","Percentage (%)","Transaction Count"',
-    ...spending.map((r) => `${quoted(r.category_name)},"expense","${r.total_spent.toFixed(2)}","${r.percentage.toFixed(2)}",${r.transaction_count}`),
-  ]);
+  await snapSettled(app, "reports-spending");
 
   // ---- income against expense --------------------------------------------------------------------------
   await clickCss(app, tid("reports-tab-income_expense"));
@@ -202,13 +210,7 @@ appTest("each report tab shows the back end's figures and exports them", withDow
   });
   assert.deepEqual(trendRows.map((cells) => [cells[0], amountOf(cells[1]), amountOf(cells[2].slice(1)), amountOf(cells[3])]), trend.map((r) => [r.period, r.income, r.expense, r.net]));
   await waitText(app, tid("trend-savings-rate"), "64.0%");
-  await snap(app, "reports-income-expense");
-  const trendFile = await exportFile(app, downloads, "Export Trend CSV");
-  assert.equal(trendFile.name, `income_expense_trend_${today}.csv`);
-  assert.deepEqual(trendFile.lines, [
-    '"Period","Total Income (INR)","Total Expense (INR)","Net Cashflow (INR)"',
-    ...trend.map((r) => `${quoted(r.period)},"${r.income.toFixed(2)}","${r.expense.toFixed(2)}","${r.net.toFixed(2)}"`),
-  ]);
+  await snapSettled(app, "reports-income-expense");
 
   // ---- net worth ------------------------------------------------------------------------------------
   await clickCss(app, tid("reports-tab-net_worth"));
@@ -220,13 +222,7 @@ appTest("each report tab shows the back end's figures and exports them", withDow
     return rows.length === history.length ? rows : null;
   });
   assert.deepEqual(worthRows.map((cells) => cells.slice(1).map(amountOf)), history.map((r) => [r.total_accounts, r.total_investments, r.total_debts, r.net_worth]));
-  await snap(app, "reports-net-worth");
-  const worthFile = await exportFile(app, downloads, "Export Net Worth CSV");
-  assert.equal(worthFile.name, `net_worth_history_${today}.csv`);
-  assert.deepEqual(worthFile.lines, [
-    '"Date","Total Accounts (INR)","Total Investments (INR)","Total Debts (INR)","Net Worth (INR)"',
-    ...history.map((r) => [quoted(r.snapshot_date), ...[r.total_accounts, r.total_investments, r.total_debts, r.net_worth].map((v) => `"${v.toFixed(2)}"`)].join(",")),
-  ]);
+  await snapSettled(app, "reports-net-worth");
 
   // ---- investment performance ---------------------------------------------------------------------------
   await clickCss(app, tid("reports-tab-investments"));
@@ -241,6 +237,31 @@ appTest("each report tab shows the back end's figures and exports them", withDow
   assert.deepEqual(performanceRows[0].slice(5, 7).map(Number), [btc.cost_basis_base, btc.current_value_base]);
   await waitText(app, tid("performance-value"), `INR ${report.total_current_value.toFixed(2)}`);
   await snap(app, "reports-investments");
+
+  // ---- each tab's export, after every picture is taken: the driver's screenshots now and then never
+  // come back once an alert box has been shown -------------------------------------------------------
+  await clickCss(app, tid("reports-tab-spending"));
+  const spendingFile = await exportFile(app, downloads, "Export Spending CSV");
+  assert.equal(spendingFile.name, `spending_report_this_month_${today}.csv`);
+  assert.deepEqual(spendingFile.lines, [
+    '"Category","Kind","Total Spent (INR)","Percentage (%)","Transaction Count"',
+    ...spending.map((r) => `${quoted(r.category_name)},"expense","${r.total_spent.toFixed(2)}","${r.percentage.toFixed(2)}",${r.transaction_count}`),
+  ]);
+  await clickCss(app, tid("reports-tab-income_expense"));
+  const trendFile = await exportFile(app, downloads, "Export Trend CSV");
+  assert.equal(trendFile.name, `income_expense_trend_${today}.csv`);
+  assert.deepEqual(trendFile.lines, [
+    '"Period","Total Income (INR)","Total Expense (INR)","Net Cashflow (INR)"',
+    ...trend.map((r) => `${quoted(r.period)},"${r.income.toFixed(2)}","${r.expense.toFixed(2)}","${r.net.toFixed(2)}"`),
+  ]);
+  await clickCss(app, tid("reports-tab-net_worth"));
+  const worthFile = await exportFile(app, downloads, "Export Net Worth CSV");
+  assert.equal(worthFile.name, `net_worth_history_${today}.csv`);
+  assert.deepEqual(worthFile.lines, [
+    '"Date","Total Accounts (INR)","Total Investments (INR)","Total Debts (INR)","Net Worth (INR)"',
+    ...history.map((r) => [quoted(r.snapshot_date), ...[r.total_accounts, r.total_investments, r.total_debts, r.net_worth].map((v) => `"${v.toFixed(2)}"`)].join(",")),
+  ]);
+  await clickCss(app, tid("reports-tab-investments"));
   const performanceFile = await exportFile(app, downloads, "Export Performance CSV");
   assert.equal(performanceFile.name, `investment_performance_${today}.csv`);
   assert.equal(performanceFile.lines.length, 2);
