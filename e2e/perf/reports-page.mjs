@@ -59,6 +59,19 @@ const OPEN_AND_TIME = `
   observer.observe(document.body, { childList: true, subtree: true });
   button.click();`;
 
+// Clicks "All Time" and resolves with the time until the whole book's category rows are drawn.
+const ALL_TIME_AND_TIME = `
+  const [done] = arguments;
+  const start = performance.now();
+  const rows = () => document.querySelectorAll('${tid("spending-row")}').length;
+  const observer = new MutationObserver(() => {
+    if (rows() === 0) return;
+    observer.disconnect();
+    done({ elapsed: performance.now() - start, rows: rows() });
+  });
+  observer.observe(document.body, { childList: true, subtree: true });
+  document.querySelector('${tid("reports-range-all_time")}').click();`;
+
 async function main() {
   if (!existsSync(GENERATOR)) {
     throw new Error(`${GENERATOR} is missing: build it with cmake --build build --target tavrine_generate_book`);
@@ -74,7 +87,9 @@ async function main() {
     await app.find(tid("dashboard-page"), LONG);
 
     const opened = [];
+    const allTimeShown = [];
     let rows = 0;
+    let allTimeRows = 0;
     for (let round = 0; round < ROUNDS; round += 1) {
       await app.driver.click(await findByText(app, "aside nav button", "Dashboard"));
       await app.find(tid("dashboard-page"), LONG);
@@ -83,6 +98,10 @@ async function main() {
       const result = await app.executeAsync(OPEN_AND_TIME, elementRef(reports));
       opened.push(result.elapsed);
       rows = result.rows;
+      await idle(app);
+      const allTime = await app.executeAsync(ALL_TIME_AND_TIME);
+      allTimeShown.push(allTime.elapsed);
+      allTimeRows = allTime.rows;
     }
     await idle(app);
     const allTime = await timedCall(app, "get_category_spending_report", { filter: {} });
@@ -90,6 +109,7 @@ async function main() {
 
     console.log(`book: ${total} transactions over ten years`);
     console.log(`Reports page, click to the first tab's figures (${rows} category rows this month): ${series(opened)}`);
+    console.log(`"All Time" on the first tab, click to its rows drawn (${allTimeRows} categories): ${series(allTimeShown)}`);
     console.log(`get_category_spending_report through the bridge, all time (${allTime.rows} rows): ${ms(allTime.elapsed)}`);
     console.log(`get_income_expense_trend through the bridge, all time (${trend.rows} months): ${ms(trend.elapsed)}`);
   } catch (error) {
