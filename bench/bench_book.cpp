@@ -7,6 +7,7 @@
 
 #include "commands/accounts/ledger.h"
 #include "db/connection.h"
+#include "app/commands.h"
 
 namespace tavrine::bench {
 

@@ -7,8 +7,8 @@
 
 #include "book_generator.h"
 #include "db/app_state.h"
-#include "lib/command_table.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
+#include "app/dispatcher.h"
 
 namespace tavrine::bench {
 

@@ -70,7 +70,7 @@ Status generate_book(Db& db, const BookSize& size) {
     const auto chance = [&](double p) { return uniform(0, 1) < p; };
     const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
 
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     for (const Rate& r : kRates)
         TAV_TRY(db.run("INSERT OR REPLACE INTO exchange_rates (from_currency, to_currency, rate) VALUES (?1, ?2, ?3)",
                        r.from, r.to, r.rate));

@@ -126,16 +126,16 @@ Status Db::exec(const char* sql) {
     return {};
 }
 
-Result<Transaction> Transaction::begin(Db& db) {
+Result<DbTransaction> DbTransaction::begin(Db& db) {
     TAV_TRY(db.exec("BEGIN DEFERRED"));
-    return Transaction(&db);
+    return DbTransaction(&db);
 }
 
-Transaction::~Transaction() {
+DbTransaction::~DbTransaction() {
     if (db_ != nullptr) (void)db_->exec("ROLLBACK");  // a failed rollback leaves nothing more to do
 }
 
-Status Transaction::commit() {
+Status DbTransaction::commit() {
     Status s = db_->exec("COMMIT");
     if (s) db_ = nullptr;
     return s;

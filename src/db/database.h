@@ -127,16 +127,16 @@ private:
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless commit() succeeded.
-class Transaction {
+class DbTransaction {
 public:
-    static Result<Transaction> begin(Db& db);
-    Transaction(Transaction&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
-    Transaction& operator=(Transaction&&) = delete;
-    ~Transaction();
+    static Result<DbTransaction> begin(Db& db);
+    DbTransaction(DbTransaction&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+    DbTransaction& operator=(DbTransaction&&) = delete;
+    ~DbTransaction();
     Status commit();
 
 private:
-    explicit Transaction(Db* db) : db_(db) {}
+    explicit DbTransaction(Db* db) : db_(db) {}
     Db* db_;
 };
 

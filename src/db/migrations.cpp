@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/migrations/steps.h"
+#include "db/row_reader.h"
 #include "db/seed_defaults.h"
 
 namespace tavrine {
@@ -67,13 +68,15 @@ Status check_foreign_keys(Db& db) {
     TAV_ASSIGN(Stmt stmt, db.prepare("PRAGMA foreign_key_check"));
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return {};
-    return Error{"FOREIGN KEY constraint failed: a row of " + std::string(stmt.text_view(0)) +
-                 " refers to a missing row of " + std::string(stmt.text_view(2))};
+    std::string table, parent;
+    RowReader r(stmt);
+    TAV_TRY(r.text(0, table).text(2, parent).status());
+    return Error{"FOREIGN KEY constraint failed: a row of " + table + " refers to a missing row of " + parent};
 }
 
 // One migration in one transaction together with its version row, so it lands whole or not at all.
 Status apply_step(Db& db, const Step& step) {
-    auto tx = Transaction::begin(db);
+    auto tx = DbTransaction::begin(db);
     if (!tx) return with_lead(begin_lead(step.version), tx.error());
 
     Status text = step.mode == Mode::Batch ? db.exec(step.sql) : run_statements(db, step.sql);
@@ -118,7 +121,8 @@ Status check_applied_prefix(Db& db, int known_last) {
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) return {};
-        if (stmt.int64(0) != expected)
+        TAV_ASSIGN(const std::int64_t version, column_int64(stmt, 0));
+        if (version != expected)
             return Error{"Failed to read schema version: migration " + three_digits(static_cast<int>(expected)) +
                          " is not recorded, but later ones are"};
         ++expected;

@@ -17,6 +17,8 @@ public:
     virtual std::optional<std::filesystem::path> download_dir() const = 0;
     // Ends this process and starts the installed executable again; hands the work to the main loop.
     virtual void restart() = 0;
+    // Any thread: an update has just put `executable` in place, so a later restart() runs that file.
+    virtual void note_installed_update(const std::filesystem::path& executable) = 0;
 };
 
 }  // namespace tavrine

@@ -53,6 +53,12 @@ struct TransactionFilter {
     std::optional<std::string> search_query;
 };
 
+// Where a reader's last answer of the transaction list ended: the journal's epoch and its last entry.
+struct TransactionCursor {
+    std::int64_t epoch = 0;
+    std::int64_t seq = 0;
+};
+
 // A warranty for a purchased item; inside a transaction payload its transaction_id is ignored.
 struct CreateWarrantyPayload {
     std::string item_name;
@@ -107,6 +113,12 @@ struct RecordFields<TransactionFilter> {
         field("start_date", &TransactionFilter::start_date), field("end_date", &TransactionFilter::end_date),
         field("is_confirmed", &TransactionFilter::is_confirmed),
         field("search_query", &TransactionFilter::search_query));
+};
+
+template <>
+struct RecordFields<TransactionCursor> {
+    static constexpr auto fields =
+        std::make_tuple(field("epoch", &TransactionCursor::epoch), field("seq", &TransactionCursor::seq));
 };
 
 template <>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/embedded_pages.h"
+#include "platform/large_replies.h"
 
 namespace tavrine::platform {
 
@@ -45,7 +46,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
         answer(request, app, 404, "Not found", "text/plain; charset=utf-8");
         return;
     }
-    const std::string path = table_path_for(webkit_uri_scheme_request_get_path(request), app.window->page);
+    const char* requested = webkit_uri_scheme_request_get_path(request);
+    if (auto reply = take_large_reply(requested ? requested : "")) {
+        answer(request, app, 200, std::move(*reply), "application/json");
+        return;
+    }
+    const std::string path = table_path_for(requested, app.window->page);
     auto page = read_page(app.pages, path);
     if (!page) {
         answer(request, app, 404, "Not found", "text/plain; charset=utf-8");

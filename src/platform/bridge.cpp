@@ -4,6 +4,7 @@
 
 #include "platform/app_context.h"
 #include "platform/app_scheme.h"
+#include "platform/large_replies.h"
 #include "platform/permissions.h"
 
 namespace tavrine::platform {
@@ -39,10 +40,9 @@ PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
 }
 
 // Main thread only: WebKit objects are touched here.
-void finish(PendingReply* pending, bool ok, std::string_view json) {
+void finish_envelope(PendingReply* pending, const std::string& envelope) {
     // The answer travels to the page as one string that the page parses itself: handing over a parsed
     // object would make WebKit copy a 100,000-row list object by object between the processes.
-    const std::string envelope = reply_envelope(ok, json);
     JSCValue* value = jsc_value_new_string(pending->context, envelope.c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
@@ -50,6 +50,8 @@ void finish(PendingReply* pending, bool ok, std::string_view json) {
     g_object_unref(pending->context);
     delete pending;
 }
+
+void finish(PendingReply* pending, bool ok, std::string_view json) { finish_envelope(pending, reply_envelope(ok, json)); }
 
 struct Delivery {
     PendingReply* pending;
@@ -59,6 +61,13 @@ struct Delivery {
 
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
+    if (d->ok && d->json.size() >= kLargeReplyBytes) {
+        // The page fetches the text itself (see large_replies.h); the token is letters and digits only.
+        const std::string token = keep_large_reply(std::move(d->json));
+        finish_envelope(d->pending, "{\"ok\":true,\"stream\":\"" + token + "\"}");
+        delete d;
+        return G_SOURCE_REMOVE;
+    }
     finish(d->pending, d->ok, d->json);
     delete d;
     return G_SOURCE_REMOVE;
@@ -114,7 +123,11 @@ std::string bridge_script(std::string_view secret) {
         } catch (e) {
           return Promise.reject("The answer could not be read");
         }
-        return answer && answer.ok === true ? answer.value : Promise.reject(answer ? answer.error : "No answer");
+        if (!answer || answer.ok !== true) return Promise.reject(answer ? answer.error : "No answer");
+        if (typeof answer.stream !== "string") return answer.value;
+        return fetch("@SCHEME@://@HOST@@REPLIES@" + answer.stream).then(
+          (response) => (response.ok ? response.json() : Promise.reject("The answer could not be read")),
+          () => Promise.reject("The answer could not be read"));
       },
       (e) => Promise.reject(text(e)));
   }
@@ -134,6 +147,7 @@ std::string bridge_script(std::string_view secret) {
     put("@HOST@", kAppHost);
     put("@HANDLER@", kHandlerName);
     put("@SECRET@", secret);
+    put("@REPLIES@", kLargeReplyPath);
     return script;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/dispatcher.h"
 #include "lib/json.h"
+#include "lib/reply.h"
 #include "lib/result.h"
 
 namespace tavrine::platform {

@@ -23,11 +23,13 @@ DesktopApp::DesktopApp(std::string identifier, std::vector<std::string> args)
 }
 
 fs::path DesktopApp::restart_target() const {
-    if (home_) {
-        const fs::path installed = installed_executable(*home_);
-        if (access(installed.c_str(), X_OK) == 0) return installed;
-    }
-    return exe_at_start_;
+    std::lock_guard lock(installed_mutex_);
+    return installed_update_.value_or(exe_at_start_);
+}
+
+void DesktopApp::note_installed_update(const fs::path& executable) {
+    std::lock_guard lock(installed_mutex_);
+    installed_update_ = executable;
 }
 
 void DesktopApp::restart() {

@@ -2,6 +2,7 @@
 // The application handle that commands receive: paths of the user's folders and the restart.
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,12 @@ public:
 
     // Any thread: the main loop ends the window and the process starts again (see restart_target()).
     void restart() override;
+    void note_installed_update(const std::filesystem::path& executable) override;
     // Main thread: what restart() hands the work to.
     void on_restart(std::function<void()> handler) { restart_handler_ = std::move(handler); }
 
-    // The executable a restart runs: the installed one in ~/.local/bin when it exists (an update puts
-    // the new version there), else this executable as it was found at start-up.
+    // The executable a restart runs: the one an update installed in this run, else this executable as
+    // it was found at start-up.
     std::filesystem::path restart_target() const;
     const std::vector<std::string>& args() const { return args_; }
 
@@ -36,6 +38,8 @@ private:
     std::filesystem::path exe_at_start_;
     std::vector<std::string> args_;
     std::function<void()> restart_handler_;
+    mutable std::mutex installed_mutex_;
+    std::optional<std::filesystem::path> installed_update_;
 };
 
 }  // namespace tavrine::platform

@@ -66,7 +66,7 @@ TEST(Ledger, PartialRebuildsStoreWhatFullRebuildsStore) {
             const int what = kind(rng);
             if (what == 1) {
                 // A rebuild inside a transaction that is rolled back must not leave its traces.
-                auto txn = Transaction::begin(*db);
+                auto txn = DbTransaction::begin(*db);
                 ASSERT_TRUE(txn.ok());
                 ASSERT_TRUE(insert_ledger_row(*db, LedgerRow{account, "income", 1234.567, "transaction", 1}).ok());
                 ASSERT_TRUE(recompute_account_balance(*db, account).ok());

@@ -142,7 +142,7 @@ TEST(ExchangeRate, LookupSeesTheCallersOpenTransaction) {
     TestApp app;
     auto db = app.db();
     {
-        auto tx = Transaction::begin(*db);
+        auto tx = DbTransaction::begin(*db);
         ASSERT_TRUE(tx.ok());
         ASSERT_TRUE(db->run("INSERT INTO exchange_rates (from_currency, to_currency, rate) VALUES ('QQQ', 'RRR', 3)").ok());
         EXPECT_EQ(get_exchange_rate(*db, "qqq", "rrr"), 3.0);

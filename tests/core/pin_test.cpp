@@ -7,6 +7,7 @@
 #include "commands/core/pin_hash.h"
 #include "frozen_clock.h"
 #include "support/test_app.h"
+#include "app/commands.h"
 
 namespace tavrine {
 namespace {

@@ -85,7 +85,7 @@ TEST(Seed, RebuildsEverythingAfterAWipeInsideTheCallersTransaction) {
          "UPDATE app_settings SET theme = 'light', pin_hash = 'h', notify_os = 0;"
          "INSERT INTO accounts (name, type) VALUES ('Wallet', 'cash');");
     {
-        auto tx = Transaction::begin(*db);
+        auto tx = DbTransaction::begin(*db);
         ASSERT_TRUE(tx.ok());
         exec(*db,
              "DELETE FROM accounts; DELETE FROM categories; DELETE FROM tags; DELETE FROM exchange_rates;"

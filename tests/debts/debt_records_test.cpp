@@ -1,7 +1,8 @@
 #include <future>
 
 #include "debts/debt_fixture.h"
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
+#include "app/commands.h"
 
 namespace tavrine::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "db/connection.h"
+#include "app/commands.h"
 
 namespace tavrine::testing {
 

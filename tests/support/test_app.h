@@ -9,8 +9,8 @@
 #include <string>
 
 #include "db/app_state.h"
-#include "lib/command_table.h"
-#include "lib/dispatcher.h"
+#include "commands/command_table.h"
+#include "app/dispatcher.h"
 #include "lib/json.h"
 
 namespace tavrine::testing {
@@ -33,10 +33,12 @@ public:
     std::optional<std::filesystem::path> home_dir() const override { return home; }
     std::optional<std::filesystem::path> download_dir() const override { return downloads; }
     void restart() override { ++restarts; }
+    void note_installed_update(const std::filesystem::path& executable) override { installed_update = executable; }
 
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> downloads;
     int restarts = 0;
+    std::optional<std::filesystem::path> installed_update;
 
 private:
     std::filesystem::path root_;

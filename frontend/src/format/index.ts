@@ -2,3 +2,4 @@ export * from "./storage";
 export * from "./numberFormat";
 export * from "./currency";
 export * from "./dates";
+export * from "./fileSize";

@@ -5,7 +5,7 @@ import { createAppStore } from "./useAppStore";
 
 // action, command, argument keys, commands re-loaded after success ("" for none).
 const EXPECTED: Array<[string, string, string, string]> = [
-  ["setExchangeRate", "set_exchange_rate", "payload", "get_exchange_rates get_holdings get_portfolio_summary get_net_worth_summary get_transactions get_month_summary"],
+  ["setExchangeRate", "set_exchange_rate", "payload", "get_exchange_rates get_holdings get_portfolio_summary get_net_worth_summary get_transaction_changes get_month_summary"],
   ["deleteExchangeRate", "delete_exchange_rate", "id", "get_exchange_rates get_holdings get_portfolio_summary get_net_worth_summary"],
   ["changePin", "change_pin", "payload", ""],
   // Accounts, transactions and classification
@@ -17,10 +17,10 @@ const EXPECTED: Array<[string, string, string, string]> = [
   ["createCategory", "create_category", "payload", "get_categories"],
   ["updateCategory", "update_category", "id payload", "get_categories"],
   ["deleteCategory", "delete_category", "id", "get_categories"],
-  ["createTransaction", "create_transaction", "payload", "get_accounts get_transactions get_tags get_month_summary get_budgets get_warranties get_net_worth_summary"],
-  ["updateTransaction", "update_transaction", "id payload", "get_accounts get_transactions get_tags get_month_summary get_budgets get_warranties get_net_worth_summary"],
-  ["deleteTransaction", "delete_transaction", "id", "get_accounts get_transactions get_month_summary get_budgets get_warranties get_net_worth_summary"],
-  ["importCsvTransactions", "import_csv_transactions", "payload", "get_accounts get_transactions get_categories get_month_summary get_budgets"],
+  ["createTransaction", "create_transaction", "payload", "get_accounts get_transaction_changes get_tags get_month_summary get_budgets get_warranties get_net_worth_summary"],
+  ["updateTransaction", "update_transaction", "id payload", "get_accounts get_transaction_changes get_tags get_month_summary get_budgets get_warranties get_net_worth_summary"],
+  ["deleteTransaction", "delete_transaction", "id", "get_accounts get_transaction_changes get_month_summary get_budgets get_warranties get_net_worth_summary"],
+  ["importCsvTransactions", "import_csv_transactions", "payload", "get_accounts get_transaction_changes get_categories get_month_summary get_budgets get_net_worth_summary"],
   ["createPaymentMethod", "create_payment_method", "payload", "get_payment_methods"],
   ["updatePaymentMethod", "update_payment_method", "id payload", "get_payment_methods"],
   ["deletePaymentMethod", "delete_payment_method", "id", "get_payment_methods"],
@@ -34,9 +34,9 @@ const EXPECTED: Array<[string, string, string, string]> = [
   ["deleteBudget", "delete_budget", "id", "get_budgets"],
   ["createBill", "create_bill", "payload", "get_bills check_and_send_due_reminders"],
   ["updateBill", "update_bill", "id payload", "get_bills check_and_send_due_reminders"],
-  ["deleteBill", "delete_bill", "id", "get_bills check_and_send_due_reminders get_accounts get_transactions get_month_summary get_net_worth_summary"],
-  ["markBillPaid", "mark_bill_paid", "id", "get_bills check_and_send_due_reminders get_accounts get_transactions get_month_summary get_budgets get_net_worth_summary"],
-  ["unmarkBillPaid", "unmark_bill_paid", "id", "get_bills check_and_send_due_reminders get_accounts get_transactions get_month_summary get_budgets get_net_worth_summary"],
+  ["deleteBill", "delete_bill", "id", "get_bills check_and_send_due_reminders get_accounts get_transaction_changes get_month_summary get_net_worth_summary get_budgets"],
+  ["markBillPaid", "mark_bill_paid", "id", "get_bills check_and_send_due_reminders get_accounts get_transaction_changes get_month_summary get_budgets get_net_worth_summary"],
+  ["unmarkBillPaid", "unmark_bill_paid", "id", "get_bills check_and_send_due_reminders get_accounts get_transaction_changes get_month_summary get_budgets get_net_worth_summary"],
   ["updateNotificationSettings", "update_notification_settings", "payload", "check_and_send_due_reminders"],
   ["sendOsDesktopNotification", "send_os_desktop_notification", "title body", ""],
   // Debts and savings goals
@@ -44,12 +44,12 @@ const EXPECTED: Array<[string, string, string, string]> = [
   ["updateGoal", "update_goal", "id payload", "get_goals"],
   ["deleteGoal", "delete_goal", "id", "get_goals"],
   ["contributeGoal", "contribute_to_goal", "payload", "get_goals"],
-  ["createDebt", "create_debt", "payload", "get_debts get_accounts get_transactions get_net_worth_summary get_month_summary"],
+  ["createDebt", "create_debt", "payload", "get_debts get_accounts get_transaction_changes get_net_worth_summary get_month_summary"],
   ["updateDebt", "update_debt", "id payload", "get_debts get_net_worth_summary"],
   ["deleteDebt", "delete_debt", "id", "get_debts get_net_worth_summary"],
   ["getDebtTransactions", "get_debt_transactions", "debtId", ""],
-  ["recordDebtPayment", "record_debt_payment", "payload", "get_debts get_accounts get_transactions get_net_worth_summary get_month_summary"],
-  ["drawDebtFunds", "draw_debt_funds", "payload", "get_debts get_accounts get_transactions get_net_worth_summary get_month_summary"],
+  ["recordDebtPayment", "record_debt_payment", "payload", "get_debts get_accounts get_transaction_changes get_net_worth_summary get_month_summary"],
+  ["drawDebtFunds", "draw_debt_funds", "payload", "get_debts get_accounts get_transaction_changes get_net_worth_summary get_month_summary"],
   ["spendFromDebt", "spend_from_debt", "payload", "get_debts get_net_worth_summary"],
   // Investments, net worth and reports
   ["createHolding", "create_holding", "payload", "get_holdings get_portfolio_summary get_net_worth_summary"],
@@ -73,7 +73,7 @@ const EXPECTED: Array<[string, string, string, string]> = [
   ["updateWarranty", "update_warranty", "id payload", "get_warranties"],
   ["deleteWarranty", "delete_warranty", "id", "get_warranties"],
   ["createBackup", "create_backup", "customDestFolder", "get_backups_list get_app_settings"],
-  ["restoreBackup", "restore_backup", "backupFilePath", "get_app_settings get_accounts get_categories get_tags get_transactions get_recurring_rules get_month_summary get_budgets get_goals get_bills check_and_send_due_reminders get_shopping_items get_warranties get_holdings get_portfolio_summary get_exchange_rates get_debts get_net_worth_summary get_net_worth_history get_payment_methods get_backups_list"],
+  ["restoreBackup", "restore_backup", "backupFilePath", "get_app_settings get_accounts get_categories get_tags get_transaction_changes get_recurring_rules get_month_summary get_budgets get_goals get_bills check_and_send_due_reminders get_shopping_items get_warranties get_holdings get_portfolio_summary get_exchange_rates get_debts get_net_worth_summary get_net_worth_history get_payment_methods get_backups_list"],
 ];
 
 const words = (text: string) => (text ? text.split(" ") : []);

@@ -111,7 +111,7 @@ const accountRows = {
   }),
   importCsvTransactions: row<[payload: T.CsvImportPayload], T.CsvImportResult>({
     command: "import_csv_transactions", args: ["payload"],
-    reloads: ["loadAccounts", "loadTransactions", "loadCategories", "loadMonthSummary", "loadBudgets"],
+    reloads: ["loadAccounts", "loadTransactions", "loadCategories", "loadMonthSummary", "loadBudgets", "loadNetWorthSummary"],
     reloadWhen: (result) => result.imported_count > 0,
   }),
   createPaymentMethod: row<[payload: T.CreatePaymentMethodPayload], T.Id>({
@@ -153,10 +153,13 @@ const planningRows = {
   updateBill: row<[id: T.Id, payload: T.UpdateBillPayload], T.BillItem>({
     command: "update_bill", args: ["id", "payload"], reloads: ["loadBills", "checkDueReminders"],
   }),
-  // Deleting a bill removes the payments it posted, so balances and the month move too.
+  // Deleting a bill removes the payment it posted, so balances, the month and budget spending move too.
   deleteBill: row<[id: T.Id]>({
     command: "delete_bill", args: ["id"],
-    reloads: ["loadBills", "checkDueReminders", "loadAccounts", "loadTransactions", "loadMonthSummary", "loadNetWorthSummary"],
+    reloads: [
+      "loadBills", "checkDueReminders", "loadAccounts", "loadTransactions", "loadMonthSummary", "loadNetWorthSummary",
+      "loadBudgets",
+    ],
   }),
   markBillPaid: row<[id: T.Id], T.Transaction>({
     command: "mark_bill_paid", args: ["id"], reloads: BILL_PAYMENT_RELOADS,

@@ -30,6 +30,7 @@ export interface CommandMap {
   delete_category: Cmd<{ id: T.Id }, null>;
   get_tags: Cmd<None, T.Tag[]>;
   get_transactions: Cmd<{ filter: T.TransactionFilter }, T.Transaction[]>;
+  get_transaction_changes: Cmd<{ filter: T.TransactionFilter; since: T.TransactionCursor | null }, T.TransactionChanges>;
   create_transaction: Cmd<{ payload: T.CreateTransactionPayload }, T.Transaction>;
   update_transaction: Cmd<{ id: T.Id; payload: T.UpdateTransactionPayload }, T.Transaction>;
   delete_transaction: Cmd<{ id: T.Id }, null>;

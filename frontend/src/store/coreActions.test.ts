@@ -89,7 +89,7 @@ describe("display preferences", () => {
     expect(store.getState().settings?.base_currency).toBe("USD");
     expect(bridge.commands().slice(2).sort()).toEqual([
       "get_accounts", "get_holdings", "get_month_summary", "get_net_worth_summary", "get_payment_methods",
-      "get_portfolio_summary", "get_transactions",
+      "get_portfolio_summary", "get_transaction_changes",
     ]);
   });
 
@@ -148,5 +148,46 @@ describe("update state", () => {
     installFakeBridge({ check_app_update: refuse("curl failed") });
     await store.getState().checkForAppUpdate();
     expect(store.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false, error: null });
+  });
+
+  it("a check that could not reach the feed keeps the earlier offer and is flagged until a usable check", async () => {
+    const offer = { has_update: true, latest_version: "0.2.0", install_mode: "in_app", download_url: "https://example.invalid/t.tar.gz" };
+    const unreachable = { has_update: false, latest_version: "0.1.9", install_mode: "none", download_url: "" };
+    const current = { ...offer, has_update: false, latest_version: "0.1.9" };
+    const store = createAppStore();
+    const steps: Array<[unknown, unknown, boolean]> = [
+      [offer, offer, false],
+      [unreachable, offer, true],
+      [current, current, false],
+      [unreachable, current, true],
+    ];
+    for (const [answer, kept, failed] of steps) {
+      installFakeBridge({ check_app_update: answer });
+      await store.getState().checkForAppUpdate();
+      expect(store.getState()).toMatchObject({ updateInfo: kept, updateCheckFailed: failed, isCheckingUpdate: false });
+    }
+  });
+});
+
+describe("processRecurringRules", () => {
+  const POSTING_RELOADS = [
+    "get_accounts", "get_budgets", "get_month_summary", "get_net_worth_summary", "get_recurring_rules", "get_transaction_changes",
+  ];
+
+  it.each([
+    ["posted nothing", 0, 0, [], null],
+    ["posted three", 3, 3, POSTING_RELOADS, null],
+    // Occurrences committed before a failure stay, so a failed run re-reads what a success would.
+    ["failed part-way", refuse("Failed to insert recurring transaction: disk I/O error"), 0, POSTING_RELOADS,
+      "Failed to insert recurring transaction: disk I/O error"],
+  ])("that %s resolves with the count, re-loads what posting moves and reports a failure", async (_, answer, count, reloads, failure) => {
+    const bridge = installFakeBridge({ process_recurring_rules: answer });
+    const store = createAppStore();
+    const onFailure = vi.fn();
+    await expect(store.getState().processRecurringRules({ onFailure })).resolves.toBe(count);
+    expect(bridge.commands()[0]).toBe("process_recurring_rules");
+    expect(bridge.commands().slice(1).sort()).toEqual(reloads);
+    expect(store.getState().error).toBe(failure);
+    expect(onFailure.mock.calls).toEqual(failure ? [[failure]] : []);
   });
 });

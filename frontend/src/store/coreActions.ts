@@ -9,7 +9,7 @@ import {
 import type { StoreFields } from "./fields";
 import { DEMO_SETTINGS } from "./fields";
 import { errorMessage, hasBridge, invoke } from "./invoke";
-import { COLLECTION_LOADS, type LoadActions } from "./loadTable";
+import { COLLECTION_LOADS, type LoadActions, type LoadName } from "./loadTable";
 import { runReloads } from "./runners";
 import { applyThemeClasses } from "./theme";
 import type { PageId, PinVerifyResult, Theme } from "./types";
@@ -18,7 +18,7 @@ import type { TableActions } from "./actionTable";
 export interface CoreActions {
   initApp: () => Promise<void>;
   loadAllCollections: () => Promise<void>;
-  processRecurringRules: () => Promise<number>;
+  processRecurringRules: (options?: ProcessRecurringRulesOptions) => Promise<number>;
   checkAndSnapshotNetWorth: () => Promise<boolean>;
   checkAndRunDailyBackup: () => Promise<string | null>;
   setPin: (pin: string) => Promise<void>;
@@ -35,7 +35,17 @@ export interface CoreActions {
   setDismissUpdateBanner: (dismissed: boolean) => void;
 }
 
+export interface ProcessRecurringRulesOptions {
+  /** Told the failure's text; the action still resolves with 0 and records the text in `error`. */
+  onFailure?: (message: string) => void;
+}
+
 export type AppStore = StoreFields & LoadActions & TableActions & CoreActions;
+
+// What posting recurring occurrences can move: balances, the lists, the month, budget spending, net worth.
+const RECURRING_POSTING_RELOADS: readonly LoadName[] = [
+  "loadAccounts", "loadTransactions", "loadRecurringRules", "loadMonthSummary", "loadBudgets", "loadNetWorthSummary",
+];
 
 type Set = (partial: Partial<StoreFields>) => void;
 type Get = () => AppStore;
@@ -103,17 +113,20 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
       await runReloads(api, COLLECTION_LOADS);
     },
 
-    async processRecurringRules() {
+    async processRecurringRules(options = {}) {
+      let posted: number;
       try {
-        const posted = await invoke("process_recurring_rules");
-        if (posted > 0) {
-          await runReloads(api, ["loadAccounts", "loadTransactions", "loadRecurringRules", "loadMonthSummary"]);
-        }
-        return posted;
+        posted = await invoke("process_recurring_rules");
       } catch (err) {
-        set({ error: errorMessage(err) });
+        // The occurrences posted before the failure stay committed, so the lists are read again all the same.
+        const message = errorMessage(err);
+        set({ error: message });
+        await runReloads(api, RECURRING_POSTING_RELOADS);
+        options.onFailure?.(message);
         return 0;
       }
+      if (posted > 0) await runReloads(api, RECURRING_POSTING_RELOADS);
+      return posted;
     },
 
     async checkAndSnapshotNetWorth() {
@@ -238,13 +251,18 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
       }
     },
 
+    // A check that could not reach the feed answers "no update, install mode none": taking that as
+    // the new result would hide a known offer and claim "Up to Date", so the earlier result stays
+    // and the failure is flagged for the settings card instead.
     async checkForAppUpdate() {
-      set({ isCheckingUpdate: true, updateError: null });
+      set({ isCheckingUpdate: true, updateError: null, updateCheckFailed: false });
       try {
-        set({ updateInfo: await invoke("check_app_update"), isCheckingUpdate: false });
+        const info = await invoke("check_app_update");
+        if (info.install_mode === "none") set({ isCheckingUpdate: false, updateCheckFailed: true });
+        else set({ updateInfo: info, isCheckingUpdate: false });
       } catch (err) {
         console.error("Failed to check for updates:", errorMessage(err));
-        set({ isCheckingUpdate: false });
+        set({ isCheckingUpdate: false, updateCheckFailed: true });
       }
     },
 

@@ -30,6 +30,8 @@ export interface StoreFields {
   updateInstallSuccess: boolean;
   updateError: string | null;
   dismissUpdateBanner: boolean;
+  /** The last update check could not reach the feed; an earlier result is kept meanwhile. */
+  updateCheckFailed: boolean;
   isPrivacyMode: boolean;
   isUnlocked: boolean;
   startupError: string | null;
@@ -71,6 +73,7 @@ export function initialFields(): StoreFields {
     updateInstallSuccess: false,
     updateError: null,
     dismissUpdateBanner: false,
+    updateCheckFailed: false,
     isPrivacyMode: readLocalStorage(STORAGE_KEYS.privacyMode) === "true",
     isUnlocked: false,
     startupError: null,

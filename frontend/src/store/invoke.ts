@@ -24,6 +24,33 @@ export function hasBridge(): boolean {
 export function invoke<C extends CommandName>(cmd: C, args?: CommandArgs<C>): Promise<CommandResult<C>>;
 export function invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
 export function invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  // Any call may write; a read asked for after it must not share an answer asked for before it.
+  writeGeneration++;
+  return callBridge(cmd, args);
+}
+
+// Reads that are in flight together with the same arguments, and with no other call between them,
+// share one request: their answers would be the same.
+let writeGeneration = 0;
+const sharedReads = new Map<string, Promise<unknown>>();
+
+/** A read that shares its request with an identical read still in flight (see above). */
+export function invokeShared<C extends CommandName>(cmd: C, args?: CommandArgs<C>): Promise<CommandResult<C>>;
+export function invokeShared(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+export function invokeShared(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  const key = `${writeGeneration}\u0000${cmd}\u0000${JSON.stringify(args)}`;
+  const running = sharedReads.get(key);
+  if (running) return running;
+  const request = callBridge(cmd, args);
+  sharedReads.set(key, request);
+  const forget = () => {
+    if (sharedReads.get(key) === request) sharedReads.delete(key);
+  };
+  request.then(forget, forget);
+  return request;
+}
+
+function callBridge(cmd: string, args: Record<string, unknown>): Promise<unknown> {
   const bridge = typeof window !== "undefined" ? window.__TAVRINE_IPC__ : undefined;
   if (!bridge) return Promise.reject(NO_BRIDGE_ERROR);
   try {

@@ -1,12 +1,16 @@
 // The load actions: each calls one command and sets one field. A load never throws; a failure is
 // recorded in `error` (or, for the two marked rows, only written to the console).
+import type { StoreAccess } from "./access";
 import type { CommandName } from "./commands";
+import { loadTransactionList } from "./transactionChanges";
 import type { FieldName } from "./fields";
 import type * as T from "./types";
 
 export interface LoadRow<P extends unknown[] = [], Ret = void> {
   command: CommandName;
   field: FieldName;
+  /** Builds the field's value itself instead of taking the command's answer as it stands. */
+  fetch?: (api: StoreAccess, ...params: P) => Promise<unknown>;
   /** The argument object built from the action's parameters (none: an empty object). */
   args?: (...params: P) => Record<string, unknown>;
   /** Failures go to the console under this lead-in only; `error` and the field stay as they are. */
@@ -27,10 +31,11 @@ export const loadTable = {
   }),
   loadCategories: load({ command: "get_categories", field: "categories" }),
   loadTags: load({ command: "get_tags", field: "tags" }),
+  // Only the rows written since the list the store holds travel (store/transactionChanges.ts).
   loadTransactions: load<[filter?: T.TransactionFilter]>({
-    command: "get_transactions",
+    command: "get_transaction_changes",
     field: "transactions",
-    args: (filter = {}) => ({ filter }),
+    fetch: (api, filter = {}) => loadTransactionList(api, filter),
   }),
   loadRecurringRules: load({ command: "get_recurring_rules", field: "recurringRules" }),
   loadMonthSummary: load<[month?: string]>({

@@ -49,7 +49,7 @@ describe("loads", () => {
     expect(bridge.calls.map((call) => call.args)).toEqual([
       {},
       { month: "2024-03" },
-      { filter: {} },
+      { filter: {}, since: null },
       { limitDays: null },
       { limitDays: 30 },
       { includeArchived: false },
@@ -69,7 +69,7 @@ describe("changes", () => {
 
   it("start every re-load at once and resolve only after all of them", async () => {
     const bridge = installFakeBridge({ create_transaction: { id: 42 } });
-    bridge.hold("get_accounts", "get_transactions", "get_tags", "get_month_summary", "get_budgets", "get_warranties",
+    bridge.hold("get_accounts", "get_transaction_changes", "get_tags", "get_month_summary", "get_budgets", "get_warranties",
       "get_net_worth_summary");
     const store = createAppStore();
     let settled = false;

@@ -1,7 +1,7 @@
 // The three action patterns, shared by every table-driven action.
 import type { StoreAccess } from "./access";
 import type { ActionRow, Reload } from "./actionTable";
-import { errorMessage, invoke } from "./invoke";
+import { errorMessage, invoke, invokeShared } from "./invoke";
 import type { LoadRow } from "./loadTable";
 
 type AnyFn = (...params: unknown[]) => Promise<unknown>;
@@ -9,8 +9,11 @@ type AnyFn = (...params: unknown[]) => Promise<unknown>;
 /** Load: set the one field; on failure record (or log) the message. Never throws. */
 export async function runLoad(api: StoreAccess, row: LoadRow<unknown[], unknown>, params: unknown[]) {
   try {
-    const result = await invoke(row.command, row.args ? row.args(...params) : {});
-    api.set({ [row.field]: result });
+    const result = row.fetch
+      ? await row.fetch(api, ...params)
+      : await invokeShared(row.command, row.args ? row.args(...params) : {});
+    // An unchanged list keeps its identity, so nothing that shows it is drawn again.
+    if (api.get()[row.field as keyof ReturnType<StoreAccess["get"]>] !== result) api.set({ [row.field]: result });
     return row.returns ? result : undefined;
   } catch (err) {
     if (row.logFailureAs) console.error(row.logFailureAs, err);

@@ -6,7 +6,7 @@ import { createAppStore } from "./useAppStore";
 
 // The 19 collection loads, by command.
 const COLLECTION_COMMANDS = [
-  "get_accounts", "get_categories", "get_tags", "get_transactions", "get_recurring_rules", "get_month_summary",
+  "get_accounts", "get_categories", "get_tags", "get_transaction_changes", "get_recurring_rules", "get_month_summary",
   "get_budgets", "get_goals", "get_bills", "check_and_send_due_reminders", "get_shopping_items", "get_warranties",
   "get_holdings", "get_portfolio_summary", "get_exchange_rates", "get_debts", "get_net_worth_summary",
   "get_net_worth_history", "get_payment_methods",
@@ -36,13 +36,15 @@ describe("start-up sequence", () => {
     const cmds = bridge.commands();
 
     expect(cmds.slice(0, 3)).toEqual(["get_startup_status", "get_app_settings", "process_recurring_rules"]);
-    expect(sorted(cmds.slice(3, 7))).toEqual(sorted(["get_accounts", "get_transactions", "get_recurring_rules", "get_month_summary"]));
-    expect(cmds.slice(7, 12)).toEqual([
+    expect(sorted(cmds.slice(3, 9))).toEqual(sorted([
+      "get_accounts", "get_transaction_changes", "get_recurring_rules", "get_month_summary", "get_budgets", "get_net_worth_summary",
+    ]));
+    expect(cmds.slice(9, 14)).toEqual([
       "check_and_snapshot_net_worth", "get_net_worth_history", "check_and_run_daily_backup", "get_backups_list",
       "get_app_settings",
     ]);
-    expect(sorted(cmds.slice(12, 31))).toEqual(sorted(COLLECTION_COMMANDS));
-    expect(cmds.slice(31)).toEqual(["check_app_update"]);
+    expect(sorted(cmds.slice(14, 33))).toEqual(sorted(COLLECTION_COMMANDS));
+    expect(cmds.slice(33)).toEqual(["check_app_update"]);
     expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: true, error: null });
   });
 

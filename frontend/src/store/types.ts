@@ -136,6 +136,25 @@ export interface Transaction {
   created_at: string;
 }
 
+/** Where an answer of the transaction list ended: the back end's change journal's epoch and last entry. */
+export interface TransactionCursor {
+  epoch: number;
+  seq: number;
+}
+
+/**
+ * The rows of the transaction list that changed after a cursor (all of them when `full`), each an array of
+ * values in the order of `fields`, and the ids of changed rows the filter no longer admits.
+ */
+export interface TransactionChanges {
+  epoch: number;
+  seq: number;
+  full: boolean;
+  fields: (keyof Transaction)[];
+  rows: unknown[][];
+  removed: Id[];
+}
+
 export interface Tag {
   id: Id;
   name: string;

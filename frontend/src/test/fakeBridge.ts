@@ -1,7 +1,7 @@
 // A stand-in for the desktop bridge: records every call and answers from a table of handlers.
 // A handler that throws makes the call reject with what it threw, as the real bridge rejects with
 // the back end's plain error text.
-import type { AppSettings } from "../store/types";
+import type { AppSettings, Transaction, TransactionChanges } from "../store/types";
 
 export interface BridgeCall {
   cmd: string;
@@ -50,10 +50,16 @@ export function installFakeBridge(handlers: Record<string, Handler> = {}): FakeB
   window.__TAVRINE_IPC__ = {
     invoke(cmd, args) {
       calls.push({ cmd, args });
-      const answer = () => {
-        const handler = cmd in answers ? answers[cmd] : cmd.startsWith("get_") ? [] : null;
-        return typeof handler === "function" ? (handler as (a: typeof args) => unknown)(args) : handler;
+      const answerOf = (name: string, given: typeof args) => {
+        const handler = name in answers ? answers[name] : name.startsWith("get_") ? [] : null;
+        return typeof handler === "function" ? (handler as (a: typeof args) => unknown)(given) : handler;
       };
+      // Tests describe the transaction list as `get_transactions` answers it; the store asks for it as
+      // changes, which a fake answers whole every time.
+      const answer = () =>
+        cmd === "get_transaction_changes" && !(cmd in answers)
+          ? fullTransactionChanges(answerOf("get_transactions", { filter: args.filter }) as Transaction[])
+          : answerOf(cmd, args);
       if (!held.has(cmd)) return new Promise((resolve) => resolve(answer()));
       return new Promise((resolve, reject) => {
         pending.push(() => {
@@ -79,6 +85,14 @@ export function installFakeBridge(handlers: Record<string, Handler> = {}): FakeB
     },
     pendingCount: () => pending.length,
   };
+}
+
+let fakeEpoch = 0;
+
+/** A whole list as the change command answers it, in a new epoch each time. */
+export function fullTransactionChanges(list: Transaction[]): TransactionChanges {
+  const fields = (list.length > 0 ? Object.keys(list[0]) : []) as (keyof Transaction)[];
+  return { epoch: ++fakeEpoch, seq: 0, full: true, fields, rows: list.map((t) => fields.map((f) => t[f])), removed: [] };
 }
 
 export function removeFakeBridge() {

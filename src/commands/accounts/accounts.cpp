@@ -5,7 +5,7 @@
 
 #include "commands/accounts/ledger.h"
 #include "commands/accounts/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/money.h"
 #include "models/account.h"
@@ -67,7 +67,7 @@ Result<Account> create_account(Db& db, const CreateAccountPayload& payload) {
     TAV_ASSIGN(std::string name, checked_name(payload.name, payload.type));
     if (!fits_in_money(payload.opening_balance)) return Error{"Opening balance is too large"};
     const double opening = round2(payload.opening_balance);
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     const std::string currency = to_upper(payload.currency);
     if (auto s = db.run("INSERT INTO accounts (name, type, currency, opening_balance, current_balance, icon, color,"
                          " is_archived) VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6, 0)",
@@ -130,7 +130,7 @@ Status delete_account(Db& db, std::int64_t id) {
         auto count = db.query_int64(guard.count_sql, id);
         if (count && *count > 0) return Error{guard.refusal};
     }
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     if (auto s = db.run("DELETE FROM account_ledger WHERE account_id = ?1", id); !s)
         return with_lead("Failed to clean account ledger: ", s.error());
     if (auto s = db.run("DELETE FROM accounts WHERE id = ?1", id); !s)

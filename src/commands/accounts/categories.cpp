@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/accounts/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/errors.h"
 #include "models/category.h"

@@ -13,7 +13,7 @@
 #include "commands/accounts/register.h"
 #include "commands/accounts/transaction_rows.h"
 #include "commands/core/currency_conversion.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/errors.h"
@@ -102,7 +102,7 @@ public:
 };
 
 Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& payload) {
-    auto txn = Transaction::begin(db);
+    auto txn = DbTransaction::begin(db);
     if (!txn) return error_to_text(txn.take_error());
 
     const std::int64_t account_id = payload.target_account_id;

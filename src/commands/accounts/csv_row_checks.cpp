@@ -1,6 +1,6 @@
 #include "commands/accounts/csv_row_checks.h"
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "lib/clock.h"
 
 namespace tavrine {

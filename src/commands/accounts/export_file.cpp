@@ -13,6 +13,7 @@
 
 #include "commands/accounts/register.h"
 #include "db/connection.h"
+#include "lib/file_descriptor.h"
 
 namespace tavrine {
 namespace {
@@ -20,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxNameBytes = 200;
-
-std::string system_error_text(int err) { return std::strerror(err); }
 
 std::string quoted(const fs::path& path) { return quoted_path(path.string()); }
 
@@ -69,38 +68,6 @@ std::string candidate_name(const std::string& name, std::uint64_t n) {
     return stem + " (" + std::to_string(n) + ")" + ext;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the error a close may carry (a delayed write failure).
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-Status write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{system_error_text(errno)};
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
 Result<std::string> save_export_file(AppHandle& app, const std::string& file_name, const std::string& contents) {
     TAV_ASSIGN(const std::string name, sanitise_file_name(file_name));
     TAV_ASSIGN(const fs::path folder, export_folder(app));
@@ -109,7 +76,7 @@ Result<std::string> save_export_file(AppHandle& app, const std::string& file_nam
     fs::create_directories(folder, ec);  // mode 0777 less the process's umask
     if (ec) return Error{"Failed to create " + quoted(folder) + ": " + ec.message()};
 
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return Error{"Failed to create " + quoted(folder) + ": " + system_error_text(errno)};
 
     // O_EXCL refuses any existing entry, a dangling link included, so nothing is followed or overwritten.
@@ -123,7 +90,7 @@ Result<std::string> save_export_file(AppHandle& app, const std::string& file_nam
     const fs::path path = folder / chosen;
     if (fd < 0) return Error{"Failed to save " + quoted(path) + ": " + system_error_text(errno)};
 
-    Fd file(fd);
+    UniqueFd file(fd);
     Status written = write_all(file.get(), contents);
     if (written && file.close() != 0) written = Error{system_error_text(errno)};
     if (!written) {

@@ -3,7 +3,7 @@
 #include "commands/accounts/payment_methods.h"
 
 #include "commands/accounts/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "lib/errors.h"
 
 namespace tavrine {

@@ -7,7 +7,7 @@
 
 #include "commands/accounts/payment_methods.h"
 #include "commands/accounts/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 
 namespace tavrine {
 namespace {

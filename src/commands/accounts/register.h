@@ -1,8 +1,11 @@
 #pragma once
 // Rows of the accounts, transactions and classification commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
+
+// Every row of the area, topic by topic (register.cpp).
+void register_accounts_commands(CommandTable& table);
 
 void register_categories(CommandTable& table);
 void register_payment_methods(CommandTable& table);
@@ -11,6 +14,7 @@ void register_csv_import(CommandTable& table);
 void register_export_file(CommandTable& table);
 void register_accounts(CommandTable& table);
 void register_transaction_queries(CommandTable& table);
+void register_transaction_changes(CommandTable& table);
 void register_transaction_create(CommandTable& table);
 void register_transaction_update(CommandTable& table);
 

@@ -10,7 +10,7 @@ namespace tavrine {
 
 Result<model::Transaction> create_transaction(Db& db, const CreateTransactionPayload& payload) {
     TAV_TRY(check_transaction_payload(payload));
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_ASSIGN(ResolvedTransaction resolved, resolve_transaction(db, payload));
     TAV_ASSIGN(const std::int64_t id, post_transaction(db, posting_from(db, std::move(resolved), payload.tags)));
     if (payload.warranty) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 
 namespace tavrine {
 

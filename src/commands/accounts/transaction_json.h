@@ -27,6 +27,21 @@ public:
         write_fields(w, record, prefix, std::make_index_sequence<kFieldCount>{});
         w.raw("}");
     }
+    // The same values as an array in field order, without the keys: `[1,"Wallet",...]`.
+    static void write_values(JsonWriter& w, const T& record) {
+        write_values(w, record, std::make_index_sequence<kFieldCount>{});
+        w.raw("]");
+    }
+    // The field names in order, as a JSON array: what the reader of `write_values` rows maps them back with.
+    static const std::string& field_names() {
+        static const std::string built = [] {
+            std::string out = "[";
+            std::apply([&](auto... fs) { ((out += (out.size() > 1 ? "," : "") + key_text(fs.name)), ...); },
+                       RecordFields<T>::fields);
+            return out + "]";
+        }();
+        return built;
+    }
 
 private:
     static constexpr std::size_t kFieldCount = std::tuple_size_v<std::decay_t<decltype(RecordFields<T>::fields)>>;
@@ -50,6 +65,10 @@ private:
         JsonWriter k;
         k.string(name);
         return k.take();
+    }
+    template <std::size_t... I>
+    static void write_values(JsonWriter& w, const T& record, std::index_sequence<I...>) {
+        ((w.raw(I == 0 ? "[" : ","), write_value(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
     }
     template <std::size_t... I>
     static void write_fields(JsonWriter& w, const T& record, const Prefixes& prefix, std::index_sequence<I...>) {
@@ -92,6 +111,13 @@ public:
     void add(const T& record) {
         if (rows_ > 0) batch_.raw(",");
         RecordRowWriter<T>::write(batch_, record);  // the record's own mapping, keys in its order
+        if (++rows_ % kRowsPerBatch == 0) flush();
+    }
+    // A row as the array of its values (see RecordRowWriter::write_values).
+    template <class T>
+    void add_values(const T& record) {
+        if (rows_ > 0) batch_.raw(",");
+        RecordRowWriter<T>::write_values(batch_, record);
         if (++rows_ % kRowsPerBatch == 0) flush();
     }
 

@@ -117,8 +117,8 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
     return out;
 }
 
-Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter) {
-    const SqlConditions where = transaction_filter_conditions(filter);
+Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where, TransactionRowShape shape,
+                                              std::vector<std::int64_t>* written_ids) {
     TagIndex tags;
     TAV_TRY(tags.load(db, where));
 
@@ -131,16 +131,23 @@ Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter
     // highest id bounds the number of rows without counting them.
     auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
     const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
-    JsonRowsText out(static_cast<std::size_t>(bound) * kReservedBytesPerRow);
+    const std::size_t per_row = shape == TransactionRowShape::Objects ? kReservedBytesPerRow : kReservedBytesPerRow / 2;
+    JsonRowsText out(static_cast<std::size_t>(bound) * per_row);
     model::Transaction record;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
         TAV_TRY(read_transaction(stmt, record));
         tags.fill(record.id, record.tags);
-        out.add(record);
+        if (shape == TransactionRowShape::Objects) out.add(record);
+        else out.add_values(record);
+        if (written_ids) written_ids->push_back(record.id);
     }
     return out.finish();
+}
+
+Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter) {
+    return write_transaction_rows(db, transaction_filter_conditions(filter), TransactionRowShape::Objects);
 }
 
 Result<std::vector<Tag>> list_tags(Db& db) {

@@ -21,6 +21,13 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id);
 // straight into JSON while the statement steps (no list of records is built first).
 Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter);
 
+// The same list under any conditions over t, a and c, as objects or as arrays of values in field order;
+// `written_ids` (when given) receives the id of every row written, in order.
+enum class TransactionRowShape { Objects, Arrays };
+class SqlConditions;
+Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where, TransactionRowShape shape,
+                                              std::vector<std::int64_t>* written_ids = nullptr);
+
 Result<std::vector<Tag>> list_tags(Db& db);
 
 }  // namespace tavrine

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "commands/core/currency_conversion.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "lib/errors.h"
 #include "lib/money.h"
 

@@ -12,7 +12,7 @@ namespace tavrine {
 
 Result<model::Transaction> update_transaction(Db& db, std::int64_t id, const UpdateTransactionPayload& payload) {
     TAV_TRY(check_transaction_payload(payload));
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     // The stored row is looked up first, so a missing one answers "Transaction not found" whatever the payload.
     if (!db.query_int64("SELECT id FROM transactions WHERE id = ?1", id)) return Error{"Transaction not found"};
     TAV_ASSIGN(ResolvedTransaction resolved, resolve_transaction(db, payload));
@@ -23,7 +23,7 @@ Result<model::Transaction> update_transaction(Db& db, std::int64_t id, const Upd
 }
 
 Status delete_transaction(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(unpost_transaction(db, id));
     return txn.commit();
 }

@@ -1,6 +1,6 @@
 #include "commands/accounts/transaction_warranty.h"
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 
 namespace tavrine {
 

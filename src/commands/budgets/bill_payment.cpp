@@ -105,7 +105,7 @@ Status add_next_occurrence(Db& db, const BillToPay& bill) {
 Result<model::Transaction> mark_bill_paid(Db& db, std::int64_t id) {
     std::int64_t payment_id = 0;
     {
-        TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+        TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
         TAV_ASSIGN(BillToPay bill, read_bill_to_pay(db, id));
         TAV_ASSIGN(std::int64_t account, paying_account(db, bill));
         TAV_ASSIGN(Posting posting, payment_posting(db, bill, account));
@@ -145,7 +145,7 @@ Result<std::optional<std::int64_t>> read_bill_account(Db& db, std::int64_t id) {
 
 // The next occurrence that paying a recurring bill created stays.
 Status unmark_bill_paid(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     auto account = read_bill_account(db, id);
     if (!account) return Error{"Bill not found"};
     TAV_TRY(revert_payment(db, id, *account));
@@ -157,7 +157,7 @@ Status unmark_bill_paid(Db& db, std::int64_t id) {
 // Deleting one occurrence leaves the other occurrences and their payments as they are. An id that
 // names no bill changes nothing and is no error.
 Status delete_bill(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     auto account = read_bill_account(db, id);
     if (!account) {
         if (account.error() == Db::kNoRows) return txn.commit();

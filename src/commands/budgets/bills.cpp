@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/budgets/bill_records.h"
+#include "models/bill.h"
 #include "commands/budgets/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "commands/budgets/budget_progress.h"
-#include "commands/budgets/budget_records.h"
+#include "models/budget.h"
 #include "commands/budgets/date_steps.h"
 #include "commands/budgets/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 
@@ -172,7 +172,7 @@ Result<BudgetProgress> create_budget(Db& db, const CreateBudgetPayload& payload)
     TAV_ASSIGN(std::string name, checked_budget(payload.name, payload.amount, payload.category_ids));
     std::int64_t id = 0;
     {
-        TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+        TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
         if (auto s = db.run("INSERT INTO budgets (name, amount, period, start_date, end_date, rollover, is_active)"
                             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)",
                             name, payload.amount, payload.period, payload.start_date, payload.end_date,
@@ -189,7 +189,7 @@ Result<BudgetProgress> create_budget(Db& db, const CreateBudgetPayload& payload)
 Result<BudgetProgress> update_budget(Db& db, std::int64_t id, const UpdateBudgetPayload& payload) {
     TAV_ASSIGN(std::string name, checked_budget(payload.name, payload.amount, payload.category_ids));
     {
-        TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+        TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
         if (auto s = db.run("UPDATE budgets SET name = ?1, amount = ?2, period = ?3, start_date = ?4, end_date = ?5,"
                             " rollover = ?6, is_active = ?7 WHERE id = ?8",
                             name, payload.amount, payload.period, payload.start_date, payload.end_date,

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "lib/process_runner.h"
+#include "lib/child_process.h"
 
 namespace tavrine {
 
@@ -12,7 +12,10 @@ constexpr std::chrono::seconds kNotifierWait{3};
 
 void show_os_notification(const std::string& title, const std::string& body) {
     // "--" ends the options, so a title or body that begins with "-" is shown as text.
-    (void)run_process({"notify-send", "-a", "Tavrine", "-u", "normal", "--", title, body}, kNotifierWait);
+    ChildOptions options;
+    options.quiet = true;
+    options.timeout = kNotifierWait;
+    (void)run_child({"notify-send", "-a", "Tavrine", "-u", "normal", "--", title, body}, options);
 }
 
 }  // namespace tavrine

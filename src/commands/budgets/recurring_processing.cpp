@@ -106,7 +106,7 @@ Posting occurrence_posting(Db& db, const RuleRow& rule, const std::string& date)
 
 // One occurrence, whole or not at all; the error is the database's own text.
 Status post_occurrence(Db& db, const RuleRow& rule, Date due, Date next) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     const std::string date = clock::format_date(due);
     PostingFailure failure;
     if (!post_transaction(db, occurrence_posting(db, rule, date), nullptr, failure)) return failure.cause;

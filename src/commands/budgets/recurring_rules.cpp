@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/budgets/recurring_records.h"
+#include "models/recurring_rule.h"
 #include "commands/budgets/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 

@@ -1,8 +1,11 @@
 #pragma once
 // Rows of the budgets, bills and recurring-rules commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
+
+// Every row of the area, topic by topic (register.cpp).
+void register_budgets_commands(CommandTable& table);
 
 void register_budgets(CommandTable& table);
 void register_month_summary(CommandTable& table);

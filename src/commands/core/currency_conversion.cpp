@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 
 namespace tavrine {

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "commands/core/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "models/exchange_rate.h"

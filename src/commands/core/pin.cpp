@@ -7,7 +7,7 @@
 
 #include "commands/core/pin_hash.h"
 #include "commands/core/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "commands/core/typed_columns.h"
 #include "db/seed_defaults.h"
 #include "lib/clock.h"

@@ -1,8 +1,11 @@
 #pragma once
 // Rows of the application core's commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
+
+// Every row of the area, topic by topic (register.cpp).
+void register_core_commands(CommandTable& table);
 
 void register_startup_status(CommandTable& table);
 void register_settings(CommandTable& table);

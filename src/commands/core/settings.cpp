@@ -1,7 +1,7 @@
 #include "commands/core/settings.h"
 
 #include "commands/core/register.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "db/seed_defaults.h"
 

@@ -1,7 +1,7 @@
 // Recording a new debt with the part already drawn: the debt row, the draw in its history and, when the
 // money went into an account, the deposit posted there. One database transaction: all of it or nothing.
 #include "commands/debts/debt_posting.h"
-#include "commands/debts/debt_records.h"
+#include "models/debt.h"
 #include "commands/debts/debt_rules.h"
 #include "commands/debts/register.h"
 #include "lib/clock.h"
@@ -32,7 +32,7 @@ Result<std::int64_t> create_debt(Db& db, const CreateDebtPayload& payload) {
     // income in a future month.
     const std::string today = clock::today();
 
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("INSERT INTO debts (name, principal, current_balance, total_borrowed, total_paid, debt_type,"
                    " interest_rate, due_date, min_payment, account_id, notes, is_active)"
                    " VALUES (?1, ?2, ?3, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, 1)",

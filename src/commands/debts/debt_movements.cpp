@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "commands/debts/debt_posting.h"
-#include "commands/debts/debt_records.h"
+#include "models/debt.h"
 #include "commands/debts/debt_rules.h"
 #include "commands/debts/register.h"
 #include "db/row_reader.h"
@@ -70,7 +70,7 @@ Status move_debt(Db& db, const MovementKind& kind, std::int64_t debt_id, double 
     const double amount = round2(sent_amount);
     const std::string txn_date(trim_white_space(sent_date));
 
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_ASSIGN(DebtFigures debt, read_debt(db, kind, debt_id));
     const double balance = kind.repays ? round2(std::max(0.0, debt.balance - amount)) : round2(debt.balance + amount);
     const double total = round2(debt.total + amount);

@@ -2,7 +2,7 @@
 // a debt with its history. None of these touches an account, a transaction or the ledger.
 #include <vector>
 
-#include "commands/debts/debt_records.h"
+#include "models/debt.h"
 #include "commands/debts/debt_rules.h"
 #include "commands/debts/register.h"
 #include "db/row_reader.h"
@@ -86,7 +86,7 @@ Status update_debt(Db& db, std::int64_t id, const UpdateDebtPayload& p) {
 // The history goes with the debt, in one database transaction, so a debt that cannot be deleted keeps
 // its history. What its draws and repayments posted to accounts stays.
 Status delete_debt(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     // The cascade of the debt's delete removes whatever this leaves behind.
     (void)db.run("DELETE FROM debt_transactions WHERE debt_id = ?1", id);
     TAV_TRY(db.run("DELETE FROM debts WHERE id = ?1", id));

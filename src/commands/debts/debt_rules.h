@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "lib/money.h"
 #include "lib/result.h"
 

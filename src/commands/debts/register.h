@@ -1,8 +1,11 @@
 #pragma once
 // Rows of the debt commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
+
+// Every row of the area, topic by topic (register.cpp).
+void register_debts_commands(CommandTable& table);
 
 void register_debt_creation(CommandTable& table);
 void register_debt_movements(CommandTable& table);

@@ -20,7 +20,7 @@ Result<Goal> read_goal(Db& db, std::int64_t id) {
 // The contribution keeps the amount as sent, so a withdrawal beyond the saved amount is recorded in full.
 // A contribution only ever raises the reached flag.
 Result<Goal> contribute_to_goal(Db& db, const ContributeGoalPayload& p) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("INSERT INTO goal_contributions (goal_id, amount, note) VALUES (?1, ?2, ?3)", p.goal_id, p.amount,
                    p.note));
     TAV_TRY(db.run("UPDATE goals SET current_amount = MAX(0, current_amount + ?1) WHERE id = ?2", p.amount,

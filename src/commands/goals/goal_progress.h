@@ -3,7 +3,7 @@
 // a goal reached.
 #include <algorithm>
 
-#include "commands/goals/goal_records.h"
+#include "models/goal.h"
 
 namespace tavrine {
 

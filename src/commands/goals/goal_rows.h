@@ -3,7 +3,7 @@
 // read-back use.
 #include <cstdint>
 
-#include "commands/goals/goal_records.h"
+#include "models/goal.h"
 #include "db/database.h"
 #include "lib/result.h"
 

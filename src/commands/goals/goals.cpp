@@ -50,7 +50,7 @@ Result<Goal> create_goal(Db& db, const CreateGoalPayload& p) {
     const UpdateGoalPayload values{p.name,  p.target_amount, saved,  p.target_date, p.account_id,
                                    p.color, p.icon,          p.note, target_met(p.target_amount, saved) ? 1 : 0};
 
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("INSERT INTO goals (name, target_amount, current_amount, target_date, account_id, color, icon,"
                    " note, is_reached) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                    values.name, values.target_amount, values.current_amount, values.target_date, values.account_id,

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/investments/holding_records.h"
+#include "models/holding.h"
 #include "commands/investments/register.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
@@ -28,7 +28,7 @@ Status update_holding_price(Db& db, const SinglePriceUpdatePayload& p) {
     if (p.price < 0) return Error{"Price cannot be negative"};
     if (!fits_in_money(p.price)) return Error{"Price is too large"};
     const std::string stamp = clock::now_timestamp();
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_ASSIGN(bool found, apply_price(db, p.holding_id, round2(p.price), stamp));
     if (!found) return Error{"Holding not found"};
     return txn.commit();
@@ -38,7 +38,7 @@ Status update_holding_price(Db& db, const SinglePriceUpdatePayload& p) {
 // negative (or unstorable) price and entries for unknown holdings are passed over without a message.
 Status bulk_update_holding_prices(Db& db, const std::vector<SinglePriceUpdatePayload>& updates) {
     const std::string stamp = clock::now_timestamp();
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     for (const SinglePriceUpdatePayload& u : updates) {
         if (u.price < 0 || !fits_in_money(u.price)) continue;
         TAV_TRY(apply_price(db, u.holding_id, round2(u.price), stamp));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/accounts/transaction_rows.h"
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 #include "commands/investments/base_rates.h"
 #include "commands/investments/percentage.h"
 #include "commands/investments/register.h"
@@ -96,7 +96,7 @@ Result<std::int64_t> create_holding(Db& db, const CreateHoldingPayload& p) {
 
     TAV_TRY(check_investment_account(db, p.account_id));
 
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     const std::string stamp = clock::now_timestamp();
     const double last_price = round2(p.last_price);
     TAV_TRY(db.run("INSERT INTO investment_holdings (account_id, asset_type, symbol, name, quantity, avg_buy_price,"
@@ -130,7 +130,7 @@ Status archive_holding(Db& db, std::int64_t id, bool archived) {
 }
 
 Status delete_holding(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Transaction txn, Transaction::begin(db));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("DELETE FROM investment_price_history WHERE holding_id = ?1", id));
     TAV_TRY(db.run("DELETE FROM investment_holdings WHERE id = ?1", id));
     return txn.commit();

@@ -2,7 +2,7 @@
 // The holding list with its computed values, shared by the holding commands and the portfolio summary.
 #include <vector>
 
-#include "commands/investments/holding_records.h"
+#include "models/holding.h"
 #include "db/database.h"
 #include "lib/result.h"
 

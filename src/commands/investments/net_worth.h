@@ -1,6 +1,6 @@
 #pragma once
 // The net-worth calculation shared by the summary command and the two snapshot writers.
-#include "commands/investments/net_worth_records.h"
+#include "models/net_worth.h"
 #include "db/database.h"
 #include "lib/result.h"
 

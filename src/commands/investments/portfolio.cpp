@@ -8,7 +8,7 @@
 #include "commands/investments/base_rates.h"
 #include "commands/investments/holdings.h"
 #include "commands/investments/percentage.h"
-#include "commands/investments/portfolio_records.h"
+#include "models/portfolio.h"
 #include "commands/investments/register.h"
 #include "db/row_reader.h"
 #include "lib/money.h"

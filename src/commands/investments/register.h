@@ -1,8 +1,11 @@
 #pragma once
 // Rows of the investment and net-worth commands.
-#include "lib/command_table.h"
+#include "commands/command_table.h"
 
 namespace tavrine {
+
+// Every row of the area, topic by topic (register.cpp).
+void register_investments_commands(CommandTable& table);
 
 void register_holdings(CommandTable& table);
 void register_holding_prices(CommandTable& table);

@@ -1,6 +1,6 @@
 #include "commands/reports/report_filter.h"
 
-#include "commands/core/text_case.h"
+#include "lib/text_case.h"
 
 namespace tavrine {
 

@@ -3,7 +3,7 @@
 // parameter each, so the filter's values never become part of the statement.
 #include <string>
 
-#include "commands/reports/report_records.h"
+#include "models/report.h"
 #include "db/database.h"
 
 namespace tavrine {

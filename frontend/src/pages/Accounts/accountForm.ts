@@ -1,6 +1,7 @@
 // The account dialogs' fields, checks and payloads.
 import type { Account, AccountType, CreateAccountPayload, UpdateAccountPayload } from "../../store/types";
 import { COLOR_SWATCHES } from "./accountTypes";
+import type { Checked } from "../shared/checkedForm";
 
 export interface AccountFormFields {
   name: string;
@@ -34,7 +35,8 @@ export function normaliseCurrency(text: string): string {
   return text.toUpperCase().trim() || "INR";
 }
 
-export type Checked<P> = { error: string } | { payload: P };
+
+export type { Checked };
 
 export function checkCreateAccount(fields: AccountFormFields): Checked<CreateAccountPayload> {
   const name = fields.name.trim();

@@ -30,7 +30,7 @@ function installBackEnd() {
   });
 }
 
-const transactionLoads = () => bridge.calls.filter((call) => call.cmd === "get_transactions").map((call) => call.args.filter);
+const transactionLoads = () => bridge.calls.filter((call) => call.cmd === "get_transaction_changes").map((call) => call.args.filter);
 const listedIds = () => screen.queryAllByTestId("transaction-row").map((row) => Number(row.getAttribute("data-transaction-id")));
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 

@@ -1,0 +1,170 @@
+import type { FormEvent } from "react";
+import clsx from "clsx";
+import type { Account, Category } from "../../store/types";
+import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { FIELD, LABEL } from "../shared/formStyles";
+import { RECURRENCE_CHOICES, accountChoiceLabel, type BillFormFields } from "./billModel";
+
+interface BillFormDialogProps {
+  editing: boolean;
+  fields: BillFormFields;
+  onChange: (patch: Partial<BillFormFields>) => void;
+  accounts: readonly Account[];
+  categories: readonly Category[];
+  /** The currency the bill will be paid in. */
+  currency: string;
+  error: string | null;
+  saving: boolean;
+  onSubmit: () => void;
+  onClose: () => void;
+}
+
+const idOrNull = (value: string) => (value === "" ? null : Number(value));
+
+export function BillFormDialog(props: BillFormDialogProps) {
+  const { editing, fields, onChange, accounts, categories, currency, error, saving, onSubmit, onClose } = props;
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    onSubmit();
+  };
+
+  return (
+    <DialogFrame titleId="bill-form-title" testId="bill-form">
+      <DialogHeader onClose={onClose} closeTestId="bill-form-close">
+        <h2 id="bill-form-title" className="text-lg font-bold text-white">
+          {editing ? "Edit Bill" : "Add Upcoming Bill"}
+        </h2>
+      </DialogHeader>
+
+      <form onSubmit={submit} className="space-y-4 px-6 py-5">
+        <DialogError message={error} testId="bill-form-error" />
+
+        <div>
+          <label htmlFor="bill-form-name" className={LABEL}>
+            Bill Name *
+          </label>
+          <input
+            id="bill-form-name"
+            type="text"
+            required
+            data-testid="bill-form-name"
+            placeholder="e.g. WiFi Bill, Electricity, Credit Card"
+            value={fields.name}
+            onChange={(event) => onChange({ name: event.target.value })}
+            className={FIELD}
+          />
+        </div>
+
+        <div className="grid grid-cols-2 gap-4">
+          <div>
+            <label htmlFor="bill-form-amount" className={LABEL}>
+              Amount ({currency}) *
+            </label>
+            <input
+              id="bill-form-amount"
+              type="number"
+              step="0.01"
+              required
+              data-testid="bill-form-amount"
+              placeholder="0.00"
+              value={fields.amount}
+              onChange={(event) => onChange({ amount: event.target.value })}
+              className={FIELD}
+            />
+          </div>
+          <div>
+            <label htmlFor="bill-form-due" className={LABEL}>
+              Due Date *
+            </label>
+            <input
+              id="bill-form-due"
+              type="date"
+              required
+              data-testid="bill-form-due"
+              value={fields.dueDate}
+              onChange={(event) => {
+                onChange({ dueDate: event.target.value });
+                event.target.blur();
+              }}
+              className={FIELD}
+            />
+          </div>
+        </div>
+
+        <div>
+          <label htmlFor="bill-form-account" className={LABEL}>
+            Pay From Account
+          </label>
+          <select
+            id="bill-form-account"
+            data-testid="bill-form-account"
+            value={fields.accountId ?? ""}
+            onChange={(event) => onChange({ accountId: idOrNull(event.target.value) })}
+            className={FIELD}
+          >
+            <option value="">-- Auto select default account --</option>
+            {accounts.map((account) => (
+              <option key={account.id} value={account.id}>
+                {accountChoiceLabel(account)}
+              </option>
+            ))}
+          </select>
+        </div>
+
+        <div>
+          <label htmlFor="bill-form-category" className={LABEL}>
+            Category
+          </label>
+          <select
+            id="bill-form-category"
+            data-testid="bill-form-category"
+            value={fields.categoryId ?? ""}
+            onChange={(event) => onChange({ categoryId: idOrNull(event.target.value) })}
+            className={FIELD}
+          >
+            <option value="">-- Select Category --</option>
+            {categories.map((category) => (
+              <option key={category.id} value={category.id}>
+                {category.name}
+              </option>
+            ))}
+          </select>
+        </div>
+
+        <div>
+          <span className={LABEL}>Recurrence</span>
+          <div className="grid grid-cols-3 gap-2" role="group" aria-label="Recurrence">
+            {RECURRENCE_CHOICES.map(({ value, label }) => (
+              <button
+                key={value}
+                type="button"
+                aria-pressed={fields.recurrence === value}
+                data-testid={`bill-form-recurrence-${value}`}
+                onClick={() => onChange({ recurrence: value })}
+                className={clsx(
+                  "rounded-lg border px-3 py-2 text-sm font-semibold",
+                  fields.recurrence === value
+                    ? "border-purple-500 bg-purple-500/15 text-white"
+                    : "border-zinc-800 bg-zinc-950 text-zinc-300 hover:border-zinc-700",
+                )}
+              >
+                {label}
+              </button>
+            ))}
+          </div>
+        </div>
+
+        <p className="rounded-lg border border-purple-500/30 bg-purple-500/10 px-3 py-2 text-xs text-purple-200" data-testid="bill-form-note">
+          <strong>Payment Reminder:</strong> This creates a reminder for <strong>{fields.dueDate || "the selected date"}</strong>. No
+          money is deducted from your account until you explicitly mark it as paid.
+        </p>
+
+        <DialogFooter look="filled" onCancel={onClose} cancelTestId="bill-form-cancel">
+          <DialogSaveButton look="filled" saving={saving} testId="bill-form-save">
+            {editing ? "Save Changes" : "Add Bill"}
+          </DialogSaveButton>
+        </DialogFooter>
+      </form>
+    </DialogFrame>
+  );
+}

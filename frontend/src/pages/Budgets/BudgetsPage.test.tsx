@@ -1,0 +1,163 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useAppStore } from "../../store";
+import type { BudgetProgress } from "../../store/types";
+import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { makeCategory } from "../../test/records";
+import { BudgetsPage } from "./BudgetsPage";
+
+const SLOW_MACHINE = { timeout: 20_000 };
+
+function makeBudget(id: number, patch: Partial<BudgetProgress> = {}): BudgetProgress {
+  return {
+    id, name: `Budget ${id}`, amount: 100, effective_amount: 100, spent: 40, remaining: 60, progress_percent: 40,
+    period: "monthly", start_date: "2026-01-10", end_date: null, period_start: "2026-02-10", period_end: "2026-03-09",
+    rollover: false, is_active: true, category_ids: [5], category_names: ["Food"], days_remaining: 21, total_days: 28,
+    projected_spent: 50, is_pace_warning: false, ...patch,
+  };
+}
+
+const CATEGORIES = [
+  makeCategory(5, { name: "Food" }),
+  makeCategory(6, { name: "Salary", kind: "income" }),
+  makeCategory(7, { name: "Rent" }),
+];
+
+let bridge: FakeBridge;
+const calls = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+const settle = () => act(() => flush());
+
+function show(budgets: BudgetProgress[], handlers: Record<string, unknown> = {}) {
+  bridge = installFakeBridge({ get_budgets: budgets, ...handlers });
+  useAppStore.setState({ budgets, categories: CATEGORIES });
+  render(<BudgetsPage />);
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  useAppStore.setState({ settings: TEST_SETTINGS });
+});
+afterEach(() => {
+  removeFakeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("budget cards", SLOW_MACHINE, () => {
+  it("load on opening and show the empty state without budgets", async () => {
+    show([]);
+    await settle();
+    expect(calls("get_budgets")).toEqual([{}]);
+    expect(screen.getByText("No Budgets Created Yet")).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("budgets-create-first"));
+    expect(screen.getByText("Create New Budget")).toBeInTheDocument();
+  });
+
+  it("show the figures, the rollover base and the overspending of each budget", async () => {
+    show([
+      makeBudget(1, { rollover: true, effective_amount: 170, remaining: 130, spent: 40 }),
+      makeBudget(2, { spent: 150, remaining: -50, progress_percent: 150, category_names: ["Food", "Rent"], category_ids: [5, 7] }),
+    ]);
+    await settle();
+    const [first, second] = screen.getAllByTestId("budget-card");
+    expect(within(first).getByTestId("budget-window")).toHaveTextContent("Monthly • 2026-02-10 to 2026-03-09 • 21d left");
+    expect(within(first).getByTestId("budget-limit")).toHaveTextContent("of ₹170.00");
+    expect(within(first).getByTestId("budget-base-amount")).toHaveTextContent("(base: ₹100.00)");
+    expect(within(first).getByTestId("budget-remaining")).toHaveTextContent("₹130.00 remaining");
+    expect(within(first).getByText("Rollover")).toBeInTheDocument();
+
+    expect(within(second).getByTestId("budget-percent")).toHaveTextContent("150% Spent");
+    expect(within(second).getByTestId("budget-bar")).toHaveStyle({ width: "100%" });
+    expect(within(second).getByTestId("budget-remaining")).toHaveTextContent("Over budget by ₹50.00");
+    expect(within(second).queryByTestId("budget-base-amount")).toBeNull();
+    expect(within(second).getAllByTestId("budget-category-chip").map((chip) => chip.textContent)).toEqual(["Food", "Rent"]);
+  });
+
+  it("warn of the pace with the projection and its excess over the limit", async () => {
+    show([makeBudget(1, { is_pace_warning: true, projected_spent: 124 })]);
+    await settle();
+    expect(screen.getByTestId("budget-pace-text")).toHaveTextContent(
+      "At current pace, projected spending is ₹124.00 by period end, exceeding limit by ₹24.00.",
+    );
+  });
+});
+
+describe("the budget form", SLOW_MACHINE, () => {
+  it("offers only expense categories, selects all of them and creates the budget", async () => {
+    show([], { create_budget: makeBudget(9) });
+    fireEvent.click(screen.getByTestId("budgets-add"));
+    expect(screen.getAllByTestId("budget-form-category").map((b) => b.textContent)).toEqual(["Food", "Rent"]);
+    fireEvent.click(screen.getByTestId("budget-form-select-all"));
+    expect(screen.getByTestId("budget-form-select-all")).toHaveTextContent("Deselect All");
+    expect(screen.getByText("Combine Categories * (2 selected)")).toBeInTheDocument();
+    fireEvent.change(screen.getByTestId("budget-form-name"), { target: { value: " Living " } });
+    fireEvent.change(screen.getByTestId("budget-form-amount"), { target: { value: "0" } });
+    fireEvent.submit(screen.getByTestId("budget-form-name").closest("form")!);
+    expect(screen.getByTestId("budget-form-error")).toHaveTextContent("Budget amount must be greater than 0");
+    expect(calls("create_budget")).toEqual([]);
+
+    // A custom end date chosen and then left behind by switching back is not sent.
+    fireEvent.click(screen.getByTestId("budget-form-period-custom"));
+    fireEvent.change(screen.getByTestId("budget-form-end"), { target: { value: "2026-04-01" } });
+    fireEvent.click(screen.getByTestId("budget-form-period-monthly"));
+    expect(screen.queryByTestId("budget-form-end")).toBeNull();
+    fireEvent.change(screen.getByTestId("budget-form-amount"), { target: { value: "500" } });
+    fireEvent.click(screen.getByTestId("budget-form-rollover"));
+    fireEvent.click(screen.getByTestId("budget-form-save"));
+    await settle();
+    expect(calls("create_budget")).toEqual([{
+      payload: {
+        name: "Living", amount: 500, period: "monthly", start_date: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/),
+        end_date: null, rollover: true, category_ids: [5, 7],
+      },
+    }]);
+    expect(screen.queryByTestId("budget-form")).toBeNull();
+  });
+
+  it("edits with the budget's own active flag and keeps a refusal in the form", async () => {
+    show([makeBudget(3, { is_active: false, category_ids: [7], period: "custom", end_date: "2026-05-01" })], {
+      update_budget: () => {
+        throw "Failed to update budget: database is locked";
+      },
+    });
+    fireEvent.click(screen.getByTestId("budget-edit"));
+    expect(screen.getByText("Edit Budget")).toBeInTheDocument();
+    expect(screen.getByTestId("budget-form-end")).toHaveValue("2026-05-01");
+    fireEvent.click(screen.getByTestId("budget-form-save"));
+    await settle();
+    expect(calls("update_budget")).toEqual([{
+      id: 3,
+      payload: {
+        name: "Budget 3", amount: 100, period: "custom", start_date: "2026-01-10", end_date: "2026-05-01", rollover: false,
+        is_active: false, category_ids: [7],
+      },
+    }]);
+    expect(screen.getByTestId("budget-form-error")).toHaveTextContent("Failed to update budget: database is locked");
+  });
+});
+
+describe("deleting a budget", SLOW_MACHINE, () => {
+  it("asks in the page's own dialog, alerts a failure and keeps the dialog, closes on success", async () => {
+    let refuse = true;
+    show([makeBudget(4)], {
+      delete_budget: () => {
+        if (refuse) throw "Failed to delete budget: database is locked";
+        return null;
+      },
+    });
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    fireEvent.click(screen.getByTestId("budget-delete"));
+    expect(screen.getByText("Delete Budget?")).toBeInTheDocument();
+    expect(screen.getByText("Are you sure you want to delete this budget? Past transactions will remain intact.")).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("budget-delete-dialog-confirm"));
+    await settle();
+    expect(alert).toHaveBeenCalledWith("Failed to delete budget: database is locked");
+    expect(screen.getByTestId("budget-delete-dialog")).toBeInTheDocument();
+
+    refuse = false;
+    fireEvent.click(screen.getByTestId("budget-delete-dialog-confirm"));
+    await settle();
+    expect(calls("delete_budget")).toEqual([{ id: 4 }, { id: 4 }]);
+    expect(screen.queryByTestId("budget-delete-dialog")).toBeNull();
+  });
+});

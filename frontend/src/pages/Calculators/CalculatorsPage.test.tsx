@@ -1,0 +1,94 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useAppStore } from "../../store";
+import type { MonthSummary } from "../../store/types";
+import { resetStore } from "../../test/testStore";
+import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { makeAccount } from "../../test/records";
+import { CalculatorsPage } from "./CalculatorsPage";
+
+const SLOW_MACHINE = { timeout: 20_000 };
+
+let bridge: FakeBridge;
+const calls = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+const settle = () => act(() => flush());
+const type = (testId: string, value: string) => fireEvent.change(screen.getByTestId(testId), { target: { value } });
+
+beforeEach(() => {
+  localStorage.clear();
+  bridge = installFakeBridge({ create_debt: 12 });
+  resetStore();
+  useAppStore.setState({ settings: TEST_SETTINGS });
+});
+
+afterEach(() => {
+  removeFakeBridge();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("the calculators page", SLOW_MACHINE, () => {
+  it("keeps typed values within the field's limits", () => {
+    render(<CalculatorsPage />);
+    fireEvent.click(screen.getByTestId("calc-tenure-unit"));
+    expect(screen.getByTestId("calc-tenure-shown")).toHaveTextContent("5 Months");
+    type("calc-tenure", "1000000000");
+    expect(screen.getByTestId("calc-tenure")).toHaveValue(360);
+    expect(screen.getByTestId("calc-instalments")).toHaveTextContent("360 Months");
+    type("calc-rate", "0");
+    expect(screen.getByTestId("calc-rate-shown")).toHaveTextContent("0.1%");
+    type("calc-principal", "");
+    expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹1,000.00");
+    expect(screen.getByTestId("calc-emi-value").textContent).not.toMatch(/NaN|∞/);
+  });
+
+  it("records the loan as a debt, shows the notice for three seconds, and re-loads what a new debt moves", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    render(<CalculatorsPage />);
+    type("calc-loan-name", "");
+    fireEvent.click(screen.getByTestId("calc-record"));
+    await act(async () => {
+      for (let i = 0; i < 20; i++) await Promise.resolve();
+    });
+    const [{ payload }] = calls("create_debt") as [{ payload: Record<string, unknown> }];
+    expect(payload).toMatchObject({ name: "Bank Loan", principal: 1000000, current_balance: 1000000, interest_rate: 8.5, notes: "Monthly EMI: ₹20,516.53 over 60 months" });
+    expect(Object.keys(payload)).toEqual(["name", "principal", "current_balance", "interest_rate", "due_date", "notes"]);
+    expect(bridge.commands().slice(1).sort()).toEqual(["get_accounts", "get_debts", "get_month_summary", "get_net_worth_summary", "get_transaction_changes"]);
+    expect(screen.getByTestId("calc-record")).toHaveTextContent("Added to Debts & Loans!");
+    act(() => vi.advanceTimersByTime(3000));
+    expect(screen.getByTestId("calc-record")).toHaveTextContent("Record in Debts & Loans Table");
+  });
+
+  it("logs a refused recording and keeps the button's label", async () => {
+    bridge = installFakeBridge({ create_debt: () => { throw "Debt name is required"; } });
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<CalculatorsPage />);
+    type("calc-loan-name", "   ");
+    fireEvent.click(screen.getByTestId("calc-record"));
+    await settle();
+    expect(log).toHaveBeenCalled();
+    expect(screen.getByTestId("calc-record")).toHaveTextContent("Record in Debts & Loans Table");
+  });
+
+  it("takes the expenses from the month summary once, and rates the runway on converted balances", () => {
+    useAppStore.setState({
+      monthSummary: { total_expense: 29999.6 } as MonthSummary,
+      accounts: [makeAccount(1, { current_balance: 6760 }), makeAccount(2, { type: "cash", currency: "USD", current_balance: 1000 })],
+      exchangeRates: [{ id: 1, from_currency: "USD", to_currency: "INR", rate: 83.24, updated_at: "" }],
+    });
+    render(<CalculatorsPage />);
+    fireEvent.click(screen.getByTestId("calc-tab-runway"));
+    expect(screen.getByTestId("calc-expenses")).toHaveValue(30000);
+    expect(screen.getByTestId("calc-liquid")).toHaveTextContent("₹90,000.00");
+    expect(screen.getByTestId("calc-liquid-count")).toHaveTextContent("Extracted from 2 active liquid accounts.");
+    expect(screen.getByTestId("calc-band-label")).toHaveTextContent("Healthy Cushion 🟢");
+    expect(screen.getByTestId("calc-runway-months")).toHaveTextContent("3.0");
+    expect(screen.getAllByTestId("calc-milestone").map((m) => m.textContent)).toEqual([
+      "3 Months (Basic Safety Cushion)Target: ₹90,000.00Achieved (+₹0.00)",
+      "6 Months (Recommended Solid Buffer)Target: ₹1,80,000.00Need ₹90,000.00 more",
+      "12 Months (Financial Fortress)Target: ₹3,60,000.00Need ₹2,70,000.00 more",
+    ]);
+    act(() => useAppStore.setState({ monthSummary: { total_expense: 5000 } as MonthSummary }));
+    expect(screen.getByTestId("calc-expenses")).toHaveValue(30000);
+  });
+});

@@ -1,0 +1,130 @@
+import { ArrowRight, Check } from "lucide-react";
+import { formatCurrency } from "../../format";
+import { FIELD, LABEL } from "../shared/formStyles";
+import { LOAN_INPUTS, loanResult, type LoanInput } from "./calculatorModel";
+import { NumberSlider } from "./NumberSlider";
+
+export interface LoanState extends LoanInput {
+  name: string;
+}
+
+interface LoanCalculatorProps {
+  loan: LoanState;
+  onLoan: (patch: Partial<LoanState>) => void;
+  baseCurrency: string;
+  recorded: boolean;
+  onRecord: () => void;
+}
+
+const FIGURE = "rounded-2xl border border-zinc-800 bg-zinc-900 p-5";
+
+export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord }: LoanCalculatorProps) {
+  const result = loanResult(loan);
+  const money = (value: number) => formatCurrency(value, baseCurrency);
+  const tenureInputs = loan.inMonths ? LOAN_INPUTS.tenureMonths : LOAN_INPUTS.tenureYears;
+
+  return (
+    <div className="grid gap-6 lg:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-emi">
+      <div className="space-y-5 rounded-2xl border border-zinc-800 bg-zinc-900 p-5">
+        <h2 className="font-bold text-white">Loan Parameters</h2>
+        <div>
+          <label htmlFor="calc-loan-name" className={LABEL}>Loan Purpose / Name</label>
+          <input id="calc-loan-name" type="text" data-testid="calc-loan-name" placeholder="e.g. Car Loan, Home Mortgage" value={loan.name} onChange={(event) => onLoan({ name: event.target.value })} className={FIELD} />
+        </div>
+        <NumberSlider
+          id="calc-principal" label={`Principal Amount (${baseCurrency})`} shown={money(loan.principal)} value={loan.principal}
+          onChange={(principal) => onLoan({ principal })} {...LOAN_INPUTS.principal}
+        />
+        <NumberSlider
+          id="calc-rate" label="Interest Rate (% p.a.)" shown={`${loan.rate}%`} value={loan.rate}
+          onChange={(rate) => onLoan({ rate })} {...LOAN_INPUTS.rate}
+        />
+        <NumberSlider
+          id="calc-tenure" label="Loan Tenure" shown={`${loan.tenure}${loan.inMonths ? " Months" : " Years"}`} value={loan.tenure}
+          onChange={(tenure) => onLoan({ tenure })} {...tenureInputs}
+          extra={
+            <button type="button" data-testid="calc-tenure-unit" onClick={() => onLoan({ inMonths: !loan.inMonths })} className="font-semibold text-zinc-400 underline hover:text-white">
+              Switch to {loan.inMonths ? "Years" : "Months"}
+            </button>
+          }
+        />
+        <button
+          type="button" data-testid="calc-record" onClick={onRecord}
+          className="flex w-full items-center justify-center gap-2 rounded-lg bg-purple-600 px-4 py-2 text-sm font-bold text-white hover:bg-purple-500"
+        >
+          {recorded ? (
+            <>
+              <Check size={16} />
+              Added to Debts &amp; Loans!
+            </>
+          ) : (
+            <>
+              Record in Debts &amp; Loans Table
+              <ArrowRight size={16} />
+            </>
+          )}
+        </button>
+      </div>
+
+      <div className="space-y-6">
+        <div className="grid gap-4 sm:grid-cols-3">
+          <div className={FIGURE}>
+            <p className="text-xs font-semibold text-zinc-400">Monthly EMI</p>
+            <p className="mt-2 truncate text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
+            <p className="text-xs text-zinc-500">Payable each month</p>
+          </div>
+          <div className={FIGURE}>
+            <p className="text-xs font-semibold text-zinc-400">Total Interest</p>
+            <p className="mt-2 truncate text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
+            <p className="text-xs text-zinc-500">{result.interestShare.toFixed(1)}% of total</p>
+          </div>
+          <div className={FIGURE}>
+            <p className="text-xs font-semibold text-zinc-400">Total Payment</p>
+            <p className="mt-2 truncate text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
+            <p className="text-xs text-zinc-500">Principal + Interest</p>
+          </div>
+        </div>
+
+        <div className={FIGURE}>
+          <div className="mb-2 flex justify-between text-xs font-bold">
+            <span className="text-purple-400" data-testid="calc-principal-share">Principal: {result.principalShare.toFixed(1)}%</span>
+            <span className="text-amber-400" data-testid="calc-interest-share">Interest: {result.interestShare.toFixed(1)}%</span>
+          </div>
+          <div className="flex h-3 overflow-hidden rounded-full bg-zinc-800">
+            <div className="h-full bg-purple-500" style={{ width: `${result.principalShare}%` }} />
+            <div className="h-full bg-amber-500" style={{ width: `${result.interestShare}%` }} />
+          </div>
+        </div>
+
+        <div className={FIGURE}>
+          <div className="mb-3 flex items-center justify-between">
+            <h3 className="font-bold text-white">Year-by-Year Amortization Schedule</h3>
+            <span className="text-xs text-zinc-400" data-testid="calc-instalments">{result.instalments} Months</span>
+          </div>
+          <div className="custom-scrollbar max-h-80 overflow-y-auto">
+            <table className="w-full text-sm">
+              <thead className="text-left text-xs text-zinc-500">
+                <tr>
+                  <th className="py-2">Year</th>
+                  <th className="py-2 text-right">Principal Paid</th>
+                  <th className="py-2 text-right">Interest Paid</th>
+                  <th className="py-2 text-right">Ending Balance</th>
+                </tr>
+              </thead>
+              <tbody>
+                {result.schedule.map((row) => (
+                  <tr key={row.year} data-testid="calc-schedule-row" className="border-t border-zinc-800 text-zinc-200">
+                    <td className="py-2">Year {row.year}</td>
+                    <td className="py-2 text-right">{money(row.principalPaid)}</td>
+                    <td className="py-2 text-right">{money(row.interestPaid)}</td>
+                    <td className="py-2 text-right">{money(row.endingBalance)}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

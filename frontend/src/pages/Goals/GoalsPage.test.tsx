@@ -1,0 +1,122 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useAppStore } from "../../store";
+import type { Goal } from "../../store/types";
+import { resetStore } from "../../test/testStore";
+import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { makeAccount } from "../../test/records";
+import { GoalsPage } from "./GoalsPage";
+import { makeGoal } from "./testData";
+
+const SLOW_MACHINE = { timeout: 20_000 };
+
+let bridge: FakeBridge;
+let goals: Goal[];
+
+function install(handlers: Record<string, unknown> = {}) {
+  bridge = installFakeBridge({ get_goals: () => goals, ...handlers });
+}
+
+const calls = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+const settle = () => act(() => flush());
+const type = (testId: string, value: string) => fireEvent.change(screen.getByTestId(testId), { target: { value } });
+const submit = (formTestId: string) => fireEvent.submit(screen.getByTestId(formTestId).querySelector("form")!);
+
+beforeEach(() => {
+  localStorage.clear();
+  goals = [];
+  install();
+  resetStore();
+  useAppStore.setState({ settings: { ...TEST_SETTINGS, base_currency: "USD" }, accounts: [makeAccount(3, { name: "Savings", currency: "EUR" })] });
+});
+
+afterEach(() => {
+  removeFakeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("the goals page", SLOW_MACHINE, () => {
+  it("reads zero everywhere with no goals, never loads on its own, and offers to create one", () => {
+    render(<GoalsPage />);
+    expect(screen.getByTestId("goals-total-target")).toHaveTextContent("USD 0.00");
+    expect(screen.getByTestId("goals-total-saved-line")).toHaveTextContent("USD 0.00 remaining");
+    expect(screen.getByTestId("goals-progress")).toHaveTextContent("0%");
+    expect(screen.getByTestId("goals-reached")).toHaveTextContent("0 / 0");
+    expect(screen.getByTestId("goals-add-first")).toHaveTextContent("Create a Goal");
+    fireEvent.click(screen.getByTestId("goals-filter-reached"));
+    expect(screen.getByTestId("goals-empty")).toHaveTextContent("No reached goals currently.");
+    expect(bridge.calls).toEqual([]);
+  });
+
+  it("shows the cards from the store, the account name, and the achieved banner", () => {
+    useAppStore.setState({
+      goals: [
+        makeGoal(2, { name: "Car", target_amount: 150000, current_amount: 0, account_id: 3, remaining_amount: 150000 }),
+        makeGoal(1, { name: "Phone", is_reached: 1, current_amount: 900, percentage: 90, remaining_amount: 100 }),
+      ],
+    });
+    render(<GoalsPage />);
+    expect(screen.getByTestId("goals-total-target")).toHaveTextContent("USD 1,51,000.00");
+    const [car, phone] = screen.getAllByTestId("goal-card");
+    expect(within(car).getByText("Savings")).toBeInTheDocument();
+    expect(within(phone).getByTestId("goal-achieved")).toHaveTextContent("Goal Milestone Achieved! 🎉");
+    expect(within(phone).getByTestId("goal-percentage")).toHaveTextContent("90% Saved");
+  });
+
+  it("refuses a blank name, then creates and re-loads the list", async () => {
+    install({ create_goal: makeGoal(7) });
+    render(<GoalsPage />);
+    fireEvent.click(screen.getByTestId("goals-add"));
+    type("goal-form-name", "   ");
+    type("goal-form-target", "5000");
+    submit("goal-form");
+    expect(screen.getByTestId("goal-form-error")).toHaveTextContent("Goal name is required.");
+    expect(calls("create_goal")).toEqual([]);
+    type("goal-form-name", "Trip");
+    fireEvent.click(screen.getByTestId("goal-form-color-06b6d4"));
+    fireEvent.change(screen.getByTestId("goal-form-account"), { target: { value: "3" } });
+    submit("goal-form");
+    await settle();
+    expect(calls("create_goal")).toEqual([{
+      payload: { name: "Trip", target_amount: 5000, current_amount: 0, target_date: null, account_id: 3, color: "#06b6d4", icon: "target", note: null },
+    }]);
+    expect(bridge.commands()).toEqual(["create_goal", "get_goals"]);
+    expect(screen.queryByTestId("goal-form")).toBeNull();
+  });
+
+  it("withdraws with the default note, and keeps a refusal in the dialog", async () => {
+    install({ contribute_to_goal: () => { throw "FOREIGN KEY constraint failed"; } });
+    useAppStore.setState({ goals: [makeGoal(4, { name: "Fund" })] });
+    render(<GoalsPage />);
+    fireEvent.click(screen.getByTestId("goal-contribute"));
+    expect(screen.getByRole("heading", { name: "Add to Goal: Fund" })).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("contribution-withdraw"));
+    expect(screen.getByTestId("contribution-save")).toHaveTextContent("Withdraw");
+    type("contribution-amount", "50");
+    submit("contribution-form");
+    await settle();
+    expect(calls("contribute_to_goal")).toEqual([{ payload: { goal_id: 4, amount: -50, note: "Withdrawal" } }]);
+    expect(screen.getByTestId("contribution-error")).toHaveTextContent("FOREIGN KEY constraint failed");
+  });
+
+  it("edits keeping the linked account, and deletes after the confirmation", async () => {
+    install({ update_goal: makeGoal(4) });
+    goals = [makeGoal(4, { name: "Fund", account_id: 3, current_amount: 300 })];
+    useAppStore.setState({ goals });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<GoalsPage />);
+    fireEvent.click(screen.getByTestId("goal-edit"));
+    type("goal-form-saved", "");
+    fireEvent.change(screen.getByTestId("goal-form-status"), { target: { value: "1" } });
+    submit("goal-form");
+    await settle();
+    expect(calls("update_goal")).toEqual([{
+      id: 4,
+      payload: { name: "Fund", target_amount: 1000, current_amount: 0, target_date: null, account_id: 3, color: "#10b981", icon: "target", note: null, is_reached: 1 },
+    }]);
+    fireEvent.click(screen.getByTestId("goal-delete"));
+    await settle();
+    expect(confirm).toHaveBeenCalledWith("Are you sure you want to delete this goal?");
+    expect(calls("delete_goal")).toEqual([{ id: 4 }]);
+  });
+});

@@ -1,0 +1,31 @@
+// How the recurring-rules page draws a rule's type and amount, and the result of a processing run.
+import type { Account, RecurringRule, TransactionType } from "../../store/types";
+
+export interface TypeLook {
+  sign: string;
+  /** Text and badge colours. */
+  text: string;
+  badge: string;
+}
+
+export function typeLook(type: TransactionType | string): TypeLook {
+  if (type === "income") return { sign: "+", text: "text-emerald-400", badge: "bg-emerald-500/15 text-emerald-400" };
+  if (type === "transfer") return { sign: "⇄ ", text: "text-blue-400", badge: "bg-blue-500/15 text-blue-400" };
+  return { sign: "-", text: "text-red-400", badge: "bg-red-500/15 text-red-400" };
+}
+
+/** The rule's amount is in its account's currency; an account that is not loaded falls back to the base. */
+export function ruleCurrency(rule: RecurringRule, accounts: readonly Account[], baseCurrency: string): string {
+  return accounts.find((account) => account.id === rule.account_id)?.currency || baseCurrency;
+}
+
+export function scheduleCaption(rule: RecurringRule): string {
+  return `${rule.frequency} • ${rule.type}`.toUpperCase();
+}
+
+/** The banner's text after a processing run. */
+export function processingMessage(posted: number, failure: string | null): string {
+  if (failure !== null) return `Error: ${failure}`;
+  if (posted > 0) return `Generated ${posted} due transaction(s) successfully!`;
+  return "All recurring rules are up to date. No pending cycles.";
+}

@@ -1,0 +1,83 @@
+import { describe, expect, it } from "vitest";
+import { makeTransaction } from "../test/records";
+import { fullTransactionChanges, installFakeBridge } from "../test/fakeBridge";
+import { createAppStore } from "./useAppStore";
+import { applyChanges } from "./transactionChanges";
+import type { Transaction, TransactionChanges } from "./types";
+
+const t = (id: number, txn_date: string, patch: Partial<Transaction> = {}) => makeTransaction(id, { txn_date, ...patch });
+const ids = (list: Transaction[]) => list.map((row) => row.id);
+
+function changes(rows: Transaction[], removed: number[] = [], full = false): TransactionChanges {
+  return { ...fullTransactionChanges(rows), full, removed };
+}
+
+describe("applying changes to the held list", () => {
+  const base = [t(5, "2024-03-01"), t(4, "2024-02-10"), t(2, "2024-02-10"), t(1, "2024-01-05")];
+
+  it.each([
+    ["a new row lands in date order, ties by the higher id", [t(3, "2024-02-10")], [], [5, 4, 3, 2, 1]],
+    ["a newest and an oldest row", [t(9, "2025-01-01"), t(8, "2023-01-01")], [], [9, 5, 4, 2, 1, 8]],
+    ["an edited row moves to its new date", [t(1, "2024-02-20")], [], [5, 1, 4, 2]],
+    ["removed rows go", [], [4, 1], [5, 2]],
+    ["a time of day sorts after the bare date", [t(7, "2024-02-10 08:30:00")], [], [5, 7, 4, 2, 1]],
+  ])("%s", (_, rows, removed, expected) => {
+    expect(ids(applyChanges(base, changes(rows, removed)))).toEqual(expected);
+  });
+
+  it("keeps the very same list when nothing changed, and takes a whole answer as it stands", () => {
+    expect(applyChanges(base, changes([]))).toBe(base);
+    expect(ids(applyChanges(base, changes([t(6, "2020-01-01")], [], true)))).toEqual([6]);
+  });
+
+  it("orders text by code points, as the database does", () => {
+    // U+FF21 sorts after U+1F600 in UTF-16 code units, before it by code point.
+    const list = applyChanges([t(1, "2024-01-01 \u{1F600}")], changes([t(2, "2024-01-01 \uFF21")]));
+    expect(ids(list)).toEqual([1, 2]);
+  });
+});
+
+describe("loadTransactions", () => {
+  it("sends the cursor of the list it holds and merges the answer into the same records", async () => {
+    const first = [t(2, "2024-02-01"), t(1, "2024-01-01")];
+    const answers: TransactionChanges[] = [
+      { ...changes(first, [], true), epoch: 7, seq: 3 },
+      { ...changes([t(3, "2024-03-01")], [1]), epoch: 7, seq: 5 },
+      { ...changes([]), epoch: 7, seq: 5 },
+    ];
+    const bridge = installFakeBridge({ get_transaction_changes: () => answers.shift() });
+    const store = createAppStore();
+    await store.getState().loadTransactions();
+    const held = store.getState().transactions;
+    await store.getState().loadTransactions();
+    expect(ids(store.getState().transactions)).toEqual([3, 2]);
+    expect(store.getState().transactions[1]).toBe(held[0]);
+    const merged = store.getState().transactions;
+    await store.getState().loadTransactions();
+    expect(store.getState().transactions).toBe(merged);
+    expect(bridge.calls.map((call) => call.args.since)).toEqual([null, { epoch: 7, seq: 3 }, { epoch: 7, seq: 5 }]);
+  });
+
+  it("asks for the whole list again for another filter, or when the store's list came from elsewhere", async () => {
+    const bridge = installFakeBridge({ get_transactions: [t(1, "2024-01-01")] });
+    const store = createAppStore();
+    await store.getState().loadTransactions();
+    await store.getState().loadTransactions({ account_id: 1 });
+    store.setState({ transactions: [] });
+    await store.getState().loadTransactions({ account_id: 1 });
+    expect(bridge.calls.map((call) => call.args.since)).toEqual([null, null, null]);
+  });
+
+  it("shares one request between identical loads in flight, but never across another call", async () => {
+    const bridge = installFakeBridge({ get_transactions: [t(1, "2024-01-01")] });
+    bridge.hold("get_transaction_changes", "get_accounts");
+    const store = createAppStore();
+    const loads = [store.getState().loadTransactions(), store.getState().loadTransactions(), store.getState().loadAccounts()];
+    const afterWrite = store.getState().createTransaction({} as never).catch(() => undefined);
+    const fresh = store.getState().loadAccounts();
+    bridge.release();
+    await Promise.all([...loads, afterWrite, fresh]);
+    // The two loads asked together share a request; the read asked after the write gets its own.
+    expect(bridge.commands().slice(0, 4)).toEqual(["get_transaction_changes", "get_accounts", "create_transaction", "get_accounts"]);
+  });
+});

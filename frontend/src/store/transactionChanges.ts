@@ -1,0 +1,95 @@
+// The transaction list is kept in step with the back end by changes, not by moving the whole list: a
+// load sends the cursor of the list the store holds and receives only the rows written since, which are
+// merged into exactly the list a full answer would give (same rows, same order: latest date first, then
+// highest id first). Without a cursor the answer holds every row.
+import type { StoreAccess } from "./access";
+import { invokeShared } from "./invoke";
+import type { Id, Transaction, TransactionChanges, TransactionCursor, TransactionFilter } from "./types";
+
+interface Held {
+  filterKey: string;
+  cursor: TransactionCursor;
+  list: Transaction[];
+}
+
+// Per store, the last list this module gave it, with the cursor it stands at. Only that very list (the
+// same array) is patched: whatever else the store holds is replaced by a full answer.
+const heldByStore = new WeakMap<StoreAccess["get"], Held>();
+
+function filterKey(filter: TransactionFilter): string {
+  const entries = Object.entries(filter).filter(([, v]) => v !== undefined);
+  entries.sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+  return JSON.stringify(entries);
+}
+
+function decodeRows(changes: TransactionChanges): Transaction[] {
+  const { fields, rows } = changes;
+  const out = new Array<Transaction>(rows.length);
+  for (let r = 0; r < rows.length; r++) {
+    const values = rows[r];
+    const record: Record<string, unknown> = {};
+    for (let f = 0; f < fields.length; f++) record[fields[f]] = values[f];
+    out[r] = record as unknown as Transaction;
+  }
+  return out;
+}
+
+// SQLite orders text by its UTF-8 bytes, which is the order of code points; UTF-16 code units agree
+// with it except where a surrogate meets a unit at U+E000 or above.
+function compareText(a: string, b: string): number {
+  if (a === b) return 0;
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; i++) {
+    const x = a.charCodeAt(i);
+    const y = b.charCodeAt(i);
+    if (x === y) continue;
+    const surrogate = (c: number) => c >= 0xd800 && c <= 0xdfff;
+    if (!surrogate(x) && !surrogate(y)) return x - y;
+    return (a.codePointAt(i) ?? 0) - (b.codePointAt(i) ?? 0);
+  }
+  return a.length - b.length;
+}
+
+/** Negative when `a` comes first in the list. */
+export function listOrder(a: Transaction, b: Transaction): number {
+  const byDate = compareText(b.txn_date, a.txn_date);
+  return byDate !== 0 ? byDate : b.id - a.id;
+}
+
+/** The held list with the answer applied; the same array when nothing changed. */
+export function applyChanges(base: Transaction[], changes: TransactionChanges): Transaction[] {
+  const rows = decodeRows(changes);
+  if (changes.full) return rows;
+  if (rows.length === 0 && changes.removed.length === 0) return base;
+  const drop = new Set<Id>(changes.removed);
+  for (const row of rows) drop.add(row.id);
+  const fresh = [...rows].sort(listOrder);
+  const out: Transaction[] = [];
+  let k = 0;
+  for (const old of base) {
+    if (drop.has(old.id)) continue;
+    while (k < fresh.length && listOrder(fresh[k], old) < 0) out.push(fresh[k++]);
+    out.push(old);
+  }
+  while (k < fresh.length) out.push(fresh[k++]);
+  return out;
+}
+
+function newer(a: TransactionCursor, b: TransactionCursor): boolean {
+  return a.epoch !== b.epoch ? a.epoch > b.epoch : a.seq >= b.seq;
+}
+
+/** The list for `filter` as it stands now, built from the held list and the changes since it. */
+export async function loadTransactionList(api: StoreAccess, filter: TransactionFilter): Promise<Transaction[]> {
+  const key = filterKey(filter);
+  const held = heldByStore.get(api.get);
+  const base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
+  const changes = await invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
+  const list = applyChanges(base ? base.list : [], changes);
+  const cursor = { epoch: changes.epoch, seq: changes.seq };
+  // Answers come back in the order they were asked for; an older one never replaces a newer list.
+  const latest = heldByStore.get(api.get);
+  if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
+    heldByStore.set(api.get, { filterKey: key, cursor, list });
+  return list;
+}

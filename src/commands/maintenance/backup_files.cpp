@@ -1,0 +1,115 @@
+#include "commands/maintenance/backup_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <system_error>
+
+#include "commands/maintenance/file_ops.h"
+#include "db/connection.h"
+
+namespace tavrine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string format_local(std::time_t t, const char* pattern) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    const std::size_t n = std::strftime(buf, sizeof buf, pattern, &tm);
+    return std::string(buf, n);
+}
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+BackupFileInfo describe(const fs::path& path) {
+    BackupFileInfo info;
+    info.filename = path.filename().string();
+    info.file_path = path.string();
+    info.created_at = "Unknown";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {  // the entry itself: a link is not followed here
+        info.size_bytes = static_cast<std::uint64_t>(st.st_size);
+        info.created_at = format_local(st.st_mtim.tv_sec, "%Y-%m-%d %H:%M:%S");
+    }
+    return info;
+}
+
+}  // namespace
+
+std::string backup_file_name(const char* prefix, clock::TimePoint at) {
+    return std::string(prefix) + format_local(std::chrono::system_clock::to_time_t(at), "%Y%m%d_%H%M%S") + ".db";
+}
+
+Result<fs::path> get_backups_dir(const AppHandle& app) {
+    auto data = app.app_data_dir();
+    if (!data) return Error{"Failed to get app data dir: " + data.error()};
+    const fs::path dir = *data / "backups";
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) return Error{"Failed to create backups directory: " + ec.message()};
+    }
+    return dir;
+}
+
+Status snapshot_database(Db& db, const fs::path& destination) {
+    const std::string quoted = quoted_path(destination.string());
+    std::string partial_name = ".";
+    partial_name += destination.filename().string();
+    partial_name += ".partial";
+    const fs::path partial = destination.parent_path() / partial_name;
+    // VACUUM INTO needs a name that is free; a leftover of a crashed run is ours to remove.
+    if (auto s = remove_file(partial); !s) return Error{"Failed to write backup to " + quoted + ": " + s.error()};
+
+    Status written = db.run("VACUUM INTO ?1", partial.string());
+    if (written) written = sync_file(partial);
+    if (!written) {
+        (void)remove_file(partial);
+        return Error{"Failed to write backup to " + quoted + ": " + written.error()};
+    }
+    std::error_code ec;
+    fs::rename(partial, destination, ec);  // replaces an older copy of the same name in one step
+    if (ec) {
+        (void)remove_file(partial);
+        return Error{"Failed to replace existing file " + quoted + ": " + ec.message()};
+    }
+    sync_folder(destination.parent_path());
+    return {};
+}
+
+Result<std::vector<BackupFileInfo>> list_backups(const AppHandle& app) {
+    TAV_ASSIGN(const fs::path dir, get_backups_dir(app));
+    std::vector<BackupFileInfo> list;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return list;
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const fs::path path = it->path();
+        std::error_code type_ec;
+        if (!fs::is_regular_file(path, type_ec) || path.extension() != ".db") continue;
+        list.push_back(describe(path));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const BackupFileInfo& a, const BackupFileInfo& b) { return a.filename > b.filename; });
+    return list;
+}
+
+void prune_internal_backups(const AppHandle& app) {
+    auto list = list_backups(app);
+    if (!list) return;
+    std::size_t kept = 0;
+    for (const auto& entry : *list) {
+        if (starts_with(entry.filename, kSafetyCopyPrefix)) continue;
+        if (++kept <= INTERNAL_BACKUPS_KEPT) continue;
+        std::error_code ec;
+        fs::remove(entry.file_path, ec);  // a failed removal is skipped; the next one is still tried
+    }
+}
+
+}  // namespace tavrine

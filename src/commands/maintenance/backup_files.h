@@ -1,0 +1,50 @@
+#pragma once
+// The backups folder and what lies in it: names, the copy itself, the list and the pruning.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "lib/app_handle.h"
+#include "lib/clock.h"
+#include "models/record.h"
+
+namespace tavrine {
+
+inline constexpr std::size_t INTERNAL_BACKUPS_KEPT = 10;
+inline constexpr const char* kRegularBackupPrefix = "tavrine_";
+inline constexpr const char* kSafetyCopyPrefix = "tavrine_pre_restore_";
+
+struct BackupFileInfo {
+    std::string filename;
+    std::string file_path;
+    std::uint64_t size_bytes = 0;
+    std::string created_at;
+};
+
+template <>
+struct RecordFields<BackupFileInfo> {
+    static constexpr auto fields = std::make_tuple(
+        field("filename", &BackupFileInfo::filename), field("file_path", &BackupFileInfo::file_path),
+        field("size_bytes", &BackupFileInfo::size_bytes), field("created_at", &BackupFileInfo::created_at));
+};
+
+// `prefix` + the local time as "%Y%m%d_%H%M%S" + ".db".
+std::string backup_file_name(const char* prefix, clock::TimePoint at);
+
+// "backups" in the application data directory, created when nothing stands there.
+Result<std::filesystem::path> get_backups_dir(const AppHandle& app);
+
+// A complete copy of the database at `destination`. It is written under a hidden temporary name beside
+// it and renamed only once whole and on the disk, so no half-written file ever carries a backup name.
+Status snapshot_database(Db& db, const std::filesystem::path& destination);
+
+// The ".db" regular files of the backups folder, names descending (safety copies first, then the
+// regular backups, newest first).
+Result<std::vector<BackupFileInfo>> list_backups(const AppHandle& app);
+
+// Deletes the regular backups beyond the newest INTERNAL_BACKUPS_KEPT; never fails.
+void prune_internal_backups(const AppHandle& app);
+
+}  // namespace tavrine

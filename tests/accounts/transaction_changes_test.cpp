@@ -1,0 +1,202 @@
+// The transaction list travels as changes: a reader that applies every answer to the list it holds
+// must hold exactly what a full read gives, after every kind of write, under several filters at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "accounts/money_fixture.h"
+#include "db/connection.h"
+
+namespace tavrine::testing {
+namespace {
+
+// What the pages do with the answers, kept as simply as possible: rows by id, ordered on demand.
+class ListReader {
+public:
+    explicit ListReader(Json filter) : filter_(std::move(filter)) {}
+
+    // Reads the changes since the last answer and applies them; answers whether the answer was whole.
+    bool refresh(TestApp& app) {
+        Json args = {{"filter", filter_}, {"since", cursor_ ? *cursor_ : Json(nullptr)}};
+        Json answer = app.ok("get_transaction_changes", args);
+        const Json& fields = answer["fields"];
+        if (answer["full"].get<bool>()) rows_.clear();
+        for (const Json& id : answer["removed"]) rows_.erase(id.get<std::int64_t>());
+        for (const Json& values : answer["rows"]) {
+            Json row = Json::object();
+            for (std::size_t i = 0; i < fields.size(); ++i) row[fields[i].get<std::string>()] = values[i];
+            rows_[row["id"].get<std::int64_t>()] = row;
+        }
+        cursor_ = Json{{"epoch", answer["epoch"]}, {"seq", answer["seq"]}};
+        return answer["full"].get<bool>();
+    }
+
+    Json list() const {
+        std::vector<Json> out;
+        for (const auto& [id, row] : rows_) out.push_back(row);
+        std::sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
+            const auto& da = a["txn_date"].get_ref<const std::string&>();
+            const auto& db = b["txn_date"].get_ref<const std::string&>();
+            if (da != db) return da > db;
+            return a["id"].get<std::int64_t>() > b["id"].get<std::int64_t>();
+        });
+        return Json(out);
+    }
+
+    // The full answer for the same filter, in the same key order as the reader's rows.
+    Json expected(TestApp& app) const {
+        Json full = app.ok("get_transactions", {{"filter", filter_}});
+        Json out = Json::array();
+        for (const Json& row : full) {
+            Json same = Json::object();
+            for (auto it = row.begin(); it != row.end(); ++it) same[it.key()] = it.value();
+            out.push_back(same);
+        }
+        return out;
+    }
+
+private:
+    Json filter_;
+    std::optional<Json> cursor_;
+    std::map<std::int64_t, Json> rows_;
+};
+
+TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOfWrite) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    const std::int64_t b = add_account(app, "Travel", "USD", 0);
+    set_rate(app, "USD", "INR", 83.12);
+    set_rate(app, "INR", "USD", 0.012);
+    const std::int64_t food = app.ok("create_category", {{"payload", {{"name", "Food"}, {"kind", "expense"}}}})["id"];
+
+    std::vector<ListReader> readers;
+    readers.emplace_back(Json::object());
+    readers.emplace_back(Json{{"account_id", a}});
+    readers.emplace_back(Json{{"search_query", "tea"}});
+    readers.emplace_back(Json{{"tag", "trip"}, {"start_date", "2024-02-01"}});
+
+    std::mt19937 random(20261216);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* notes[] = {"tea", "coffee", "tea and cake", "bus"};
+    const char* dates[] = {"2024-01-05", "2024-02-10", "2024-02-10 08:30:00", "2024-03-01"};
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> paid_bills;
+    const auto some_payload = [&] {
+        const int kind = pick(3);
+        Json p = kind == 2 ? transfer(pick(2) ? a : b, 0, 1 + pick(500) / 10.0, dates[pick(4)])
+                           : payload(pick(2) ? a : b, kind ? "income" : "expense", 1 + pick(500) / 10.0, dates[pick(4)]);
+        if (kind == 2) p["transfer_to_account_id"] = p["account_id"] == a ? b : a;
+        if (kind != 2 && pick(2)) p["category_id"] = food;
+        p["note"] = notes[pick(4)];
+        if (pick(2)) p["tags"] = Json::array({"trip"});
+        return p;
+    };
+
+    for (auto& reader : readers) EXPECT_TRUE(reader.refresh(app));
+    for (int step = 0; step < 160; ++step) {
+        const int write = ids.empty() ? 0 : pick(12);
+        switch (write) {
+            case 0: case 1: case 2: ids.push_back(add_transaction(app, some_payload())); break;
+            case 3: app.ok("update_transaction", {{"id", ids[pick(ids.size())]}, {"payload", some_payload()}}); break;
+            case 4: {
+                const auto at = ids.begin() + pick(ids.size());
+                app.ok("delete_transaction", {{"id", *at}});
+                ids.erase(at);
+                break;
+            }
+            case 5: {
+                Json rows = Json::array();
+                for (int i = 0; i < 3; ++i)
+                    rows.push_back({{"date", dates[pick(4)]}, {"amount", 2 + i}, {"txn_type", "expense"},
+                                    {"note", notes[pick(4)]}});
+                app.ok("import_csv_transactions", {{"payload", {{"target_account_id", a}, {"rows", rows}}}});
+                break;
+            }
+            case 6:
+                app.ok("create_debt", {{"payload", {{"name", "Loan"}, {"principal", 50}, {"interest_rate", 0}, {"deposit_account_id", a}}}});
+                break;
+            case 7:  // a name many rows show: readers take the whole list again
+                app.ok("update_account", {{"id", b},
+                                          {"payload", {{"name", "Travel " + std::to_string(step)}, {"type", "bank"},
+                                                       {"currency", "USD"}}}});
+                break;
+            case 9: {  // a monthly bill paid: its payment posted, the next occurrence made
+                Json bill = app.ok("create_bill", {{"payload", {{"name", "Rent " + std::to_string(step)}, {"amount", 40},
+                                                                {"due_date", "2024-03-05"}, {"account_id", a},
+                                                                {"recurrence", "monthly"}}}});
+                app.ok("mark_bill_paid", {{"id", bill["id"]}});
+                paid_bills.push_back(bill["id"].get<std::int64_t>());
+                break;
+            }
+            case 10:  // and the payment undone
+                if (!paid_bills.empty()) {
+                    app.ok("unmark_bill_paid", {{"id", paid_bills.back()}});
+                    paid_bills.pop_back();
+                }
+                break;
+            case 11:  // a daily rule three days behind posts its occurrences
+                app.ok("create_recurring_rule",
+                       {{"payload", {{"name", "Tea"}, {"account_id", a}, {"type", "expense"}, {"amount", 3},
+                                     {"frequency", "daily"}, {"next_due_date", "2020-01-01"}}}});
+                {
+                    auto db = app.db();
+                    ASSERT_TRUE(db->exec("UPDATE recurring_rules SET next_due_date = date('now', '-3 days')").ok());
+                }
+                app.ok("process_recurring_rules");
+                break;
+            case 8: {  // a write that fails part-way leaves no trace in the journal
+                auto db = app.db();
+                ASSERT_TRUE(db->exec("CREATE TRIGGER fail BEFORE INSERT ON transaction_tags"
+                                     " BEGIN SELECT RAISE(ABORT, 'boom'); END;").ok());
+                break;
+            }
+        }
+        if (write == 8) {
+            Json p = some_payload();
+            p["tags"] = Json::array({"trip"});
+            app.err("create_transaction", {{"payload", p}});
+            auto db = app.db();
+            ASSERT_TRUE(db->exec("DROP TRIGGER fail").ok());
+        }
+        for (auto& reader : readers) {
+            if (pick(3) == 0) continue;  // readers skip some answers, as a page not shown does
+            reader.refresh(app);
+            ASSERT_EQ(reader.list(), reader.expected(app)) << "step " << step;
+        }
+    }
+}
+
+TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStartsAfresh) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    add_transaction(app, payload(a, "expense", 5));
+    ListReader reader(Json::object());
+    EXPECT_TRUE(reader.refresh(app));
+    Json again = app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", nullptr}});
+    Json cursor = {{"epoch", again["epoch"]}, {"seq", again["seq"]}};
+    Json quiet = app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", cursor}});
+    EXPECT_EQ(quiet["full"], false);
+    EXPECT_EQ(quiet["rows"], Json::array());
+    EXPECT_EQ(quiet["removed"], Json::array());
+
+    // A second connection on the same file (another copy of the program, say) writes behind the journal.
+    {
+        auto other = init_database(app.db_path());
+        ASSERT_TRUE(other.ok()) << other.error();
+        ASSERT_TRUE((*other)->exec("UPDATE transactions SET note = 'changed elsewhere'").ok());
+    }
+    Json after = app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", cursor}});
+    EXPECT_EQ(after["full"], true);
+    EXPECT_EQ(after["rows"][0][17], "changed elsewhere");
+    EXPECT_TRUE(reader.refresh(app));
+    EXPECT_EQ(reader.list(), reader.expected(app));
+
+    // A cursor from another epoch, or one ahead of the journal, is answered whole.
+    EXPECT_EQ(app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", {{"epoch", 999}, {"seq", 0}}}})["full"],
+              true);
+}
+
+}  // namespace
+}  // namespace tavrine::testing

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "app/dispatcher.h"
+#include "support/test_app.h"
+
+namespace tavrine {
+namespace {
+
+struct Probe {
+    std::int64_t id;
+    std::string name;
+    std::optional<bool> flag;
+};
+
+}  // namespace
+
+template <>
+struct RecordFields<Probe> {
+    static constexpr auto fields =
+        std::make_tuple(field("id", &Probe::id), field("name", &Probe::name), field("flag", &Probe::flag));
+};
+
+namespace {
+
+// A table of stand-in commands that exercises every way of reading arguments.
+CommandTable probe_table() {
+    CommandTable t;
+    t.sync("take_id", needs_nothing, Arg<std::int64_t>{"id"}, [](std::int64_t id) -> Result<std::int64_t> { return id; });
+    t.sync("take_flag", needs_nothing, Arg<bool>{"includeArchived"}, [](bool b) -> Result<bool> { return b; });
+    t.sync("take_optional", needs_nothing, Arg<std::optional<std::int64_t>>{"limitDays"},
+           [](std::optional<std::int64_t> v) -> Result<std::string> { return v ? std::to_string(*v) : "none"; });
+    t.sync("take_record", needs_nothing, Arg<Probe>{"payload"}, [](Probe p) -> Result<Probe> { return p; });
+    t.sync("take_two", needs_nothing, Arg<std::int64_t>{"id"}, Arg<std::string>{"name"},
+           [](std::int64_t, std::string) -> Status { return Error{"never reached in the error cases"}; });
+    return t;
+}
+
+struct DispatchCase {
+    const char* command;
+    const char* args;
+    bool ok;
+    const char* answer;  // the JSON result, or the error text
+};
+
+TEST(Dispatcher, ArgumentsAreCheckedBeforeTheCommandRuns) {
+    CommandTable table = probe_table();
+    Dispatcher d(table);
+    const DispatchCase cases[] = {
+        {"take_id", R"({"id": 7, "extra": "ignored"})", true, "7"},
+        {"take_id", R"({"id": 7.0})", true, "7"},
+        {"take_id", R"({})", false, "invalid args `id` for command `take_id`: command take_id missing required key id"},
+        {"take_id", R"({"id": null})", false, "invalid args `id` for command `take_id`: invalid type: null, expected an integer"},
+        {"take_id", R"({"id": true})", false, "invalid args `id` for command `take_id`: invalid type: boolean, expected an integer"},
+        {"take_id", R"({"id": 1.5})", false, "invalid args `id` for command `take_id`: invalid type: floating point number, expected an integer"},
+        {"take_flag", R"({"includeArchived": "yes"})", false, "invalid args `includeArchived` for command `take_flag`: invalid type: string, expected a boolean"},
+        {"take_optional", R"({})", true, "\"none\""},
+        {"take_optional", R"({"limitDays": null})", true, "\"none\""},
+        {"take_optional", R"({"limitDays": 30})", true, "\"30\""},
+        {"take_record", R"({"payload": {"name": "a", "id": 1, "unknown": 2}})", true, R"({"id":1,"name":"a","flag":null})"},
+        {"take_record", R"({"payload": [2, "b", true]})", true, R"({"id":2,"name":"b","flag":true})"},
+        {"take_record", R"({"payload": [2, "b", true, 4]})", false, "invalid args `payload` for command `take_record`: invalid length 4, expected 3 fields"},
+        {"take_record", R"({"payload": [2, "b"]})", false, "invalid args `payload` for command `take_record`: invalid length 2, expected 3 fields"},
+        {"take_record", R"({"payload": {"id": 1}})", false, "invalid args `payload` for command `take_record`: missing field `name`"},
+        {"take_record", R"({"payload": null})", false, "invalid args `payload` for command `take_record`: invalid type: null, expected a record"},
+        {"take_two", R"({"name": 5})", false, "invalid args `id` for command `take_two`: command take_two missing required key id"},
+        {"Take_id", R"({"id": 1})", false, "Command Take_id not found"},
+        {"no_such_command", R"({})", false, "Command no_such_command not found"},
+    };
+    for (const auto& c : cases) {
+        auto r = d.call(c.command, Json::parse(c.args));
+        ASSERT_EQ(r.ok(), c.ok) << c.command << " " << c.args << " -> " << (r ? *r : r.error());
+        EXPECT_EQ(r ? *r : r.error(), c.answer) << c.command << " " << c.args;
+    }
+}
+
+TEST(Dispatcher, SynchronousCallsRunInArrivalOrderOffTheCallingThread) {
+    CommandTable table;
+    std::mutex m;
+    std::vector<std::int64_t> seen;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> off_thread{true};
+    table.sync("record", needs_nothing, Arg<std::int64_t>{"n"}, [&](std::int64_t n) -> Status {
+        if (std::this_thread::get_id() == caller) off_thread = false;
+        // The first call is the slowest: a later one must still not overtake it.
+        if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(m);
+        seen.push_back(n);
+        return {};
+    });
+    Dispatcher d(table);
+    std::vector<std::future<std::string>> replies;
+    for (int i = 0; i < 20; ++i) {
+        auto promise = std::make_shared<std::promise<std::string>>();
+        replies.push_back(promise->get_future());
+        d.dispatch("record", "{\"n\":" + std::to_string(i) + "}", [promise](bool ok, std::string json) {
+            promise->set_value((ok ? "ok " : "err ") + json);
+        });
+    }
+    for (auto& r : replies) EXPECT_EQ(r.get(), "ok null");
+    std::vector<std::int64_t> expected(20);
+    for (int i = 0; i < 20; ++i) expected[i] = i;
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(off_thread);
+}
+
+TEST(Dispatcher, AsynchronousFailureAnswersAfterItsTaskWhileOthersGoOn) {
+    CommandTable table;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    table.async("slow_failure", needs_nothing, [released]() -> Status {
+        released.wait();
+        return Error{"it failed"};
+    });
+    table.sync("quick", needs_nothing, []() -> Result<std::int64_t> { return 1; });
+    Dispatcher d(table);
+    std::promise<std::string> slow, quick;
+    d.dispatch("slow_failure", "{}", [&](bool ok, std::string j) { slow.set_value((ok ? "ok " : "err ") + j); });
+    d.dispatch("quick", "{}", [&](bool ok, std::string j) { quick.set_value((ok ? "ok " : "err ") + j); });
+    EXPECT_EQ(quick.get_future().get(), "ok 1");
+    release.set_value();
+    EXPECT_EQ(slow.get_future().get(), "err \"it failed\"");
+}
+
+TEST(Dispatcher, ArgumentsThatCannotBeReadAreRefusedAsSuch) {
+    CommandTable table = probe_table();
+    Dispatcher d(table);
+    std::promise<std::string> answer;
+    d.dispatch("take_id", R"({"id": 1, "note": "\ud800"})",
+               [&](bool ok, std::string j) { answer.set_value((ok ? "ok " : "err ") + j); });
+    EXPECT_EQ(answer.get_future().get().rfind("err \"invalid args for command `take_id`: ", 0), 0u);
+    // A whole number far outside the 64-bit range is refused, not converted.
+    EXPECT_FALSE(d.call("take_id", Json::parse(R"({"id": 1e19})")).ok());
+}
+
+TEST(Dispatcher, UnknownNameIsRefusedAtOnce) {
+    CommandTable table;
+    Dispatcher d(table);
+    std::string answer;
+    d.dispatch("get_tags", "{}", [&](bool ok, std::string j) { answer = (ok ? "ok " : "err ") + j; });
+    EXPECT_EQ(answer, "err \"Command get_tags not found\"");
+}
+
+}  // namespace
+}  // namespace tavrine

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "lib/child_process.h"
+#include "commands/maintenance/update_feed.h"
+#include "support/test_app.h"
+
+namespace tavrine {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+const std::string kRaw = TRUSTED_UPDATE_URL_PREFIXES[1];
+const std::string kPackageUrl = kRaw + "main/dist-packages/tavrine-0.2.0-linux-x86_64.tar.gz";
+const std::string kSumsUrl = kRaw + "main/dist-packages/SHA256SUMS";
+const std::string kPackageName = "tavrine-0.2.0-linux-x86_64.tar.gz";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A `curl` first on PATH that answers the URLs it was given from files and fails (as curl -f does on
+// an HTTP error) for any other; every call's arguments are logged one per line.
+class FakeReleaseServer {
+public:
+    explicit FakeReleaseServer(const fs::path& root) : dir_(root / "fake-curl") {
+        fs::create_directories(dir_ / "files");
+        write_file(dir_ / "curl",
+                   "#!/bin/sh\n"
+                   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$FAKE_CURL_DIR/log\"; done\n"
+                   "echo --- >> \"$FAKE_CURL_DIR/log\"\n"
+                   "for url in \"$@\"; do :; done\n"
+                   "while IFS=' ' read -r known file; do\n"
+                   "  if [ \"$known\" = \"$url\" ]; then exec cat \"$FAKE_CURL_DIR/files/$file\"; fi\n"
+                   "done < \"$FAKE_CURL_DIR/urls\"\n"
+                   "exit 22\n");
+        fs::permissions(dir_ / "curl", fs::perms::owner_all);
+        write_file(dir_ / "urls", "");
+        old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+        setenv("FAKE_CURL_DIR", dir_.c_str(), 1);
+    }
+    ~FakeReleaseServer() {
+        setenv("PATH", old_path_.c_str(), 1);
+        unsetenv("FAKE_CURL_DIR");
+    }
+
+    // Serves `bytes` at `url` from now on, in place of what it served before.
+    void serve(const std::string& url, const std::string& bytes) {
+        const std::string file = std::to_string(++files_);
+        write_file(dir_ / "files" / file, bytes);
+        urls_[url] = file;
+        write_urls();
+    }
+    // Forgets every URL served so far.
+    void reset() {
+        urls_.clear();
+        write_urls();
+    }
+    void hide_curl() { setenv("PATH", "/nonexistent", 1); }
+    std::string log() const { return read_file(dir_ / "log"); }
+
+private:
+    void write_urls() {
+        std::string lines;
+        for (const auto& [url, file] : urls_) lines += url + " " + file + "\n";
+        write_file(dir_ / "urls", lines);
+    }
+
+    fs::path dir_;
+    std::string old_path_;
+    int files_ = 0;
+    std::map<std::string, std::string> urls_;
+};
+
+// A gzip'd tar of `members` (paths under `tree`), made by the real tar; `transform` renames members.
+std::string make_archive(const fs::path& tree, const std::vector<std::string>& members, const std::string& transform = "") {
+    const fs::path out = tree.parent_path() / (tree.filename().string() + ".tar.gz");
+    std::vector<std::string> argv = {"tar", "-czf", out.string(), "-C", tree.string()};
+    if (!transform.empty()) argv.insert(argv.end(), {"-P", "--transform", transform});
+    argv.insert(argv.end(), members.begin(), members.end());
+    auto run = run_child(argv, ChildOptions{});
+    EXPECT_TRUE(run.ok() && run->exit_status == 0);
+    return read_file(out);
+}
+
+class SelfUpdate : public ::testing::Test {
+protected:
+    SelfUpdate() : server(app.root()) {}
+
+    fs::path home() { return *app.app().home_dir(); }
+    fs::path target() { return home() / ".local" / "bin" / "tavrine"; }
+    fs::path tree(const std::string& name) { return app.root() / "trees" / name; }
+
+    void offer(const std::string& version, const std::string& url = kPackageUrl) {
+        server.serve(UPDATE_FEED_URL, Json{{"version", version}, {"tarball_url", url}}.dump());
+        const Json info = app.ok("check_app_update");
+        ASSERT_EQ(info["install_mode"], "in_app");
+    }
+    void publish(const std::string& package, const std::string& sums_line_name = kPackageName) {
+        server.serve(kPackageUrl, package);
+        server.serve(kSumsUrl, std::string(64, '0') + "  other.tar.gz\n" + sha256_hex(package) + " *" + sums_line_name + "\n");
+    }
+    std::string install(const Json& url = kPackageUrl) {
+        auto r = app.call("install_app_update", {{"downloadUrl", url}});
+        return r ? r->get<std::string>() : r.error();
+    }
+    bool staging_left() {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home() / ".cache" / "tavrine", ec))
+            if (e.path().filename().string().rfind("update-", 0) == 0) return true;
+        return false;
+    }
+
+    TestApp app;
+    FakeReleaseServer server;
+};
+
+TEST_F(SelfUpdate, ThePackageTheCheckOfferedIsVerifiedUnpackedAndPutInPlace) {
+    for (const bool nested : {false, true}) {
+        const fs::path t = tree(nested ? "nested" : "flat");
+        write_file(t / (nested ? "tavrine-0.2.0/tavrine" : "tavrine"), nested ? "#!new nested" : "#!new flat");
+        write_file(t / "README", "notes");
+        offer("0.2.0");
+        publish(make_archive(t, {nested ? "tavrine-0.2.0" : "tavrine", "README"}));
+        write_file(target(), "#!old");
+        // A link planted at the staging name is replaced, never written through.
+        write_file(app.root() / "victim", "keep");
+        fs::remove(target().parent_path() / "tavrine.new");
+        fs::create_symlink(app.root() / "victim", target().parent_path() / "tavrine.new");
+
+        EXPECT_EQ(install(), "Update installed successfully!");
+        EXPECT_EQ(read_file(app.root() / "victim"), "keep");
+        EXPECT_EQ(read_file(target()), nested ? "#!new nested" : "#!new flat");
+        EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+        EXPECT_FALSE(fs::exists(target().parent_path() / "tavrine.new"));
+        EXPECT_FALSE(staging_left());
+        EXPECT_EQ(app.app().installed_update, target());
+    }
+    // A restart now runs the installed file.
+    EXPECT_TRUE(app.ok("restart_application").is_null());
+    EXPECT_EQ(app.app().restarts, 1);
+
+    // Every download is bounded in time and size and limited to https.
+    const std::string log = server.log();
+    EXPECT_NE(log.find("-fsSL\n--proto\n=https\n--tlsv1.2\n--connect-timeout\n10\n--max-time\n8\n--max-filesize\n1048576\n" +
+                       UPDATE_FEED_URL + "\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("--max-time\n300\n--max-filesize\n268435456\n" + kPackageUrl + "\n"), std::string::npos);
+    EXPECT_NE(log.find("--max-time\n20\n--max-filesize\n1048576\n" + kSumsUrl + "\n"), std::string::npos);
+}
+
+TEST_F(SelfUpdate, OnlyANewerVersionOfferedByTheLatestCheckIsInstalled) {
+    const std::string not_offered =
+        "This package is not a newer version offered by the latest update check. Check for updates again.";
+    offer("0.1.9");  // the same version: nothing to install
+    EXPECT_EQ(install(), not_offered);
+    offer("0.1.8", kRaw + "main/dist-packages/old.tar.gz");
+    EXPECT_EQ(install(kRaw + "main/dist-packages/old.tar.gz"), not_offered);
+    offer("0.2.0");
+    EXPECT_EQ(install(kRaw + "main/dist-packages/other.tar.gz"), not_offered);
+
+    EXPECT_EQ(install(nullptr), "No update package URL provided");
+    const std::string untrusted =
+        "Untrusted update source. Update binaries must originate from the verified official repository.";
+    for (const std::string& url : {std::string(""), std::string("https://evil.example/tavrine.tar.gz"),
+                                  kRaw + "main/../x.tar.gz", "http://" + kPackageUrl.substr(8)})
+        EXPECT_EQ(install(url), untrusted) << url;
+    EXPECT_EQ(install(kRaw + "main/dist-packages/tavrine.zip"), "Update URL does not point to a .tar.gz package");
+
+    // An unusable check (the feed is gone) keeps the offer of the latest usable one.
+    server.hide_curl();
+    EXPECT_EQ(app.ok("check_app_update")["install_mode"], "none");
+    EXPECT_EQ(install(), "Failed to run curl: No such file or directory");
+    EXPECT_FALSE(fs::exists(target()));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void()> arrange;
+    std::string error;
+};
+
+TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
+    write_file(tree("evil") / "tavrine", "#!evil");
+    fs::create_symlink("/etc/passwd", tree("evil") / "passwd");
+    write_file(tree("deep") / "a" / "b" / "tavrine", "#!deep");
+    write_file(tree("ok") / "tavrine", "#!ok");
+    const std::string with_link = make_archive(tree("evil"), {"tavrine", "passwd"});
+    const std::string with_dots = make_archive(tree("ok"), {"tavrine"}, "s,^,../,");
+    const std::string with_absolute = make_archive(tree("ok"), {"tavrine"}, "s,^,/tmp/,");
+    const std::string deep = make_archive(tree("deep"), {"a"});
+    const std::string ok = make_archive(tree("ok"), {"tavrine"});
+
+    const RefusalCase cases[] = {
+        {"link", [&] { publish(with_link); },
+         "Update package holds an unsafe entry (passwd). Update aborted for safety."},
+        {"dots", [&] { publish(with_dots); },
+         "Update package holds an unsafe entry (../tavrine). Update aborted for safety."},
+        {"absolute", [&] { publish(with_absolute); },
+         "Update package holds an unsafe entry (/tmp/tavrine). Update aborted for safety."},
+        {"two folders down", [&] { publish(deep); }, "Extracted package is missing 'tavrine' executable"},
+        {"not an archive", [&] { publish("plain bytes"); }, "Failed to extract update archive"},
+        {"wrong digest",
+         [&] {
+             server.serve(kPackageUrl, ok);
+             server.serve(kSumsUrl, sha256_hex("something else") + "  " + kPackageName + "\n");
+         },
+         "Update package failed checksum verification (file corrupted or tampered). Update aborted."},
+        {"no line", [&] { publish(ok, "another.tar.gz"); },
+         "No checksum published for " + kPackageName + ". Update aborted for safety."},
+        {"no list", [&] { server.serve(kPackageUrl, ok); },
+         "Could not download SHA256SUMS to verify the update. Update aborted for safety."},
+        {"oversized list",
+         [&] {
+             server.serve(kPackageUrl, ok);
+             server.serve(kSumsUrl, sha256_hex(ok) + "  " + kPackageName + "\n" + std::string(1 << 20, '#'));
+         },
+         "Could not download SHA256SUMS to verify the update. Update aborted for safety."},
+        {"no package", [] {}, "Download failed. Please check your internet connection."},
+    };
+    for (const auto& c : cases) {
+        server.reset();
+        offer("0.2.0");
+        c.arrange();
+        write_file(target(), "#!old");
+        EXPECT_EQ(install(), c.error) << c.name;
+        EXPECT_EQ(read_file(target()), "#!old") << c.name;
+        EXPECT_FALSE(staging_left()) << c.name;
+        EXPECT_FALSE(fs::exists(home() / ".cache" / "tavrine" / "tavrine")) << c.name;
+    }
+    EXPECT_FALSE(app.app().installed_update.has_value());
+}
+
+}  // namespace
+}  // namespace tavrine
