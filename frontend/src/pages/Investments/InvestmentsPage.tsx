@@ -1,8 +1,9 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import clsx from "clsx";
 import { Plus, RefreshCw, Search, TrendingUp, X } from "lucide-react";
-import { errorMessage, useAppStore } from "../../store";
+import { useAppStore } from "../../store";
 import type { InvestmentHolding, PriceHistoryPoint } from "../../store/types";
+import { useCheckedSave } from "../shared/checkedForm";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { AddHoldingDialog } from "./AddHoldingDialog";
@@ -18,7 +19,6 @@ import {
   editHoldingFields,
   newHoldingFields,
   type AddHoldingFields,
-  type Checked,
   type EditHoldingFields,
 } from "./holdingForm";
 import {
@@ -60,7 +60,8 @@ export function InvestmentsPage() {
   const [addFields, setAddFields] = useState<AddHoldingFields>(() => newHoldingFields([], baseCurrency));
   const [editFields, setEditFields] = useState<EditHoldingFields | null>(null);
   const [formError, setFormError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const { saving, save } = useCheckedSave(() => setDialog({ kind: "none" }));
+  const [bulkSaving, setBulkSaving] = useState(false);
   const [bulkTexts, setBulkTexts] = useState<Record<number, string>>({});
   const [history, setHistory] = useState<PriceHistoryPoint[]>([]);
   const [historyLoading, setHistoryLoading] = useState(false);
@@ -120,33 +121,14 @@ export function InvestmentsPage() {
   };
 
   // A refusal stays in the open dialog with the user's input.
-  const save = async <P,>(checked: Checked<P>, send: (payload: P) => Promise<unknown>) => {
-    if ("error" in checked) {
-      setFormError(checked.error);
-      return;
-    }
-    setSaving(true);
-    try {
-      await send(checked.payload);
-      setDialog({ kind: "none" });
-    } catch (err) {
-      setFormError(errorMessage(err));
-    } finally {
-      setSaving(false);
-    }
-  };
-
   const submitAdd = () => {
-    if (saving) return;
-    setFormError(null);
-    void save(checkAddHolding(addFields), (payload) => store().createHolding(payload));
+    void save(checkAddHolding(addFields), (payload) => store().createHolding(payload), setFormError);
   };
 
   const submitEdit = () => {
-    if (saving || dialog.kind !== "edit" || !editFields) return;
-    setFormError(null);
+    if (dialog.kind !== "edit" || !editFields) return;
     const { id } = dialog.holding;
-    void save(checkEditHolding(editFields), (payload) => store().updateHolding(id, payload));
+    void save(checkEditHolding(editFields), (payload) => store().updateHolding(id, payload), setFormError);
   };
 
   const saveBulk = async () => {
@@ -155,14 +137,14 @@ export function InvestmentsPage() {
       setDialog({ kind: "none" });
       return;
     }
-    setSaving(true);
+    setBulkSaving(true);
     try {
       await store().bulkUpdateHoldingPrices(updates);
       setDialog({ kind: "none" });
     } catch {
       // The dialog stays open with the prices typed; the store holds the message.
     } finally {
-      setSaving(false);
+      setBulkSaving(false);
     }
   };
 
@@ -337,7 +319,7 @@ export function InvestmentsPage() {
           holdings={activeHoldings}
           texts={bulkTexts}
           onChange={(id, text) => setBulkTexts((current) => ({ ...current, [id]: text }))}
-          saving={saving}
+          saving={bulkSaving}
           onSave={() => void saveBulk()}
           onClose={closeDialog}
         />

@@ -1,6 +1,7 @@
 // The add and edit forms of a holding: their fields as typed, the checks the page makes before it
 // sends anything, and the payloads it sends.
 import type { Account, CreateHoldingPayload, InvestmentHolding, SinglePriceUpdatePayload, UpdateHoldingPayload } from "../../store/types";
+import type { Checked } from "../shared/checkedForm";
 import { parseDecimal, parsePrice } from "./investmentsModel";
 
 export interface AddHoldingFields {
@@ -17,8 +18,6 @@ export interface AddHoldingFields {
 }
 
 export type EditHoldingFields = Omit<AddHoldingFields, "account_id" | "last_price">;
-
-export type Checked<P> = { payload: P } | { error: string };
 
 /** What a number field's text counts as: 0 when it does not parse. */
 export const numberOrZero = (text: string) => parseDecimal(text) ?? 0;
