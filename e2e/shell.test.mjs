@@ -30,7 +30,17 @@ appTest("the policy blocks inline scripts but allows inline styles and data imag
   const result = await app.executeAsync(`
     const done = arguments[0];
     const violations = [];
-    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    let imageWidth = null;
+    // Answers once the image has loaded (or failed) and the blocked script has been reported, in
+    // whichever order the two arrive.
+    const answerWhenSettled = () => {
+      if (imageWidth === null || !violations.some((d) => d.startsWith("script-src"))) return;
+      done({ ran: window.__tavrineInlineRan, violations, colour: getComputedStyle(styled).color, imageWidth });
+    };
+    document.addEventListener("securitypolicyviolation", (e) => {
+      violations.push(e.violatedDirective);
+      answerWhenSettled();
+    });
     window.__tavrineInlineRan = false;
     const script = document.createElement("script");
     script.textContent = "window.__tavrineInlineRan = true;";
@@ -43,12 +53,8 @@ appTest("the policy blocks inline scripts but allows inline styles and data imag
     image.onerror = () => finish(0);
     image.src = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
     function finish(width) {
-      setTimeout(() => done({
-        ran: window.__tavrineInlineRan,
-        violations,
-        colour: getComputedStyle(styled).color,
-        imageWidth: width,
-      }), 100);
+      imageWidth = width;
+      answerWhenSettled();
     }`);
   assert.equal(result.ran, false);
   assert.ok(result.violations.some((d) => d.startsWith("script-src")), JSON.stringify(result.violations));
@@ -86,6 +92,12 @@ appTest("framework operations outside the permitted list are refused", {}, async
   for (const [name, args, text] of refused) {
     assert.deepEqual(await app.invokeOutcome(name, args), { ok: false, error: text }, name);
   }
+  // A name is taken whole: one that holds a NUL or a lone surrogate names no command at all.
+  const cutNames = await app.executeAsync(`
+    const done = arguments[0];
+    const names = ["get_accounts\\u0000zzz", "get_accounts" + String.fromCharCode(0xd800) + "zzz"];
+    Promise.all(names.map((name) => window.__TAVRINE_IPC__.invoke(name, {}).then(() => "ran", (e) => e))).then(done);`);
+  assert.deepEqual(cutNames, ["Command get_accounts\u0000zzz not found", "Command get_accounts\ufffdzzz not found"]);
   assert.equal(await app.invoke("window:title"), TITLE);
   assert.ok(["light", "dark"].includes(await app.invoke("window:theme")));
   assert.equal(await app.driver.title(), TITLE);

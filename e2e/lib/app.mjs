@@ -51,7 +51,7 @@ async function until(what, timeoutMs, probe) {
   throw new Error(`timed out waiting for ${what}${last ? ` (${last.message})` : ""}`);
 }
 
-const processAlive = (pid) => {
+export const processAlive = (pid) => {
   try {
     process.kill(pid, 0);
     return true;
@@ -60,8 +60,26 @@ const processAlive = (pid) => {
   }
 };
 
+// The process groups of drivers (with their programs) that are running. Whatever ends this test
+// process ends them too: a normal exit, or the signal that e2e/run.sh's time limit sends.
+const liveGroups = new Set();
+function killGroup(groupId) {
+  try {
+    process.kill(-groupId, "SIGKILL");
+  } catch {
+    // ended already
+  }
+}
+process.on("exit", () => liveGroups.forEach(killGroup));
+for (const [signal, number] of [["SIGTERM", 15], ["SIGINT", 2], ["SIGHUP", 1]]) {
+  process.once(signal, () => {
+    liveGroups.forEach(killGroup);
+    process.exit(128 + number);
+  });
+}
+
 // Processes of a process group besides its leader (the program and the web view's helper processes).
-function groupMembers(groupId) {
+export function groupMembers(groupId) {
   const members = [];
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry) || Number(entry) === groupId) continue;
@@ -148,6 +166,9 @@ export class App {
       detached: true,
       stdio: ["ignore", "ignore", "pipe"],
     });
+    const group = this.driverProcess.pid;
+    liveGroups.add(group);
+    this.driverProcess.once("exit", () => liveGroups.delete(group));
     this.driverLog = "";
     this.driverProcess.stderr.on("data", (chunk) => (this.driverLog += chunk));
     this.driver = new WebDriver(`http://127.0.0.1:${port}`);
@@ -169,17 +190,24 @@ export class App {
     );
   }
 
+  // Ends the driver, the program and its web processes at once (a test that ran out of time).
+  kill() {
+    if (this.driverProcess) killGroup(this.driverProcess.pid);
+    if (this.pid && processAlive(this.pid)) process.kill(this.pid, "SIGKILL");
+  }
+
   // Closes the window the way a user would, so the program ends normally, then ends what is left.
+  // Each step is bounded: a program that hangs is killed with its driver.
   async stop() {
     if (!this.driverProcess) return;
     try {
-      await this.driver.closeWindow();
+      await this.driver.closeWindow(5000);
     } catch {
-      // already gone
+      // already gone, or not answering
     }
     if (this.pid) await until("the program to end", 5000, () => !processAlive(this.pid)).catch(() => {});
     try {
-      await this.driver.deleteSession();
+      await this.driver.deleteSession(5000);
     } catch {
       // the session ends with its window
     }
@@ -197,11 +225,9 @@ export class App {
     if (driver.exitCode === null && driver.signalCode === null) {
       await Promise.race([new Promise((done) => driver.once("exit", done)), sleep(3000)]);
     }
-    try {
-      process.kill(-driver.pid, "SIGKILL");
-    } catch {
-      // ended
-    }
+    killGroup(driver.pid);
+    // The program is in the driver's group; should it have left it, it ends here all the same.
+    if (this.pid && processAlive(this.pid)) process.kill(this.pid, "SIGKILL");
   }
 
   // Ends the program and starts it again on the same folders (data, home, local storage).
@@ -282,45 +308,83 @@ export class App {
     return until(`script ${script.slice(0, 60)}`, timeoutMs, () => this.execute(script, ...args));
   }
 
-  async screenshot(name) {
+  async screenshot(name, timeoutMs = 15000) {
     mkdirSync(ARTIFACTS, { recursive: true });
     const file = join(ARTIFACTS, `${name.replace(/[^A-Za-z0-9._-]+/g, "_")}.png`);
-    writeFileSync(file, await this.driver.screenshot());
+    writeFileSync(file, await this.driver.screenshot(timeoutMs));
     return file;
+  }
+
+  // start(), with the driver's and the program's own words added to a failure.
+  async startExplained() {
+    try {
+      return await this.start();
+    } catch (error) {
+      const log = this.driverLog?.trim();
+      error.message += log ? `\nWebKitWebDriver: ${log.slice(-2000)}` : "";
+      if (existsSync(this.stderrFile ?? "")) error.message += `\nprogram stderr: ${this.stderr().slice(-2000)}`;
+      throw error;
+    }
   }
 }
 
 export async function startApp(options = {}) {
   const app = new App(options);
   try {
-    return await app.start();
+    return await app.startExplained();
   } catch (error) {
     await app.stop().catch(() => {});
-    const log = app.driverLog?.trim();
-    error.message += log ? `\nWebKitWebDriver: ${log.slice(-2000)}` : "";
-    if (existsSync(app.stderrFile ?? "")) error.message += `\nprogram stderr: ${app.stderr().slice(-2000)}`;
     app.cleanUp();
     throw error;
   }
 }
 
-// One test with a program of its own: a screenshot is saved under e2e/artifacts when it fails, and the
-// program and its folders are removed afterwards.
-export function appTest(name, options, body) {
-  return test(name, { timeout: options.timeout ?? 120000 }, async (t) => {
-    const app = await startApp(options);
+// Starts a program with folders of its own, runs `body(app)` and ends the program on every path. Past
+// `timeoutMs` (start and body together) a screenshot is attempted, the program and its driver are
+// killed and the run fails; the folders are removed in any case. `name` names the screenshot of a failure.
+export async function withApp(name, options, timeoutMs, body) {
+  const app = new App(options);
+  let timer;
+  const outOfTime = new Promise((_, fail) => {
+    timer = setTimeout(async () => {
+      let picture = "";
+      try {
+        picture = `\nscreenshot: ${await app.screenshot(`${name} (timed out)`, 5000)}`;
+      } catch {
+        // the window does not answer
+      }
+      app.kill();
+      fail(new Error(`timed out after ${timeoutMs} ms; the program and its driver were ended${picture}`));
+    }, timeoutMs);
+  });
+  const run = async () => {
+    await app.startExplained();
     try {
-      await body(app, t);
+      await body(app);
     } catch (error) {
       try {
-        error.message += `\nscreenshot: ${await app.screenshot(t.fullName ?? name)}`;
+        error.message += `\nscreenshot: ${await app.screenshot(name)}`;
       } catch {
         // no window to take a picture of
       }
       throw error;
-    } finally {
-      await app.stop();
-      app.cleanUp();
     }
-  });
+  };
+  try {
+    await Promise.race([run(), outOfTime]);
+  } finally {
+    clearTimeout(timer);
+    await app.stop();
+    app.cleanUp();
+  }
+}
+
+// One test with a program of its own: a screenshot is saved under e2e/artifacts when it fails, and the
+// program and its folders are removed afterwards. options.timeout (default 120 s) bounds the test; the
+// runner's own limit lies a minute beyond it, so that the program is always ended by this side first.
+export function appTest(name, options, body) {
+  const timeoutMs = options.timeout ?? 120000;
+  return test(name, { timeout: timeoutMs + 60000 }, (t) =>
+    withApp(t.fullName ?? name, options, timeoutMs, (app) => body(app, t)),
+  );
 }

@@ -13,7 +13,8 @@ export class WebDriverError extends Error {
 
 // One request on a connection of its own. A kept-alive connection that the driver closes while idle
 // makes the next request fail at random ("fetch failed"), so connections are never reused.
-function send(method, url, body) {
+// `timeoutMs` (optional) gives up on a driver that does not answer.
+function send(method, url, body, timeoutMs) {
   return new Promise((resolve, reject) => {
     const headers = { connection: "close" };
     if (body !== undefined) {
@@ -30,6 +31,9 @@ function send(method, url, body) {
       res.on("error", reject);
     });
     req.on("error", reject);
+    if (timeoutMs) {
+      req.setTimeout(timeoutMs, () => req.destroy(new Error(`no answer from WebKitWebDriver within ${timeoutMs} ms`)));
+    }
     if (body !== undefined) req.write(body);
     req.end();
   });
@@ -41,8 +45,14 @@ export class WebDriver {
     this.sessionId = null;
   }
 
-  async request(method, path, body) {
-    const response = await send(method, this.baseUrl + path, body === undefined ? undefined : JSON.stringify(body));
+  // `timeoutMs`: for requests that must not wait on a program that may hang (ending a session).
+  async request(method, path, body, timeoutMs) {
+    const response = await send(
+      method,
+      this.baseUrl + path,
+      body === undefined ? undefined : JSON.stringify(body),
+      timeoutMs,
+    );
     const text = response.text;
     let payload;
     try {
@@ -69,15 +79,15 @@ export class WebDriver {
     return value;
   }
 
-  session(method, path, body) {
+  session(method, path, body, timeoutMs) {
     if (!this.sessionId) throw new Error("no WebDriver session");
-    return this.request(method, `/session/${this.sessionId}${path}`, body);
+    return this.request(method, `/session/${this.sessionId}${path}`, body, timeoutMs);
   }
 
-  async deleteSession() {
+  async deleteSession(timeoutMs) {
     if (!this.sessionId) return;
     try {
-      await this.session("DELETE", "");
+      await this.session("DELETE", "", undefined, timeoutMs);
     } finally {
       this.sessionId = null;
     }
@@ -87,7 +97,7 @@ export class WebDriver {
   url() { return this.session("GET", "/url"); }
   windowRect() { return this.session("GET", "/window/rect"); }
   setWindowRect(rect) { return this.session("POST", "/window/rect", rect); }
-  closeWindow() { return this.session("DELETE", "/window"); }
+  closeWindow(timeoutMs) { return this.session("DELETE", "/window", undefined, timeoutMs); }
   setTimeouts(timeouts) { return this.session("POST", "/timeouts", timeouts); }
 
   execute(script, args = []) { return this.session("POST", "/execute/sync", { script, args }); }
@@ -108,8 +118,8 @@ export class WebDriver {
   elementProperty(elementId, name) { return this.session("GET", `/element/${elementId}/property/${name}`); }
 
   // A PNG of the window's page.
-  async screenshot() {
-    return Buffer.from(await this.session("GET", "/screenshot"), "base64");
+  async screenshot(timeoutMs) {
+    return Buffer.from(await this.session("GET", "/screenshot", undefined, timeoutMs), "base64");
   }
 }
 

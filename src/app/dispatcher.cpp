@@ -58,8 +58,8 @@ Result<std::string> run_guarded(const CommandEntry& entry, const CommandContext&
 // Parses the arguments of a command that refuses duplicate keys. The reader keeps only the last of two
 // equal keys, so they are looked for while the text is read; a duplicate inside an argument's record
 // answers the refusal naming that argument and the key.
-Json parse_refusing_duplicate_keys(const std::string& args_json, const std::string& name,
-                                   std::optional<std::string>& refusal) {
+Result<Json> parse_refusing_duplicate_keys(const std::string& args_json, const std::string& name,
+                                           std::optional<std::string>& refusal) {
     std::vector<std::set<std::string>> scopes;  // the keys seen in each open object or array
     std::string argument;
     Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
@@ -79,7 +79,7 @@ Json parse_refusing_duplicate_keys(const std::string& args_json, const std::stri
         }
         return true;
     };
-    return Json::parse(args_json, watch);
+    return parse_arguments(args_json, watch);
 }
 
 }  // namespace
@@ -97,19 +97,13 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
         return;
     }
     auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
-        Result<std::string> result = Error{};
-        try {
-            if (entry->refuses_duplicate_keys) {
-                std::optional<std::string> refusal;
-                Json args = parse_refusing_duplicate_keys(args_json, name, refusal);
-                result = refusal ? Result<std::string>(Error{*refusal}) : run_guarded(*entry, ctx_, args);
-            } else {
-                result = run_guarded(*entry, ctx_, Json::parse(args_json));
-            }
-        } catch (const Json::parse_error& e) {
-            // Arguments the reader cannot take at all (for example a lone surrogate escape).
-            result = Error{"invalid args for command `" + name + "`: " + e.what()};
-        }
+        // Arguments the reader cannot take at all (a lone surrogate escape, 1e400, nesting too deep).
+        std::optional<std::string> refusal;
+        Result<Json> args = entry->refuses_duplicate_keys ? parse_refusing_duplicate_keys(args_json, name, refusal)
+                                                          : parse_arguments(args_json);
+        Result<std::string> result = !args     ? Error{"invalid args for command `" + name + "`: " + args.error()}
+                                     : refusal ? Result<std::string>(Error{*refusal})
+                                               : run_guarded(*entry, ctx_, *args);
         if (result) reply(true, std::move(result).value());
         else reply(false, Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
     };

@@ -9,6 +9,7 @@
 
 #include "platform/colour_scheme.h"
 #include "platform/desktop_app.h"
+#include "platform/gio_types.h"
 #include "platform/main_window.h"
 
 namespace tavrine::platform {
@@ -22,6 +23,8 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args) {
 
 Application::Application(int argc, char** argv)
     : args_(argv, argv + argc), handle_(std::make_unique<DesktopApp>(config::kIdentity.identifier, args_)) {
+    // Built before the dispatcher and the configuration thread start theirs: no other thread exists yet.
+    register_gio_types();
     for (auto& extension : core_extensions()) operations_.add(std::move(extension));
 }
 
@@ -60,11 +63,11 @@ Status Application::run(const AppContext& context) {
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
 
-    // GTK 3 does not read the desktop's light/dark setting itself.
+    // GTK 3 does not read the desktop's light/dark setting itself. Its bus connection starts once the
+    // window and the web view exist (see gio_types.h).
     ColourSchemeFollower colour_scheme([](bool dark) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
     });
-    colour_scheme.start();
 
     const LaunchOptions options = parse_launch_options(args_);
     MainWindow* window = nullptr;
@@ -73,6 +76,7 @@ Status Application::run(const AppContext& context) {
     });
     MainWindow main_window(context, bridge, options.automation);
     window = &main_window;
+    colour_scheme.start();
 
     bool restart = false;
     handle_->on_restart([&] {

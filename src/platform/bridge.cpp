@@ -1,5 +1,6 @@
 #include "platform/bridge.h"
 
+#include <optional>
 #include <random>
 
 #include "platform/app_context.h"
@@ -73,15 +74,38 @@ gboolean deliver(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-std::string string_at(JSCValue* array, unsigned index, bool* ok) {
+// The JSON text of a string as JSON.stringify wrote it, with every escaped surrogate turned into U+FFFD.
+// JSON.stringify writes a surrogate pair as the character itself, so an escaped one is always a lone one.
+std::string replace_lone_surrogates(std::string json) {
+    for (std::size_t i = 0; i + 1 < json.size(); ++i) {
+        if (json[i] != '\\') continue;
+        if (json[i + 1] == 'u' && i + 5 < json.size() && (json[i + 2] == 'd' || json[i + 2] == 'D') &&
+            std::string_view("89abcdefABCDEF").find(json[i + 3]) != std::string_view::npos)
+            json.replace(i + 2, 4, "fffd");
+        ++i;  // past the escaped character
+    }
+    return json;
+}
+
+// Item `index` of the message array as exact text; nullopt when it is no string.
+std::optional<std::string> exact_string_at(JSCValue* array, unsigned index) {
     JSCValue* item = jsc_value_object_get_property_at_index(array, index);
-    std::string out;
+    std::optional<std::string> out;
+    if (item != nullptr && jsc_value_is_string(item)) out = exact_page_string(item);
+    if (item != nullptr) g_object_unref(item);
+    return out;
+}
+
+// Item `index` of the message array, converted as it stands; nullopt when it is no string. Only for the
+// argument text, which the bridge script made with JSON.stringify (no NUL, no lone surrogate), and
+// which may be long.
+std::optional<std::string> string_at(JSCValue* array, unsigned index) {
+    JSCValue* item = jsc_value_object_get_property_at_index(array, index);
+    std::optional<std::string> out;
     if (item != nullptr && jsc_value_is_string(item)) {
         char* text = jsc_value_to_string(item);
         out = text;
         g_free(text);
-    } else {
-        *ok = false;
     }
     if (item != nullptr) g_object_unref(item);
     return out;
@@ -90,6 +114,17 @@ std::string string_at(JSCValue* array, unsigned index, bool* ok) {
 std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
+
+std::string exact_page_string(JSCValue* value) {
+    // jsc_value_to_string ends the text at a NUL, and at a lone surrogate (it has no UTF-8 form), so
+    // "get_accounts\u0000zzz" would arrive as "get_accounts". The JSON form escapes both.
+    char* json = jsc_value_to_json(value, 0);
+    if (json == nullptr) return {};
+    std::string text = replace_lone_surrogates(json);
+    g_free(json);
+    Result<Json> parsed = parse_arguments(text);
+    return parsed && parsed->is_string() ? parsed->get<std::string>() : std::string();
+}
 
 std::string reply_envelope(bool ok, std::string_view json) {
     std::string out = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
@@ -170,6 +205,20 @@ void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
                      G_CALLBACK(on_message), this);
 }
 
+Result<Json> run_framework_operation(const Bridge::OperationRunner& run, const std::string& name,
+                                     const std::string& args_json) {
+    Result<Json> args = parse_arguments(args_json);
+    if (!args) return Error{"invalid args for `" + name + "`: " + args.error()};
+    // As in the dispatcher: nothing thrown inside an operation may end the program.
+    try {
+        return run(name, *args);
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    } catch (...) {
+        return Error{"unexpected failure"};
+    }
+}
+
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) {
     static_cast<Bridge*>(self)->handle(message, reply);
@@ -178,19 +227,17 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     PendingReply* pending = hold(message, reply);
-    bool ok = jsc_value_is_array(message);
-    const std::string secret = ok ? string_at(message, 0, &ok) : "";
-    const std::string name = ok ? string_at(message, 1, &ok) : "";
-    std::string args = ok ? string_at(message, 2, &ok) : "";
-    if (!ok || secret != secret_ || !is_app_origin_uri(webkit_web_view_get_uri(view_))) {
+    const bool is_array = jsc_value_is_array(message);
+    const std::optional<std::string> secret = is_array ? exact_string_at(message, 0) : std::nullopt;
+    const std::optional<std::string> name = is_array ? exact_string_at(message, 1) : std::nullopt;
+    std::optional<std::string> args = is_array ? string_at(message, 2) : std::nullopt;
+    if (!secret || !name || !args || *secret != secret_ || !is_app_origin_uri(webkit_web_view_get_uri(view_))) {
         finish(pending, false, json_text("Calls are accepted only from the application's own page"));
         return;
     }
 
-    if (is_framework_operation(name)) {
-        Json parsed = Json::parse(args, nullptr, false);
-        if (parsed.is_discarded()) parsed = Json::object();
-        auto result = operations_(name, parsed);
+    if (is_framework_operation(*name)) {
+        const Result<Json> result = run_framework_operation(operations_, *name, *args);
         if (result) finish(pending, true, result->dump(-1, ' ', false, Json::error_handler_t::replace));
         else finish(pending, false, json_text(result.error()));
         return;
@@ -199,7 +246,7 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // Commands answer from their own threads; the answer is handed to the main loop before WebKit sees it.
     // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
-    commands_(name, std::move(args), [pending](bool ok, std::string json) {
+    commands_(*name, std::move(*args), [pending](bool ok, std::string json) {
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{pending, ok, std::move(json)}, nullptr);
     });
 }

@@ -18,6 +18,10 @@ namespace tavrine::platform {
 // `json` is a JSON value (the result, or the error text as a JSON string).
 std::string reply_envelope(bool ok, std::string_view json);
 
+// The exact text of a string value from the page: a NUL stays in it, and each lone surrogate (which
+// has no UTF-8 form) becomes U+FFFD, so the text is never cut short.
+std::string exact_page_string(JSCValue* value);
+
 // The user script's source for the given secret.
 std::string bridge_script(std::string_view secret);
 
@@ -46,5 +50,10 @@ private:
     std::string secret_;
     WebKitWebView* view_ = nullptr;
 };
+
+// Reads the argument text of a framework operation and runs it. Text the reader cannot take and
+// anything the operation throws come back as error texts, never as the end of the program.
+Result<Json> run_framework_operation(const Bridge::OperationRunner& run, const std::string& name,
+                                     const std::string& args_json);
 
 }  // namespace tavrine::platform

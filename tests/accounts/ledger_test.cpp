@@ -4,6 +4,10 @@
 
 #include "accounts/money_fixture.h"
 #include "commands/accounts/ledger.h"
+#include "db/app_state.h"
+#include "db/connection.h"
+#include "app/commands.h"
+#include "app/dispatcher.h"
 
 namespace tavrine {
 namespace {
@@ -50,10 +54,27 @@ TEST(Ledger, AccountWithoutRowsRebuildsToZero) {
     EXPECT_EQ(*none, 0.0);
 }
 
+// The rebuild tests run once on each path a rebuild can take.
+class LedgerPath : public ::testing::TestWithParam<LedgerSumPath> {
+protected:
+    void SetUp() override {
+        if (GetParam() == LedgerSumPath::FromCheckpoints && !ledger_checkpoints_are_exact())
+            GTEST_SKIP() << "this SQLite's SUM cannot resume from a checkpoint";
+        choose_ledger_sum_path(GetParam());
+    }
+    void TearDown() override { choose_ledger_sum_path(LedgerSumPath::Automatic); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, LedgerPath,
+                         ::testing::Values(LedgerSumPath::FromCheckpoints, LedgerSumPath::FromFirstRow),
+                         [](const ::testing::TestParamInfo<LedgerSumPath>& info) {
+                             return info.param == LedgerSumPath::FromCheckpoints ? "FromCheckpoints" : "FromFirstRow";
+                         });
+
 // Random histories with amounts of more than two decimals (recurring rules post them unrounded), rows
 // deleted in the middle, rebuilds rolled back, and a reopened connection: the partial rebuilds must
 // leave exactly what full rebuilds leave.
-TEST(Ledger, PartialRebuildsStoreWhatFullRebuildsStore) {
+TEST_P(LedgerPath, PartialRebuildsStoreWhatFullRebuildsStore) {
     TestApp app;
     std::vector<std::int64_t> accounts;
     for (int i = 0; i < 3; ++i) accounts.push_back(add_account(app, "A" + std::to_string(i)));
@@ -88,6 +109,28 @@ TEST(Ledger, PartialRebuildsStoreWhatFullRebuildsStore) {
         if (step == 700) app.reopen();
     }
     EXPECT_EQ(differences_from_full_rebuild(app), "");
+}
+
+// Two copies of the program on one data folder: B's writes fire none of A's triggers, and A must not
+// resume from sums that B's commit made stale.
+TEST_P(LedgerPath, AnotherConnectionsCommitIsNotHiddenByCheckpoints) {
+    TestApp a;
+    const auto wallet = add_account(a, "Wallet", "INR", 100);
+    const auto expense = add_transaction(a, payload(wallet, "expense", 10));
+
+    auto b_db = init_database(a.db_path());
+    ASSERT_TRUE(b_db.ok()) << b_db.error();
+    AppState b_state(std::nullopt, std::move(b_db).value());
+    CommandTable table;
+    register_all_commands(table);
+    Dispatcher b(table);
+    b.set_context(CommandContext{&b_state, &a.app()});
+    auto deleted = b.call("delete_transaction", {{"id", expense}});
+    ASSERT_TRUE(deleted.ok()) << deleted.error();
+
+    add_transaction(a, payload(wallet, "expense", 1));
+    EXPECT_EQ(balance(a, wallet), 99);
+    EXPECT_EQ(differences_from_full_rebuild(a), "");
 }
 
 }  // namespace

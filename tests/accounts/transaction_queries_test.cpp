@@ -72,6 +72,41 @@ TEST(TransactionList, FiltersCombineAndOrderByDateThenId) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "4");
 }
 
+// SQLite refuses LIKE patterns over 50,000 bytes; a search text that long still finds what it names.
+TEST(TransactionList, SearchTextsBeyondTheLikeLimitFindTheirRows) {
+    TestApp app;
+    const auto a = add_account(app, "Alpha");
+    const std::string long_part = [] {
+        std::string s;
+        for (int i = 0; i < 30000; ++i) s += "ab";
+        return s;
+    }();
+    std::vector<std::int64_t> t;
+    for (const std::string& note : {"x" + long_part + "y\u00e9", std::string("short note")}) {
+        Json p = payload(a, "expense", 1);
+        p["note"] = note;
+        t.push_back(add_transaction(app, p));
+    }
+    std::string upper = long_part, underscores = long_part;
+    for (auto& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    for (std::size_t i = 1; i < underscores.size(); i += 2) underscores[i] = '_';
+    const FilterCase cases[] = {
+        {long_part, {0}},
+        {upper, {0}},                                  // ASCII letters in either case, as LIKE
+        {underscores, {0}},                            // "_" is one character
+        {long_part.substr(0, 52000) + "%y_", {0}},     // in order, the last "_" taking the two-byte e
+        {"y%x" + long_part.substr(0, 52000), {}},      // out of order
+        {"b" + long_part + "a", {}},
+        {std::string(60000, '%'), {1, 0}},             // one "%" matches everything
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int64_t> expected;
+        for (int i : c.expected) expected.push_back(t[i]);
+        EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", {{"search_query", c.filter}}}})), expected)
+            << c.filter.get<std::string>().substr(0, 12) << "... of " << c.filter.get<std::string>().size();
+    }
+}
+
 TEST(TransactionList, RecordMatchesTheLookupByIdWithSortedTags) {
     TestApp app;
     const auto a = add_account(app, "A", "USD");

@@ -127,13 +127,31 @@ TEST(Dispatcher, AsynchronousFailureAnswersAfterItsTaskWhileOthersGoOn) {
     EXPECT_EQ(slow.get_future().get(), "err \"it failed\"");
 }
 
+std::string dispatched(Dispatcher& d, const std::string& name, const std::string& args) {
+    std::promise<std::string> answer;
+    d.dispatch(name, args, [&](bool ok, std::string j) { answer.set_value((ok ? "ok " : "err ") + j); });
+    return answer.get_future().get();
+}
+
+std::string nested(int levels, const std::string& then) {
+    return R"({"id": 1, "zzz": )" + std::string(levels, '[') + std::string(levels, ']') + then + "}";
+}
+
 TEST(Dispatcher, ArgumentsThatCannotBeReadAreRefusedAsSuch) {
     CommandTable table = probe_table();
     Dispatcher d(table);
-    std::promise<std::string> answer;
-    d.dispatch("take_id", R"({"id": 1, "note": "\ud800"})",
-               [&](bool ok, std::string j) { answer.set_value((ok ? "ok " : "err ") + j); });
-    EXPECT_EQ(answer.get_future().get().rfind("err \"invalid args for command `take_id`: ", 0), 0u);
+    const std::string refused = "err \"invalid args for command `take_id`: ";
+    // Anywhere in the text, even under a key no command reads: a lone surrogate escape, a number
+    // beyond a double's range, text that is no JSON, and a value nested 100,000 levels deep and
+    // followed by another key (building that value would overflow the stack).
+    for (const std::string& args : std::vector<std::string>{R"({"id": 1, "note": "\ud800"})", R"({"zzz": 1e400, "id": 1})",
+                                   R"({"id": 1, "zzz": -1e400})", R"({"id": 1,)", nested(100000, R"(, "b": 1)")})
+        EXPECT_EQ(dispatched(d, "take_id", args).rfind(refused, 0), 0u) << args.substr(0, 40);
+    EXPECT_EQ(dispatched(d, "take_id", nested(256, "")), refused + "values are nested deeper than 256 levels\"");
+    // Brackets inside strings are text, and 256 levels (the outer record counts) are read as usual.
+    EXPECT_EQ(dispatched(d, "take_id", nested(255, R"(, "b": "[[[[{{{{")")), "ok 1");
+    // The dispatcher still answers after all of it.
+    EXPECT_EQ(dispatched(d, "take_id", R"({"id": 7})"), "ok 7");
     // A whole number far outside the 64-bit range is refused, not converted.
     EXPECT_FALSE(d.call("take_id", Json::parse(R"({"id": 1e19})")).ok());
 }

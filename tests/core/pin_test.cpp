@@ -134,6 +134,25 @@ TEST_F(Pin, LockOutEscalatesAndEndsExactlyAtItsTime) {
     EXPECT_EQ(verify(kWrongPin), result(false, 0, 4));  // counting starts over
 }
 
+TEST_F(Pin, StoredFailureCountsOutsideTheirRangeAreClamped) {
+    store_cheap_hash_of(kPin);
+    struct Case {
+        std::int64_t stored;
+        Json answer;
+        std::string counters;
+    };
+    const Case cases[] = {
+        // A negative count would have granted a thousand tries before the first lock.
+        {-1000, result(false, 0, 4), "1/0"},
+        {INT64_MAX, result(false, 900, 0), "9223372036854775807/" + std::to_string(kStart + 900)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(app_.db()->run("UPDATE app_settings SET pin_locked_until = 0, failed_pin_attempts = ?1", c.stored).ok());
+        EXPECT_EQ(verify(kWrongPin), c.answer) << c.stored;
+        EXPECT_EQ(counters(), c.counters) << c.stored;
+    }
+}
+
 TEST_F(Pin, ChangePinChecksTheCurrentPinAndResetsTheCounters) {
     store_cheap_hash_of(kPin);
     const std::string old_hash = stored_hash();
@@ -163,7 +182,16 @@ TEST_F(Pin, ChangePinWithoutAStoredPinSetsTheFirstOne) {
 }
 
 TEST_F(Pin, UnusableStoredHashOrMissingRow) {
-    for (const char* hash : {"not a hash", "$2b$04$tooshort", "$1$salt$abcdefghijklmnopqrstuv"}) {
+    // A real hash of the PIN with its cost changed: outside 4 to 14 it is not even computed (cost 31
+    // would take hours while every other command waits), and a cost that is no number fails the same.
+    auto real = bcrypt_hash(kPin, 4);
+    ASSERT_TRUE(real.ok());
+    const std::string salt_and_hash = real->substr(7);
+    const std::vector<std::string> hashes = {"not a hash", "$2b$04$tooshort", "$1$salt$abcdefghijklmnopqrstuv",
+                                             "$2b$31$" + salt_and_hash, "$2b$15$" + salt_and_hash,
+                                             "$2b$03$" + salt_and_hash, "$2b$4$" + salt_and_hash,
+                                             "$2x$04$" + salt_and_hash};
+    for (const std::string& hash : hashes) {
         store_hash(hash);
         EXPECT_EQ(verify(kPin).dump(), result(false, 0, 4).dump()) << hash;  // every check is a counted failure
         EXPECT_EQ(refused("set_initial_pin", {{"pin", kPin}}),

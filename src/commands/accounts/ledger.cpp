@@ -9,11 +9,14 @@
 // function as the first term, so the running sums of the later rows are the very same doubles that
 // a rebuild from the first row gives (SQLite adds the terms of SUM one after the other in that order).
 // Temp triggers drop every checkpoint at or after a row that is inserted, deleted or changed, by any
-// writer on this connection, and the TEMP table rolls back with the caller's transaction, so a
-// checkpoint never covers rows that changed after it was taken.
+// writer on this connection, and the TEMP table rolls back with the caller's transaction. Writes of
+// another connection (a second copy of the program on the same folder, a restored file) fire no
+// trigger here; PRAGMA data_version changes exactly when one has committed, so a changed version drops
+// every checkpoint. Together, a checkpoint never covers rows that changed after it was taken.
 #include "commands/accounts/ledger.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "commands/core/typed_columns.h"
 
@@ -23,18 +26,19 @@ namespace {
 
 constexpr std::int64_t kCheckpointEvery = 256;
 
-// From 3.43 on SQLite sums with an error-compensating algorithm whose hidden state a single seed value
-// cannot carry; there every rebuild starts at the account's first row.
-bool checkpoints_are_exact() { return sqlite3_libversion_number() < 3043000; }
+std::atomic<LedgerSumPath> chosen_path{LedgerSumPath::Automatic};
 
 constexpr const char* kCountCheckpointObjects =
-    "SELECT count(*) FROM sqlite_temp_master WHERE name IN ('ledger_checkpoints', "
-    "'ledger_checkpoints_after_insert', 'ledger_checkpoints_after_delete', 'ledger_checkpoints_after_update')";
+    "SELECT count(*) FROM sqlite_temp_master WHERE name IN ('ledger_checkpoints', 'ledger_checkpoints_seen',"
+    " 'ledger_checkpoints_after_insert', 'ledger_checkpoints_after_delete', 'ledger_checkpoints_after_update')";
+constexpr std::int64_t kCheckpointObjectCount = 5;
 
 constexpr const char* kCreateCheckpointObjects =
     "CREATE TEMP TABLE IF NOT EXISTS ledger_checkpoints ("
     " account_id INTEGER NOT NULL, id INTEGER NOT NULL, position INTEGER NOT NULL, running_sum REAL NOT NULL,"
     " PRIMARY KEY (account_id, id)) WITHOUT ROWID;"
+    // The data_version the checkpoints were taken at (one row once any were taken).
+    "CREATE TEMP TABLE IF NOT EXISTS ledger_checkpoints_seen (data_version INTEGER NOT NULL);"
     "CREATE TEMP TRIGGER IF NOT EXISTS ledger_checkpoints_after_insert AFTER INSERT ON account_ledger BEGIN"
     " DELETE FROM ledger_checkpoints WHERE account_id = new.account_id AND id >= new.id; END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS ledger_checkpoints_after_delete AFTER DELETE ON account_ledger BEGIN"
@@ -81,7 +85,7 @@ constexpr const char* kCheckpointTotal =
 
 #undef TAV_LEDGER_TAIL
 
-// The whole-ledger form, for SQLite versions where checkpoints are not exact.
+// The whole-ledger form, for SQLite versions where checkpoints are not exact (and for tests).
 constexpr const char* kRewriteAllBalances =
     "UPDATE account_ledger SET balance_after = r.balance FROM ("
     " SELECT id, ROUND(SUM(amount) OVER (ORDER BY id ROWS UNBOUNDED PRECEDING), 2) AS balance"
@@ -93,8 +97,17 @@ constexpr const char* kSetCurrentBalance = "UPDATE accounts SET current_balance 
 
 Status ensure_checkpoint_objects(Db& db) {
     TAV_ASSIGN(std::int64_t present, db.query_int64(kCountCheckpointObjects));
-    if (present == 4) return {};
+    if (present == kCheckpointObjectCount) return {};
     return db.exec(kCreateCheckpointObjects);
+}
+
+// Drops every checkpoint when another connection has committed since they were taken.
+Status forget_checkpoints_after_other_writers(Db& db) {
+    TAV_ASSIGN(std::int64_t version, db.query_int64("PRAGMA main.data_version"));
+    auto seen = db.query_int64("SELECT data_version FROM ledger_checkpoints_seen");
+    if (seen && *seen == version) return {};
+    TAV_TRY(db.exec("DELETE FROM ledger_checkpoints; DELETE FROM ledger_checkpoints_seen"));
+    return db.run("INSERT INTO ledger_checkpoints_seen (data_version) VALUES (?1)", version);
 }
 
 struct Checkpoint {
@@ -113,6 +126,7 @@ Result<std::optional<Checkpoint>> latest_checkpoint(Db& db, std::int64_t account
 
 Result<double> rebuild_from_checkpoint(Db& db, std::int64_t account_id) {
     TAV_TRY(ensure_checkpoint_objects(db));
+    TAV_TRY(forget_checkpoints_after_other_writers(db));
     TAV_ASSIGN(std::optional<Checkpoint> seed, latest_checkpoint(db, account_id));
     const std::optional<std::int64_t> seed_id = seed ? std::optional<std::int64_t>(seed->id) : std::nullopt;
     const std::optional<double> seed_sum = seed ? std::optional<double>(seed->running_sum) : std::nullopt;
@@ -176,9 +190,15 @@ Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::in
     return accounts;
 }
 
+bool ledger_checkpoints_are_exact() { return sqlite3_libversion_number() < 3043000; }
+
+void choose_ledger_sum_path(LedgerSumPath path) { chosen_path = path; }
+
 Result<double> recompute_account_balance(Db& db, std::int64_t account_id) {
-    TAV_ASSIGN(double total, checkpoints_are_exact() ? rebuild_from_checkpoint(db, account_id)
-                                                     : rebuild_all(db, account_id));
+    const LedgerSumPath path = chosen_path;
+    const bool from_checkpoint = path == LedgerSumPath::FromCheckpoints ||
+                                 (path == LedgerSumPath::Automatic && ledger_checkpoints_are_exact());
+    TAV_ASSIGN(double total, from_checkpoint ? rebuild_from_checkpoint(db, account_id) : rebuild_all(db, account_id));
     TAV_TRY(db.run(kSetCurrentBalance, total, account_id));
     return total;
 }

@@ -57,6 +57,15 @@ Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::in
 // those of a rebuild of every row.
 Result<double> recompute_account_balance(Db& db, std::int64_t account_id);
 
+// Where a rebuild starts summing. Automatic: at the latest checkpoint where that gives the very sums of
+// a rebuild from the first row, which holds before SQLite 3.43 (from 3.43 on SUM compensates rounding
+// errors with hidden state that one seed value cannot carry), else at the first row. Tests choose each
+// path in turn, so both are run whatever SQLite the machine has.
+enum class LedgerSumPath { Automatic, FromCheckpoints, FromFirstRow };
+bool ledger_checkpoints_are_exact();
+// Process-wide; for tests.
+void choose_ledger_sum_path(LedgerSumPath path);
+
 // Every row of the account as AccountLedgerEntry records, newest first, written straight into JSON.
 // An unknown account has no rows.
 Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id);

@@ -148,7 +148,7 @@ Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filt
         full = !ok;
     }
 
-    SqlConditions where = transaction_filter_conditions(filter);
+    TAV_ASSIGN(SqlConditions where, transaction_filter_conditions(db, filter));
     std::vector<std::int64_t> changed;
     if (!full) {
         TAV_ASSIGN(changed, changed_ids(db, since->seq));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "commands/accounts/like_match.h"
 #include "lib/text_case.h"
 
 namespace tavrine {
@@ -30,7 +31,20 @@ int SqlConditions::bind(Stmt& stmt, int first) const {
     return index;
 }
 
-SqlConditions transaction_filter_conditions(const TransactionFilter& filter) {
+namespace {
+
+// The same pattern with every run of "%" as one "%", which matches the same texts.
+std::string without_repeated_percents(std::string_view pattern) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (char c : pattern)
+        if (c != '%' || out.empty() || out.back() != '%') out += c;
+    return out;
+}
+
+}  // namespace
+
+Result<SqlConditions> transaction_filter_conditions(Db& db, const TransactionFilter& filter) {
     SqlConditions where;
     if (filter.account_id)
         where.add("t.account_id = ? OR t.transfer_to_account_id = ?", {*filter.account_id, *filter.account_id});
@@ -50,8 +64,16 @@ SqlConditions transaction_filter_conditions(const TransactionFilter& filter) {
         const std::string_view query = trim_white_space(*filter.search_query);
         if (!query.empty()) {
             // "%" and "_" typed by the user keep their LIKE meaning, as the search has always behaved.
-            const std::string pattern = "%" + std::string(query) + "%";
-            where.add("t.note LIKE ? OR c.name LIKE ? OR a.name LIKE ?", {pattern, pattern, pattern});
+            const std::string pattern = without_repeated_percents("%" + std::string(query) + "%");
+            const int like_limit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+            if (pattern.size() <= static_cast<std::size_t>(like_limit)) {
+                where.add("t.note LIKE ? OR c.name LIKE ? OR a.name LIKE ?", {pattern, pattern, pattern});
+            } else {
+                // SQLite's LIKE refuses a pattern this long; the same match, without the limit.
+                TAV_TRY(register_long_like(db));
+                where.add("long_like(?, t.note) OR long_like(?, c.name) OR long_like(?, a.name)",
+                          {pattern, pattern, pattern});
+            }
         }
     }
     return where;

@@ -35,7 +35,8 @@ private:
 };
 
 // The conditions of a filter over the aliases of the transaction list: t (transactions), a (source
-// account), c (category).
-SqlConditions transaction_filter_conditions(const TransactionFilter& filter);
+// account), c (category). A search text too long for SQLite's LIKE is matched by long_like, which
+// this registers on the connection.
+Result<SqlConditions> transaction_filter_conditions(Db& db, const TransactionFilter& filter);
 
 }  // namespace tavrine

@@ -147,7 +147,8 @@ Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where
 }
 
 Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter) {
-    return write_transaction_rows(db, transaction_filter_conditions(filter), TransactionRowShape::Objects);
+    TAV_ASSIGN(const SqlConditions where, transaction_filter_conditions(db, filter));
+    return write_transaction_rows(db, where, TransactionRowShape::Objects);
 }
 
 Result<std::vector<Tag>> list_tags(Db& db) {

@@ -131,8 +131,10 @@ Result<PinVerifyResult> check_pin_with_lockout(Db& db, std::string_view entered)
         return PinVerifyResult{true, 0, PIN_MAX_ATTEMPTS};
     }
 
-    // Saturating, so a corrupted huge count still locks for the longest time instead of wrapping.
-    const std::int64_t failures = state->failed_attempts == INT64_MAX ? INT64_MAX : state->failed_attempts + 1;
+    // Saturating, so a corrupted huge count still locks for the longest time instead of wrapping; a
+    // corrupted negative count starts from none instead of granting extra tries.
+    const std::int64_t before = std::max<std::int64_t>(state->failed_attempts, 0);
+    const std::int64_t failures = before == INT64_MAX ? INT64_MAX : before + 1;
     const std::int64_t lock = pin_lockout_seconds(failures);
     const std::int64_t locked_until = lock > 0 ? now + lock : 0;
     Status written = db.run("UPDATE app_settings SET failed_pin_attempts = ?1, pin_locked_until = ?2 WHERE id = 1",

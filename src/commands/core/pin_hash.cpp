@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace tavrine {
@@ -55,9 +56,21 @@ Result<std::string> bcrypt_hash(std::string_view secret, int cost) {
     return std::string(out);
 }
 
+std::optional<int> bcrypt_cost(std::string_view stored) {
+    // "$2a$", "$2b$" or "$2y$", then the cost as two digits and "$".
+    if (stored.size() < 7 || stored.substr(0, 2) != "$2" || stored[3] != '$' || stored[6] != '$') return {};
+    if (stored[2] != 'a' && stored[2] != 'b' && stored[2] != 'y') return {};
+    const char tens = stored[4], ones = stored[5];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return {};
+    return (tens - '0') * 10 + (ones - '0');
+}
+
 bool bcrypt_verify(std::string_view secret, const std::string& stored) {
-    // The crypt library knows other schemes too; a PIN is only ever checked against a bcrypt string.
-    if (stored.rfind("$2", 0) != 0) return false;
+    // The crypt library knows other schemes too; a PIN is only ever checked against a bcrypt string, and
+    // only at a cost this program could have written: each step up doubles the time, and a tampered
+    // cost of 31 would hold the database for hours.
+    const std::optional<int> cost = bcrypt_cost(stored);
+    if (!cost || *cost < kMinPinHashCost || *cost > kMaxPinHashCost) return false;
     CryptScratch scratch(secret);
     const char* out = scratch.hash(stored.c_str());
     if (out == nullptr) return false;

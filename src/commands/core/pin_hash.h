@@ -14,8 +14,12 @@ inline constexpr int kPinHashCost = 12;
 // The error text is the hasher's own; it never contains the secret.
 Result<std::string> bcrypt_hash(std::string_view secret, int cost = kPinHashCost);
 
+// The costs a stored hash may carry to be checked at all (kPinHashCost, and cheaper ones for tests).
+inline constexpr int kMinPinHashCost = 4;
+inline constexpr int kMaxPinHashCost = 14;
+
 // True when `secret` hashes to `stored` with the cost and salt that `stored` carries. An unparsable
-// stored string or a failing hasher is a mismatch.
+// stored string, a cost outside kMinPinHashCost..kMaxPinHashCost or a failing hasher is a mismatch.
 bool bcrypt_verify(std::string_view secret, const std::string& stored);
 
 }  // namespace tavrine

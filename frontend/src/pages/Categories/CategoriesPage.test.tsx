@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Category } from "../../store/types";
 import { flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -58,7 +58,8 @@ describe("categories page", () => {
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     render(<CategoriesPage />);
     fireEvent.click(within(card("Transport")).getByTestId("category-delete"));
-    await flush();
+    // The refusal arrives after the back end's answer: wait for it, however long the machine takes.
+    await waitFor(() => expect(alert).toHaveBeenCalled(), { timeout: 10000 });
 
     expect(confirm).toHaveBeenCalledWith('Are you sure you want to delete category "Transport"?');
     expect(alert).toHaveBeenCalledWith(
@@ -86,12 +87,13 @@ describe("categories page", () => {
     fireEvent.change(screen.getByTestId("category-form-parent"), { target: { value: "4" } });
     fireEvent.click(screen.getByTestId("category-form-kind-income"));
     fireEvent.click(screen.getByTestId("category-form-submit"));
-    await flush();
+    // The form closes once the save and the reload of the list have answered and React has rendered;
+    // wait for that, not for a number of ticks.
+    await waitFor(() => expect(screen.queryByTestId("category-form")).toBeNull(), { timeout: 10000 });
 
     expect(bridge.calls.find((call) => call.cmd === "create_category")?.args).toEqual({
       payload: { name: "Bonus", kind: "income", parent_id: null, icon: "tag", color: "#10b981" },
     });
-    expect(screen.queryByTestId("category-form")).toBeNull();
   });
 
   it("shows the empty state worded for the kind", () => {
