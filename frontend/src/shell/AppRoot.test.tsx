@@ -56,11 +56,11 @@ describe("screen choice", () => {
     resetStore(unlocked());
     render(<AppRoot />);
     act(() => useAppStore.getState().setActiveTab("reports"));
-    expect(await screen.findByRole("heading", { name: "Reports" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Financial Reports & Analytics" })).toBeInTheDocument();
     act(() => useAppStore.getState().lockApp());
     expect(screen.queryByRole("navigation")).toBeNull();
     act(() => useAppStore.setState({ isUnlocked: true }));
-    expect(await screen.findByRole("heading", { name: "Reports" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Financial Reports & Analytics" })).toBeInTheDocument();
   });
 });
 

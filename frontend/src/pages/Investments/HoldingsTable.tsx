@@ -1,0 +1,251 @@
+import { useState, type KeyboardEvent } from "react";
+import clsx from "clsx";
+import {
+  AlertTriangle,
+  Archive,
+  ArchiveRestore,
+  Building2,
+  Check,
+  CheckCircle2,
+  ChartLine,
+  Clock,
+  Layers,
+  Pencil,
+  Trash2,
+  X,
+} from "lucide-react";
+import { formatCurrency } from "../../format";
+import type { InvestmentHolding } from "../../store/types";
+import { assetColour, assetTypeCaption, freshness, gainSign, percentLine, type FreshnessTone } from "./investmentsModel";
+
+const FRESHNESS_LOOK: Record<FreshnessTone, { icon: typeof Clock; tone: string }> = {
+  fresh: { icon: CheckCircle2, tone: "text-emerald-400" },
+  recent: { icon: Clock, tone: "text-zinc-400" },
+  aging: { icon: Clock, tone: "text-amber-400" },
+  stale: { icon: AlertTriangle, tone: "text-red-400" },
+};
+
+function FreshnessMark({ days }: { days: number }) {
+  const { text, tone } = freshness(days);
+  const look = FRESHNESS_LOOK[tone];
+  const Icon = look.icon;
+  return (
+    <span className={clsx("mt-1 flex items-center gap-1 text-[11px] font-semibold", look.tone)} data-testid="holding-freshness">
+      <Icon size={11} />
+      {text}
+    </span>
+  );
+}
+
+interface PriceEditorProps {
+  initial: string;
+  saving: boolean;
+  onConfirm: (text: string) => void;
+  onCancel: () => void;
+}
+
+function PriceEditor({ initial, saving, onConfirm, onCancel }: PriceEditorProps) {
+  const [text, setText] = useState(initial);
+  const onKey = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (!saving) onConfirm(text);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      onCancel();
+    }
+  };
+  return (
+    <div className="flex items-center gap-1">
+      <input
+        type="number"
+        step="any"
+        autoFocus
+        aria-label="New price"
+        data-testid="price-editor-input"
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={onKey}
+        className="w-28 rounded-md border border-zinc-700 bg-zinc-950 px-2 py-1 text-sm text-white"
+      />
+      <button
+        type="button"
+        title="Save price"
+        aria-label="Save price"
+        data-testid="price-editor-confirm"
+        disabled={saving}
+        onClick={() => onConfirm(text)}
+        className="rounded-md p-1 text-emerald-400 hover:bg-zinc-800 disabled:opacity-50"
+      >
+        <Check size={14} />
+      </button>
+      <button
+        type="button"
+        title="Cancel"
+        aria-label="Cancel"
+        data-testid="price-editor-cancel"
+        onClick={onCancel}
+        className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800"
+      >
+        <X size={14} />
+      </button>
+    </div>
+  );
+}
+
+export interface HoldingActions {
+  onEditPrice: (holding: InvestmentHolding) => void;
+  onConfirmPrice: (holding: InvestmentHolding, text: string) => void;
+  onCancelPrice: () => void;
+  onHistory: (holding: InvestmentHolding) => void;
+  onEdit: (holding: InvestmentHolding) => void;
+  onArchive: (holding: InvestmentHolding) => void;
+  onDelete: (holding: InvestmentHolding) => void;
+}
+
+interface HoldingsTableProps extends HoldingActions {
+  holdings: readonly InvestmentHolding[];
+  baseCurrency: string;
+  /** The holding whose price is being edited in its row, if any. */
+  editingId: number | null;
+  priceSaving: boolean;
+}
+
+const ICON_BUTTON = "rounded-md p-1.5 text-zinc-400 hover:bg-zinc-800";
+const COLUMNS = ["Asset / Symbol", "Account", "Quantity", "Avg Buy Price", "Last Price (Manual)", "Current Value", "Unrealized P&L", "Actions"];
+
+export function HoldingsTable({ holdings, baseCurrency, editingId, priceSaving, ...actions }: HoldingsTableProps) {
+  return (
+    <div className="overflow-x-auto rounded-2xl border border-zinc-800 bg-zinc-900">
+      <table className="w-full text-left text-sm" data-testid="holdings-table">
+        <thead className="border-b border-zinc-800 text-xs uppercase tracking-wider text-zinc-500">
+          <tr>
+            {COLUMNS.map((column) => (
+              <th key={column} className="px-4 py-3 font-semibold">{column}</th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {holdings.length === 0 ? (
+            <tr data-testid="holdings-empty">
+              <td colSpan={COLUMNS.length} className="px-4 py-12 text-center text-zinc-400">
+                <Layers size={28} className="mx-auto mb-2 text-zinc-600" />
+                No investment holdings found matching your criteria.
+              </td>
+            </tr>
+          ) : (
+            holdings.map((holding) => (
+              <HoldingRow
+                key={holding.id}
+                holding={holding}
+                baseCurrency={baseCurrency}
+                editing={editingId === holding.id}
+                priceSaving={priceSaving}
+                {...actions}
+              />
+            ))
+          )}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+interface HoldingRowProps extends HoldingActions {
+  holding: InvestmentHolding;
+  baseCurrency: string;
+  editing: boolean;
+  priceSaving: boolean;
+}
+
+function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }: HoldingRowProps) {
+  const archived = holding.is_archived === 1;
+  const gain = holding.unrealized_pnl >= 0;
+  const pnlTone = gain ? "text-emerald-400" : "text-red-400";
+  return (
+    <tr
+      data-testid="holding-row"
+      data-holding-id={holding.id}
+      className={clsx("border-b border-zinc-800/70 last:border-0", archived && "opacity-50")}
+    >
+      <td className="px-4 py-3">
+        <div className="flex items-center gap-2">
+          <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: assetColour(holding.asset_type) }} />
+          <span className="font-bold text-white" data-testid="holding-symbol">{holding.symbol}</span>
+        </div>
+        {holding.name && <div className="text-xs text-zinc-400">{holding.name}</div>}
+        <span className="mt-1 inline-block rounded bg-zinc-800 px-1.5 py-0.5 text-[10px] font-bold uppercase text-zinc-400">
+          {assetTypeCaption(holding.asset_type)}
+        </span>
+      </td>
+      <td className="px-4 py-3 text-zinc-300">
+        <span className="flex items-center gap-1.5">
+          <Building2 size={13} className="text-zinc-500" />
+          {holding.account_name}
+        </span>
+      </td>
+      <td className="px-4 py-3 text-zinc-200" data-testid="holding-quantity">{holding.quantity}</td>
+      <td className="px-4 py-3 text-zinc-200">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
+      <td className="px-4 py-3" data-testid="holding-price-cell">
+        {editing ? (
+          <PriceEditor
+            initial={String(holding.last_price)}
+            saving={priceSaving}
+            onConfirm={(text) => actions.onConfirmPrice(holding, text)}
+            onCancel={actions.onCancelPrice}
+          />
+        ) : (
+          <div className="flex items-center gap-1">
+            <span className="font-semibold text-white" data-testid="holding-last-price">{formatCurrency(holding.last_price, holding.currency)}</span>
+            <button
+              type="button"
+              title="Quick update price"
+              aria-label="Quick update price"
+              data-testid="holding-quick-price"
+              onClick={() => actions.onEditPrice(holding)}
+              className={`${ICON_BUTTON} hover:text-purple-400`}
+            >
+              <Pencil size={12} />
+            </button>
+          </div>
+        )}
+        <FreshnessMark days={holding.days_since_update} />
+      </td>
+      <td className="px-4 py-3">
+        <div className="font-semibold text-white" data-testid="holding-value">{formatCurrency(holding.current_value, holding.currency)}</div>
+        {holding.currency !== baseCurrency && (
+          <div className="text-xs text-zinc-500" data-testid="holding-base-value">≈ {formatCurrency(holding.base_current_value, baseCurrency)}</div>
+        )}
+      </td>
+      <td className={clsx("px-4 py-3 font-semibold", pnlTone)}>
+        <div data-testid="holding-pnl">
+          {gainSign(holding.unrealized_pnl)}
+          {formatCurrency(holding.unrealized_pnl, holding.currency)}
+        </div>
+        <div className="text-xs">{percentLine(holding.unrealized_pnl, holding.unrealized_pnl_percent)}</div>
+      </td>
+      <td className="px-4 py-3">
+        <div className="flex">
+          <button type="button" title="Price history chart" aria-label="Price history chart" data-testid="holding-history" onClick={() => actions.onHistory(holding)} className={`${ICON_BUTTON} hover:text-blue-400`}>
+            <ChartLine size={14} />
+          </button>
+          <button type="button" title="Edit holding details" aria-label="Edit holding details" data-testid="holding-edit" onClick={() => actions.onEdit(holding)} className={`${ICON_BUTTON} hover:text-blue-400`}>
+            <Pencil size={14} />
+          </button>
+          {archived ? (
+            <button type="button" title="Unarchive holding" aria-label="Unarchive holding" data-testid="holding-archive" onClick={() => actions.onArchive(holding)} className={`${ICON_BUTTON} text-emerald-400`}>
+              <ArchiveRestore size={14} />
+            </button>
+          ) : (
+            <button type="button" title="Archive holding" aria-label="Archive holding" data-testid="holding-archive" onClick={() => actions.onArchive(holding)} className={`${ICON_BUTTON} hover:text-amber-400`}>
+              <Archive size={14} />
+            </button>
+          )}
+          <button type="button" title="Delete holding" aria-label="Delete holding" data-testid="holding-delete" onClick={() => actions.onDelete(holding)} className={`${ICON_BUTTON} hover:text-red-400`}>
+            <Trash2 size={14} />
+          </button>
+        </div>
+      </td>
+    </tr>
+  );
+}

@@ -1,0 +1,257 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useAppStore } from "../../store";
+import type { InvestmentHolding } from "../../store/types";
+import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { makeAccount, makeHolding } from "../../test/records";
+import { resetStore } from "../../test/testStore";
+import { InvestmentsPage } from "./InvestmentsPage";
+
+const SLOW_MACHINE = { timeout: 20_000 };
+
+const INR_BROKER = makeAccount(1, { name: "Zerodha", type: "investment", currency: "INR" });
+const USD_BROKER = makeAccount(2, { name: "Binance", type: "investment", currency: "USD" });
+const BANK = makeAccount(3, { name: "Bank", type: "bank" });
+const APPLE = makeHolding(10, { symbol: "AAPL", currency: "USD", last_price: 190, base_current_value: 15770, days_since_update: 8 });
+const TCS = makeHolding(11, { symbol: "TCS", last_price: 3500, unrealized_pnl: -20, unrealized_pnl_percent: -1.5 });
+
+let bridge: FakeBridge;
+let holdings: InvestmentHolding[];
+
+function install(handlers: Record<string, unknown> = {}) {
+  bridge = installFakeBridge({
+    get_holdings: () => holdings,
+    get_accounts: [INR_BROKER, USD_BROKER, BANK],
+    get_portfolio_summary: {
+      total_invested_base: 1000, total_current_value_base: 900, total_unrealized_pnl_base: -100,
+      total_unrealized_pnl_percent: -10, holdings_count: 2,
+    },
+    get_net_worth_summary: null,
+    ...handlers,
+  });
+}
+
+const calls = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+const settle = () => act(() => flush());
+const row = (id: number) => screen.getAllByTestId("holding-row").find((r) => r.dataset.holdingId === String(id))!;
+
+async function renderPage() {
+  render(<InvestmentsPage />);
+  await settle();
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  holdings = [APPLE, TCS];
+  install();
+  resetStore();
+  useAppStore.setState({ settings: TEST_SETTINGS });
+});
+
+afterEach(() => {
+  removeFakeBridge();
+  vi.restoreAllMocks();
+});
+
+describe("the page", SLOW_MACHINE, () => {
+  it("loads holdings, the summary and active accounts, and shows the rows with their figures", async () => {
+    await renderPage();
+    expect(calls("get_accounts")).toEqual([{ includeArchived: false }]);
+    expect(bridge.commands()).toEqual(expect.arrayContaining(["get_holdings", "get_portfolio_summary"]));
+    expect(screen.queryByTestId("investments-no-account")).not.toBeInTheDocument();
+
+    expect(screen.getByTestId("portfolio-pnl").textContent).not.toContain("+");
+    expect(screen.getByTestId("portfolio-pnl-percent")).toHaveTextContent("▼ -10.00%");
+    expect(within(row(10)).getByTestId("holding-freshness")).toHaveTextContent("Stale (8d ago)");
+    expect(within(row(10)).getByTestId("holding-base-value")).toHaveTextContent("≈ ₹15,770.00");
+    expect(within(row(11)).queryByTestId("holding-base-value")).not.toBeInTheDocument();
+    expect(within(row(11)).getByTestId("holding-pnl").textContent).not.toContain("+");
+  });
+
+  it("with only archived holdings hides the allocation and shows the empty row until Archived is ticked", async () => {
+    holdings = [{ ...TCS, is_archived: 1 }];
+    install({ get_accounts: [BANK] });
+    await renderPage();
+    expect(screen.getByTestId("investments-no-account")).toHaveTextContent(
+      'You do not have any Investment-type accounts created yet. Holdings must be linked to an investment account (e.g. "Zerodha", "Binance").',
+    );
+    expect(screen.queryByTestId("allocation-section")).not.toBeInTheDocument();
+    expect(screen.getByTestId("holdings-empty")).toHaveTextContent("No investment holdings found matching your criteria.");
+    fireEvent.click(screen.getByTestId("investments-archived"));
+    expect(within(row(11)).getByTitle("Unarchive holding")).toBeInTheDocument();
+
+    fireEvent.click(screen.getByTestId("investments-create-account"));
+    expect(useAppStore.getState().activeTab).toBe("accounts");
+  });
+
+  it("asks before deleting and archives at once", async () => {
+    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+    await renderPage();
+    fireEvent.click(within(row(11)).getByTestId("holding-delete"));
+    expect(confirm).toHaveBeenCalledWith("Are you sure you want to delete TCS? All logged price history will also be deleted.");
+    fireEvent.click(within(row(11)).getByTestId("holding-delete"));
+    fireEvent.click(within(row(10)).getByTestId("holding-archive"));
+    await settle();
+    expect(calls("delete_holding")).toEqual([{ id: 11 }]);
+    expect(calls("archive_holding")).toEqual([{ id: 10, isArchived: true }]);
+  });
+});
+
+describe("the row price editor", SLOW_MACHINE, () => {
+  const openEditor = () => fireEvent.click(within(row(11)).getByTestId("holding-quick-price"));
+  const editor = () => screen.queryByTestId("price-editor-input") as HTMLInputElement | null;
+
+  it.each(["abc", "-5", ""])("closes without saving on %j", async (text) => {
+    await renderPage();
+    openEditor();
+    expect(editor()!.value).toBe("3500");
+    fireEvent.change(editor()!, { target: { value: text } });
+    fireEvent.click(screen.getByTestId("price-editor-confirm"));
+    await settle();
+    expect(editor()).toBeNull();
+    expect(calls("update_holding_price")).toEqual([]);
+  });
+
+  it("saves on Enter and re-loads; a refusal keeps it open; Escape closes it", async () => {
+    let refuse = false;
+    install({
+      update_holding_price: () => {
+        if (refuse) throw "Holding not found";
+        return null;
+      },
+    });
+    await renderPage();
+    openEditor();
+    fireEvent.change(editor()!, { target: { value: "3612.5" } });
+    const loadsBefore = calls("get_holdings").length;
+    fireEvent.keyDown(editor()!, { key: "Enter" });
+    await settle();
+    expect(calls("update_holding_price")).toEqual([{ payload: { holding_id: 11, price: 3612.5 } }]);
+    expect(calls("get_holdings").length).toBe(loadsBefore + 1);
+    expect(editor()).toBeNull();
+
+    refuse = true;
+    openEditor();
+    fireEvent.click(screen.getByTestId("price-editor-confirm"));
+    await settle();
+    expect(editor()).not.toBeNull();
+    expect(useAppStore.getState().error).toBe("Holding not found");
+    fireEvent.keyDown(editor()!, { key: "Escape" });
+    expect(editor()).toBeNull();
+  });
+});
+
+describe("the dialogs", SLOW_MACHINE, () => {
+  it("add: follows the chosen account's currency, shows the back end's refusal and keeps the input", async () => {
+    install({
+      create_holding: () => {
+        throw "Holdings must be linked to an investment-type account";
+      },
+    });
+    await renderPage();
+    fireEvent.click(screen.getByTestId("investments-add"));
+    const currency = screen.getByTestId("holding-add-currency") as HTMLInputElement;
+    expect(currency.value).toBe("INR");
+    fireEvent.change(screen.getByTestId("holding-add-account"), { target: { value: "2" } });
+    expect(currency.value).toBe("USD");
+    fireEvent.change(screen.getByTestId("holding-add-symbol"), { target: { value: "btc" } });
+    expect((screen.getByTestId("holding-add-symbol") as HTMLInputElement).value).toBe("BTC");
+    fireEvent.change(screen.getByTestId("holding-add-quantity"), { target: { value: "0.045" } });
+    fireEvent.change(screen.getByTestId("holding-add-name"), { target: { value: "   " } });
+    fireEvent.submit(screen.getByTestId("holding-add-symbol").closest("form")!);
+    await settle();
+    expect(calls("create_holding")).toEqual([
+      {
+        payload: {
+          account_id: 2, asset_type: "stock", symbol: "BTC", name: null, quantity: 0.045, avg_buy_price: 0,
+          currency: "USD", last_price: 0, notes: null,
+        },
+      },
+    ]);
+    expect(screen.getByTestId("holding-form-error")).toHaveTextContent("Holdings must be linked to an investment-type account");
+    expect((screen.getByTestId("holding-add-symbol") as HTMLInputElement).value).toBe("BTC");
+  });
+
+  it("add: with no investment account the first check refuses before anything is sent", async () => {
+    install({ get_accounts: [BANK] });
+    await renderPage();
+    fireEvent.click(screen.getByTestId("investments-add"));
+    expect((screen.getByTestId("holding-add-account") as HTMLSelectElement).value).toBe("0");
+    fireEvent.change(screen.getByTestId("holding-add-symbol"), { target: { value: "X" } });
+    fireEvent.submit(screen.getByTestId("holding-add-symbol").closest("form")!);
+    expect(screen.getByTestId("holding-form-error")).toHaveTextContent("Please select an investment account");
+    expect(calls("create_holding")).toEqual([]);
+  });
+
+  it("edit: sends the changed fields with the loaded currency and closes", async () => {
+    await renderPage();
+    fireEvent.click(within(row(10)).getByTestId("holding-edit"));
+    expect(screen.getByText("Edit Holding: AAPL")).toBeInTheDocument();
+    fireEvent.change(screen.getByTestId("holding-edit-quantity"), { target: { value: "3" } });
+    fireEvent.submit(screen.getByTestId("holding-edit-symbol").closest("form")!);
+    await settle();
+    expect(calls("update_holding")).toEqual([
+      { id: 10, payload: { asset_type: "stock", symbol: "AAPL", name: null, quantity: 3, avg_buy_price: 100, currency: "USD", notes: null } },
+    ]);
+    expect(screen.queryByTestId("holding-edit-dialog")).not.toBeInTheDocument();
+  });
+
+  it("bulk: sends only the changed prices, and closes without a call when nothing changed", async () => {
+    holdings = [APPLE, TCS, makeHolding(12, { symbol: "GONE", is_archived: 1 })];
+    await renderPage();
+    fireEvent.click(screen.getByTestId("investments-bulk"));
+    const inputs = screen.getAllByTestId("bulk-price-input") as HTMLInputElement[];
+    expect(inputs.map((input) => input.value)).toEqual(["190", "3500"]);
+    fireEvent.click(screen.getByTestId("bulk-price-save"));
+    await settle();
+    expect(screen.queryByTestId("bulk-price-dialog")).not.toBeInTheDocument();
+    expect(calls("bulk_update_holding_prices")).toEqual([]);
+
+    fireEvent.click(screen.getByTestId("investments-bulk"));
+    fireEvent.change(screen.getAllByTestId("bulk-price-input")[1], { target: { value: "3550" } });
+    fireEvent.click(screen.getByTestId("bulk-price-save"));
+    await settle();
+    expect(calls("bulk_update_holding_prices")).toEqual([{ updates: [{ holding_id: 11, price: 3550 }] }]);
+    expect(screen.queryByTestId("bulk-price-dialog")).not.toBeInTheDocument();
+  });
+
+  it("bulk: a failed save keeps the dialog open", async () => {
+    install({
+      bulk_update_holding_prices: () => {
+        throw "database is locked";
+      },
+    });
+    await renderPage();
+    fireEvent.click(screen.getByTestId("investments-bulk"));
+    fireEvent.change(screen.getAllByTestId("bulk-price-input")[0], { target: { value: "200" } });
+    fireEvent.click(screen.getByTestId("bulk-price-save"));
+    await settle();
+    expect(screen.getByTestId("bulk-price-dialog")).toBeInTheDocument();
+    expect(screen.getByTestId("bulk-price-save")).toHaveTextContent("Save All Prices");
+  });
+
+  it("history: lists the points newest first, or says there are none", async () => {
+    install({
+      get_holding_price_history: ({ holdingId }: Record<string, unknown>) =>
+        holdingId === 10
+          ? [
+              { id: 1, holding_id: 10, price: 150, recorded_at: "2026-12-01 09:00:00" },
+              { id: 2, holding_id: 10, price: 190, recorded_at: "2026-12-10 21:05:00" },
+            ]
+          : [],
+    });
+    await renderPage();
+    fireEvent.click(within(row(10)).getByTestId("holding-history"));
+    expect(screen.getByTestId("price-history-loading")).toHaveTextContent("Loading history...");
+    await settle();
+    expect(screen.getByText("Price History: AAPL (USD)")).toBeInTheDocument();
+    expect(screen.getAllByTestId("price-history-row").map((r) => r.textContent)).toEqual([
+      "2026-12-10, 09:05 PM$190.00",
+      "2026-12-01, 09:00 AM$150.00",
+    ]);
+    fireEvent.click(screen.getByTestId("price-history-done"));
+    fireEvent.click(within(row(11)).getByTestId("holding-history"));
+    await settle();
+    expect(screen.getByTestId("price-history-empty")).toHaveTextContent("No price history points recorded yet.");
+  });
+});
