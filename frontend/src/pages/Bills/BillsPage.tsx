@@ -21,6 +21,7 @@ import {
   type BillFormFields,
   type BillsTab,
 } from "./billModel";
+import { useCheckedSave } from "../shared/checkedForm";
 
 type FormState = { open: false } | { open: true; editing: BillItem | null };
 
@@ -42,7 +43,6 @@ export function BillsPage() {
   const [form, setForm] = useState<FormState>({ open: false });
   const [fields, setFields] = useState<BillFormFields>(() => newBillFields([]));
   const [formError, setFormError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
   const [busyBillId, setBusyBillId] = useState<Id | null>(null);
   const [toDelete, setToDelete] = useState<Id | null>(null);
 
@@ -63,24 +63,15 @@ export function BillsPage() {
     setForm({ open: true, editing: bill });
   };
 
+  const { saving, save } = useCheckedSave(() => setForm({ open: false }));
   const submit = async () => {
-    if (!form.open || saving) return;
-    setFormError(null);
-    const checked = checkBillForm(fields);
-    if ("error" in checked) {
-      setFormError(checked.error);
-      return;
-    }
-    setSaving(true);
-    try {
-      if (form.editing) await updateBill(form.editing.id, updateBillPayload(checked.payload, form.editing));
-      else await createBill(checked.payload);
-      setForm({ open: false });
-    } catch (err) {
-      setFormError(errorMessage(err));
-    } finally {
-      setSaving(false);
-    }
+    if (!form.open) return;
+    const editing = form.editing;
+    await save(
+      checkBillForm(fields),
+      (payload) => (editing ? updateBill(editing.id, updateBillPayload(payload, editing)) : createBill(payload)),
+      setFormError,
+    );
   };
 
   // Payment and undo: confirmed in the currency the payment is posted in, one bill busy at a time.

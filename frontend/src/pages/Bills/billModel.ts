@@ -10,6 +10,7 @@ import type {
   Id,
   UpdateBillPayload,
 } from "../../store/types";
+import type { Checked } from "../shared/checkedForm";
 
 export type BillsTab = "upcoming" | "paid";
 
@@ -98,7 +99,7 @@ export function editBillFields(bill: BillItem): BillFormFields {
   };
 }
 
-export type CheckedBill = { error: string } | { payload: CreateBillPayload };
+export type CheckedBill = Checked<CreateBillPayload>;
 
 export function checkBillForm(fields: BillFormFields): CheckedBill {
   const name = fields.name.trim();

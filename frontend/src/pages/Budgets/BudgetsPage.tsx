@@ -14,6 +14,7 @@ import {
   updatePayload,
   type BudgetFormFields,
 } from "./budgetFormModel";
+import { useCheckedSave } from "../shared/checkedForm";
 
 type FormState = { open: false } | { open: true; editing: BudgetProgress | null };
 
@@ -30,7 +31,6 @@ export function BudgetsPage() {
   const [form, setForm] = useState<FormState>({ open: false });
   const [fields, setFields] = useState<BudgetFormFields>(() => newBudgetFields());
   const [formError, setFormError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
   const [toDelete, setToDelete] = useState<Id | null>(null);
 
   // Once per mount, also under strict mode's repeated effects.
@@ -55,24 +55,15 @@ export function BudgetsPage() {
     setForm({ open: true, editing: budget });
   };
 
+  const { saving, save } = useCheckedSave(() => setForm({ open: false }));
   const submit = async () => {
-    if (!form.open || saving) return;
-    setFormError(null);
-    const checked = checkBudgetForm(fields);
-    if ("error" in checked) {
-      setFormError(checked.error);
-      return;
-    }
-    setSaving(true);
-    try {
-      if (form.editing) await updateBudget(form.editing.id, updatePayload(checked.payload, form.editing));
-      else await createBudget(checked.payload);
-      setForm({ open: false });
-    } catch (err) {
-      setFormError(errorMessage(err));
-    } finally {
-      setSaving(false);
-    }
+    if (!form.open) return;
+    const editing = form.editing;
+    await save(
+      checkBudgetForm(fields),
+      (payload) => (editing ? updateBudget(editing.id, updatePayload(payload, editing)) : createBudget(payload)),
+      setFormError,
+    );
   };
 
   const confirmDelete = async () => {

@@ -8,6 +8,7 @@ import type {
   Id,
   UpdateBudgetPayload,
 } from "../../store/types";
+import type { Checked } from "../shared/checkedForm";
 
 export interface BudgetFormFields {
   name: string;
@@ -54,7 +55,7 @@ export function allSelected(selected: readonly Id[], choices: readonly Category[
   return selected.length === choices.length;
 }
 
-export type CheckedBudget = { error: string } | { payload: CreateBudgetPayload };
+export type CheckedBudget = Checked<CreateBudgetPayload>;
 
 export function checkBudgetForm(fields: BudgetFormFields): CheckedBudget {
   const name = fields.name.trim();
