@@ -32,6 +32,7 @@ import { debtSummary, filterDebts, type DebtFilter } from "./debtModel";
 import { FacilityDialog } from "./FacilityDialog";
 import { DrawDialog, RepayDialog, SpendDialog } from "./MoveDialogs";
 import { useCheckedSave } from "../shared/checkedForm";
+import { FilterButtons } from "../shared/FilterButtons";
 
 type OpenDialog =
   | { kind: "none" }
@@ -179,16 +180,7 @@ export function DebtsPage() {
       </div>
 
       <div className="flex flex-wrap items-center justify-between gap-3">
-        <div className="flex flex-wrap gap-2" role="group" aria-label="Filter">
-          {filters.map(({ key, label }) => (
-            <button
-              key={key} type="button" data-testid={`debts-filter-${key}`} aria-pressed={filter === key} onClick={() => setFilter(key)}
-              className={clsx("rounded-lg px-3 py-1.5 text-xs font-bold", filter === key ? "bg-purple-600 text-white" : "bg-zinc-900 text-zinc-400 hover:bg-zinc-800")}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <FilterButtons filters={filters} value={filter} onChange={setFilter} testIdPrefix="debts-filter" />
         <div className="relative w-full max-w-xs">
           <Search size={14} className="absolute top-1/2 left-3 -translate-y-1/2 text-zinc-500" />
           <input

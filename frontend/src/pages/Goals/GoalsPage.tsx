@@ -1,5 +1,4 @@
 import { useState, type ReactNode } from "react";
-import clsx from "clsx";
 import { Coins, Plus, Sparkles, Target, TrendingUp, Trophy, type LucideIcon } from "lucide-react";
 import { PRIVACY_MASK } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
@@ -22,6 +21,7 @@ import {
   type GoalFilter,
 } from "./goalModel";
 import { useCheckedSave } from "../shared/checkedForm";
+import { FilterButtons } from "../shared/FilterButtons";
 
 type OpenDialog = { kind: "none" } | { kind: "create" } | { kind: "edit"; goal: Goal } | { kind: "contribute"; goal: Goal };
 
@@ -112,16 +112,7 @@ export function GoalsPage() {
         <Tile label="Milestones Reached" icon={Trophy} figure={`${tiles.reached} / ${tiles.count}`} line={`${tiles.count - tiles.reached} active in progress`} testId="goals-reached" />
       </div>
 
-      <div className="flex flex-wrap gap-2" role="group" aria-label="Filter">
-        {filters.map(({ key, label }) => (
-          <button
-            key={key} type="button" data-testid={`goals-filter-${key}`} aria-pressed={filter === key} onClick={() => setFilter(key)}
-            className={clsx("rounded-lg px-3 py-1.5 text-xs font-bold", filter === key ? "bg-purple-600 text-white" : "bg-zinc-900 text-zinc-400 hover:bg-zinc-800")}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <FilterButtons filters={filters} value={filter} onChange={setFilter} testIdPrefix="goals-filter" />
 
       {shown.length === 0 ? (
         <div className="flex flex-col items-center rounded-2xl border border-dashed border-zinc-800 bg-zinc-900 px-6 py-16 text-center" data-testid="goals-empty">
