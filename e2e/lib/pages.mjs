@@ -191,7 +191,14 @@ export async function snap(app, name) {
     const done = arguments[0];
     const fallback = setTimeout(done, 2000); // frames are not drawn while the view is hidden
     requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(fallback); done(); }));`);
-  return app.screenshot(name);
+  // The picture is a record of the run, not part of what is tested: a driver too slow to take it on a
+  // loaded machine leaves the artefact out and the test goes on.
+  try {
+    return await app.screenshot(name, 60000);
+  } catch (error) {
+    console.warn(`screenshot ${name} not kept: ${error.message}`);
+    return null;
+  }
 }
 
 // Rows of a query against the program's database file, through the sqlite3 program, as objects.
