@@ -40,6 +40,9 @@ public:
     // Accepts a call; `reply` is invoked exactly once, on a command thread.
     void dispatch(std::string name, std::string args_json, ReplyFn reply);
 
+    // Work of the program's own (no reply), on the worker pool.
+    void run_in_background(std::function<void()> job) { pool_.post(std::move(job)); }
+
     // Runs a command on the calling thread (tests, and the serial thread itself).
     Result<std::string> call(const std::string& name, const Json& args) const;
 

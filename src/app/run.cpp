@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
+#include "commands/accounts/transaction_changes.h"
 #include "platform/app_context.h"
 #include "platform/application.h"
 #include "platform/config_thread.h"
@@ -42,6 +43,13 @@ int run(int argc, char** argv) {
     app.set_startup_hook([&](AppHandle& handle) -> Status {
         TAV_ASSIGN(state, open_app_state(handle, stderr));
         dispatcher.set_context(CommandContext{state.get(), &handle});
+        // The page takes a few hundred milliseconds to start; the list it asks for first is read meanwhile.
+        if (!state->startup_error()) {
+            dispatcher.run_in_background([&state] {
+                auto conn = state->conn();
+                (void)prepare_transaction_list(*conn);  // a failure only means the page's own read runs
+            });
+        }
         return {};
     });
 

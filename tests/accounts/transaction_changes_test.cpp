@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
 #include "accounts/money_fixture.h"
+#include "commands/accounts/transaction_changes.h"
 #include "db/connection.h"
 
 namespace tavrine::testing {
@@ -24,9 +26,14 @@ public:
         const Json& fields = answer["fields"];
         if (answer["full"].get<bool>()) rows_.clear();
         for (const Json& id : answer["removed"]) rows_.erase(id.get<std::int64_t>());
+        const Json& shared = answer["shared"];
         for (const Json& values : answer["rows"]) {
             Json row = Json::object();
-            for (std::size_t i = 0; i < fields.size(); ++i) row[fields[i].get<std::string>()] = values[i];
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const std::string column = std::to_string(i);
+                const bool listed = shared.contains(column) && !values[i].is_null();
+                row[fields[i].get<std::string>()] = listed ? shared[column][values[i].get<std::size_t>()] : values[i];
+            }
             rows_[row["id"].get<std::int64_t>()] = row;
         }
         cursor_ = Json{{"epoch", answer["epoch"]}, {"seq", answer["seq"]}};
@@ -189,13 +196,52 @@ TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStarts
     }
     Json after = app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", cursor}});
     EXPECT_EQ(after["full"], true);
-    EXPECT_EQ(after["rows"][0][17], "changed elsewhere");
+    EXPECT_EQ(after["rows"][0][17], "changed elsewhere");  // notes are never shared
     EXPECT_TRUE(reader.refresh(app));
     EXPECT_EQ(reader.list(), reader.expected(app));
 
     // A cursor from another epoch, or one ahead of the journal, is answered whole.
     EXPECT_EQ(app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", {{"epoch", 999}, {"seq", 0}}}})["full"],
               true);
+}
+
+// The list read ahead at start-up stands in for the first full read only while nothing it shows has
+// changed; after any write the read is made afresh.
+TEST(TransactionChanges, TheListReadAheadAnswersOnlyWhileNothingChanged) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    add_transaction(app, payload(a, "expense", 5));
+    const Json whole = {{"filter", Json::object()}, {"since", nullptr}};
+    const auto read_ahead = [&app] {
+        auto db = app.db();
+        ASSERT_TRUE(prepare_transaction_list(*db).ok());
+    };
+
+    read_ahead();
+    const Json prepared = app.ok("get_transaction_changes", whole);
+    EXPECT_EQ(prepared, app.ok("get_transaction_changes", whole));
+    EXPECT_EQ(prepared["rows"].size(), 1u);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"a new transaction", [&] { add_transaction(app, payload(a, "income", 7)); }},
+        {"a renamed account",
+         [&] {
+             app.ok("update_account", {{"id", a}, {"payload", {{"name", "Purse"}, {"type", "cash"}, {"currency", "INR"}}}});
+         }},
+        {"another connection's write",
+         [&] {
+             auto other = init_database(app.db_path());
+             ASSERT_TRUE(other.ok()) << other.error();
+             ASSERT_TRUE((*other)->exec("UPDATE transactions SET note = 'changed elsewhere'").ok());
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        read_ahead();
+        write();
+        ListReader reader(Json::object());
+        EXPECT_TRUE(reader.refresh(app));
+        EXPECT_EQ(reader.list(), reader.expected(app)) << what;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,19 @@ describe("applying changes to the held list", () => {
     expect(ids(applyChanges(base, changes([t(6, "2020-01-01")], [], true)))).toEqual([6]);
   });
 
+  it("reads shared texts through their lists and leaves nulls as they are", () => {
+    const fields: (keyof Transaction)[] = ["id", "txn_date", "account_name", "category_name", "note"];
+    const answer: TransactionChanges = {
+      epoch: 1, seq: 0, full: true, fields, removed: [],
+      rows: [[2, 1, 0, null, "x"], [1, 0, 0, 0, null]],
+      shared: { "1": ["2024-01-01", "2024-02-01"], "2": ["Wallet"], "3": ["Food"] },
+    };
+    expect(applyChanges([], answer)).toEqual([
+      { id: 2, txn_date: "2024-02-01", account_name: "Wallet", category_name: null, note: "x" },
+      { id: 1, txn_date: "2024-01-01", account_name: "Wallet", category_name: "Food", note: null },
+    ]);
+  });
+
   it("orders text by code points, as the database does", () => {
     // U+FF21 sorts after U+1F600 in UTF-16 code units, before it by code point.
     const list = applyChanges([t(1, "2024-01-01 \u{1F600}")], changes([t(2, "2024-01-01 \uFF21")]));

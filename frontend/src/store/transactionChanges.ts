@@ -24,11 +24,18 @@ function filterKey(filter: TransactionFilter): string {
 
 function decodeRows(changes: TransactionChanges): Transaction[] {
   const { fields, rows } = changes;
+  const shared = changes.shared ?? {};
+  // A shared field's rows hold an index into its list of texts (or null).
+  const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
   const out = new Array<Transaction>(rows.length);
   for (let r = 0; r < rows.length; r++) {
     const values = rows[r];
     const record: Record<string, unknown> = {};
-    for (let f = 0; f < fields.length; f++) record[fields[f]] = values[f];
+    for (let f = 0; f < fields.length; f++) {
+      const list = lists[f];
+      const value = values[f];
+      record[fields[f]] = list === null || value === null ? value : list[value as number];
+    }
     out[r] = record as unknown as Transaction;
   }
   return out;

@@ -152,6 +152,8 @@ export interface TransactionChanges {
   full: boolean;
   fields: (keyof Transaction)[];
   rows: unknown[][];
+  /** Per field index, the texts that field's row values point into. */
+  shared?: Record<string, string[]>;
   removed: Id[];
 }
 

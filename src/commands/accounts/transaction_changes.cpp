@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "commands/accounts/register.h"
@@ -137,11 +140,56 @@ Result<std::vector<std::int64_t>> changed_ids(Db& db, std::int64_t after_seq) {
     return ids;
 }
 
+// The fields whose texts many rows repeat: what an account, a category or a day shows.
+SharedTexts shared_transaction_texts() {
+    static const std::vector<std::size_t> fields = [] {
+        const std::vector<std::string_view> names = {
+            "account_name",  "account_currency", "type", "category_name", "category_icon", "category_color",
+            "transfer_to_account_name", "transfer_to_account_currency", "payment_type", "txn_date"};
+        std::vector<std::size_t> out;
+        std::size_t at = 0;
+        const auto note = [&](std::string_view name) {
+            if (std::find(names.begin(), names.end(), name) != names.end()) out.push_back(at);
+            ++at;
+        };
+        std::apply([&](auto... fs) { (note(fs.name), ...); }, RecordFields<model::Transaction>::fields);
+        return out;
+    }();
+    return SharedTexts(std::tuple_size_v<std::decay_t<decltype(RecordFields<model::Transaction>::fields)>>, fields);
+}
+
+// The unfiltered list read ahead at start-up, with the journal's place when the read was made.
+struct PreparedList {
+    std::int64_t epoch = 0;
+    std::int64_t seq = 0;
+    std::string text;
+};
+std::mutex g_prepared_mutex;
+std::optional<PreparedList> g_prepared;
+
+bool unfiltered(const TransactionFilter& f) {
+    return !f.account_id && !f.category_id && !f.tag && !f.txn_type && !f.start_date && !f.end_date &&
+           !f.is_confirmed && !f.search_query;
+}
+
+// The prepared answer when the journal still stands where it was read, so it is exactly what a read
+// now would write. Taken once either way: a stale one is only memory.
+std::optional<std::string> take_prepared(const JournalState& state) {
+    std::lock_guard lock(g_prepared_mutex);
+    std::optional<PreparedList> prepared = std::move(g_prepared);
+    g_prepared.reset();
+    if (!prepared || prepared->epoch != state.epoch || prepared->seq != state.last_seq) return std::nullopt;
+    return std::move(prepared->text);
+}
+
 }  // namespace
 
 Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filter,
                                            const std::optional<TransactionCursor>& since) {
     TAV_ASSIGN(JournalState state, current_journal(db));
+    if (!since && unfiltered(filter)) {
+        if (std::optional<std::string> text = take_prepared(state)) return PrewrittenJson{std::move(*text)};
+    }
     bool full = !since;
     if (since) {
         TAV_ASSIGN(bool ok, answerable(db, state, *since));
@@ -156,8 +204,10 @@ Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filt
     }
     std::vector<std::int64_t> written;
     PrewrittenJson rows{"[]"};
+    SharedTexts shared = shared_transaction_texts();
     if (full || !changed.empty()) {
-        TAV_ASSIGN(rows, write_transaction_rows(db, where, TransactionRowShape::Arrays, full ? nullptr : &written));
+        TAV_ASSIGN(rows,
+                   write_transaction_rows(db, where, TransactionRowShape::Arrays, full ? nullptr : &written, &shared));
     }
 
     JsonWriter out;
@@ -174,7 +224,7 @@ Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filt
     std::string head = out.take();
     // The rows are already JSON text; they are appended without being parsed or copied into the writer.
     std::sort(written.begin(), written.end());
-    std::string tail = ",\"removed\":[";
+    std::string tail = ",\"shared\":" + shared.json() + ",\"removed\":[";
     bool first = true;
     for (std::int64_t id : changed) {
         if (std::binary_search(written.begin(), written.end(), id)) continue;
@@ -187,6 +237,14 @@ Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filt
     head += rows.text;
     head += tail;
     return PrewrittenJson{std::move(head)};
+}
+
+Status prepare_transaction_list(Db& db) {
+    TAV_ASSIGN(JournalState state, current_journal(db));
+    TAV_ASSIGN(PrewrittenJson answer, transaction_changes(db, TransactionFilter{}, std::nullopt));
+    std::lock_guard lock(g_prepared_mutex);
+    g_prepared = PreparedList{state.epoch, state.last_seq, std::move(answer.text)};
+    return {};
 }
 
 void register_transaction_changes(CommandTable& table) {

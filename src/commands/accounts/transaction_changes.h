@@ -22,10 +22,18 @@ namespace tavrine {
 // Without a cursor, or with one the journal can no longer answer: every row the filter admits
 // (`"full":true`). Otherwise the rows the filter admits that changed after the cursor, and the ids of
 // changed rows it no longer admits (deleted, or edited out of the filter). Rows are arrays of values in
-// the order of `fields`, latest date first, then highest id first:
-//   {"epoch":E,"seq":S,"full":bool,"fields":[...],"rows":[[...],...],"removed":[ids]}
+// the order of `fields`, latest date first, then highest id first. The texts that many rows repeat (the
+// account's and category's fields, the type, the payment type, the date) are listed once per field in
+// `shared`, and a row holds the index into that list (a missing value stays null):
+//   {"epoch":E,"seq":S,"full":bool,"fields":[...],"rows":[[...],...],"shared":{"2":["Wallet",...]},
+//    "removed":[ids]}
 Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filter,
                                            const std::optional<TransactionCursor>& since);
+
+// Writes the whole unfiltered list ahead, while the window is still starting, so that the page's first
+// load of it finds the answer ready. The next unfiltered read without a cursor takes it, and answers it
+// only if the journal has not moved since (otherwise it reads afresh).
+Status prepare_transaction_list(Db& db);
 
 }  // namespace tavrine
 

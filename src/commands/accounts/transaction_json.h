@@ -10,7 +10,9 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "models/json_writer.h"
 #include "models/record.h"
@@ -30,6 +32,12 @@ public:
     // The same values as an array in field order, without the keys: `[1,"Wallet",...]`.
     static void write_values(JsonWriter& w, const T& record) {
         write_values(w, record, std::make_index_sequence<kFieldCount>{});
+        w.raw("]");
+    }
+    // The same, with the texts of the fields `shared` takes written as indexes into its lists.
+    template <class Shared>
+    static void write_values(JsonWriter& w, const T& record, Shared& shared) {
+        write_values(w, record, shared, std::make_index_sequence<kFieldCount>{});
         w.raw("]");
     }
     // The field names in order, as a JSON array: what the reader of `write_values` rows maps them back with.
@@ -70,6 +78,21 @@ private:
     static void write_values(JsonWriter& w, const T& record, std::index_sequence<I...>) {
         ((w.raw(I == 0 ? "[" : ","), write_value(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
     }
+    template <class Shared, std::size_t... I>
+    static void write_values(JsonWriter& w, const T& record, Shared& shared, std::index_sequence<I...>) {
+        ((w.raw(I == 0 ? "[" : ","),
+          write_maybe_shared<I>(w, record.*(std::get<I>(RecordFields<T>::fields).member), shared)),
+         ...);
+    }
+    template <std::size_t I, class V, class Shared>
+    static void write_maybe_shared(JsonWriter& w, const V& value, Shared& shared) {
+        if constexpr (std::is_same_v<V, std::string>) {
+            if (shared.shares(I)) return w.integer(shared.index(I, value));
+        } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
+            if (value && shared.shares(I)) return w.integer(shared.index(I, *value));
+        }
+        write_value(w, value);
+    }
     template <std::size_t... I>
     static void write_fields(JsonWriter& w, const T& record, const Prefixes& prefix, std::index_sequence<I...>) {
         ((w.raw(prefix[I]), write_value(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
@@ -98,6 +121,50 @@ private:
     }
 };
 
+// Texts that many rows repeat (an account's name, a currency, a date), kept once per field: a row holds
+// the index into its field's list instead of the text, and the reader makes each text once.
+class SharedTexts {
+public:
+    SharedTexts(std::size_t field_count, const std::vector<std::size_t>& shared_fields)
+        : columns_(field_count) {
+        for (std::size_t f : shared_fields) columns_[f].emplace();
+    }
+
+    bool shares(std::size_t field) const { return columns_[field].has_value(); }
+
+    std::int64_t index(std::size_t field, const std::string& text) {
+        Column& c = *columns_[field];
+        auto [at, added] = c.index.try_emplace(text, static_cast<std::int64_t>(c.texts.size()));
+        if (added) c.texts.push_back(&at->first);
+        return at->second;
+    }
+
+    // {"<field>":["text",...],...}, for the fields that hold any text.
+    std::string json() const {
+        JsonWriter w;
+        w.begin_object();
+        for (std::size_t f = 0; f < columns_.size(); ++f) {
+            if (!columns_[f] || columns_[f]->texts.empty()) continue;
+            w.key(std::to_string(f));
+            w.begin_array();
+            for (const std::string* text : columns_[f]->texts) {
+                w.next();
+                w.string(*text);
+            }
+            w.end_array();
+        }
+        w.end_object();
+        return w.take();
+    }
+
+private:
+    struct Column {
+        std::unordered_map<std::string, std::int64_t> index;
+        std::vector<const std::string*> texts;  // in index order; the map's keys never move
+    };
+    std::vector<std::optional<Column>> columns_;
+};
+
 class JsonRowsText {
 public:
     // `expected_bytes` only reserves address space; pages are touched as rows are written. An estimate
@@ -118,6 +185,13 @@ public:
     void add_values(const T& record) {
         if (rows_ > 0) batch_.raw(",");
         RecordRowWriter<T>::write_values(batch_, record);
+        if (++rows_ % kRowsPerBatch == 0) flush();
+    }
+
+    template <class T, class Shared>
+    void add_values(const T& record, Shared& shared) {
+        if (rows_ > 0) batch_.raw(",");
+        RecordRowWriter<T>::write_values(batch_, record, shared);
         if (++rows_ % kRowsPerBatch == 0) flush();
     }
 

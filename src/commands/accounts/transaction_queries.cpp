@@ -118,7 +118,7 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
 }
 
 Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where, TransactionRowShape shape,
-                                              std::vector<std::int64_t>* written_ids) {
+                                              std::vector<std::int64_t>* written_ids, SharedTexts* shared) {
     TagIndex tags;
     TAV_TRY(tags.load(db, where));
 
@@ -140,6 +140,7 @@ Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where
         TAV_TRY(read_transaction(stmt, record));
         tags.fill(record.id, record.tags);
         if (shape == TransactionRowShape::Objects) out.add(record);
+        else if (shared) out.add_values(record, *shared);
         else out.add_values(record);
         if (written_ids) written_ids->push_back(record.id);
     }

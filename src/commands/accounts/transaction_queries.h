@@ -22,11 +22,14 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id);
 Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter);
 
 // The same list under any conditions over t, a and c, as objects or as arrays of values in field order;
-// `written_ids` (when given) receives the id of every row written, in order.
+// `written_ids` (when given) receives the id of every row written, in order. Arrays write the texts of
+// the fields `shared` takes (when given) as indexes into it.
 enum class TransactionRowShape { Objects, Arrays };
 class SqlConditions;
+class SharedTexts;
 Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where, TransactionRowShape shape,
-                                              std::vector<std::int64_t>* written_ids = nullptr);
+                                              std::vector<std::int64_t>* written_ids = nullptr,
+                                              SharedTexts* shared = nullptr);
 
 Result<std::vector<Tag>> list_tags(Db& db);
 
