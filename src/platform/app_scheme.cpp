@@ -16,11 +16,9 @@ bool is_app_origin_uri(const char* uri) {
 
 namespace {
 
-void answer(WebKitURISchemeRequest* request, const AppContext& app, unsigned status, std::string body,
-            const std::string& content_type) {
-    auto* heap = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+// Hands `bytes` to the web view as the response (the response holds its own reference).
+void answer_bytes(WebKitURISchemeRequest* request, const AppContext& app, unsigned status, GBytes* bytes,
+                  const std::string& content_type) {
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -40,6 +38,22 @@ void answer(WebKitURISchemeRequest* request, const AppContext& app, unsigned sta
     g_bytes_unref(bytes);
 }
 
+void answer(WebKitURISchemeRequest* request, const AppContext& app, unsigned status, std::string body,
+            const std::string& content_type) {
+    auto* heap = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+    answer_bytes(request, app, status, bytes, content_type);
+}
+
+// A part of a kept reply, served from the reply's own text without a copy.
+void answer_part(WebKitURISchemeRequest* request, const AppContext& app, ReplyPart part) {
+    auto* heap = new ReplyPart(std::move(part));
+    GBytes* bytes = g_bytes_new_with_free_func(heap->view().data(), heap->size,
+                                               [](gpointer p) { delete static_cast<ReplyPart*>(p); }, heap);
+    answer_bytes(request, app, 200, bytes, "application/json");
+}
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& app = *static_cast<const AppContext*>(data);
     if (!is_app_origin_uri(webkit_uri_scheme_request_get_uri(request))) {
@@ -47,8 +61,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     const char* requested = webkit_uri_scheme_request_get_path(request);
-    if (auto reply = take_large_reply(requested ? requested : "")) {
-        answer(request, app, 200, std::move(*reply), "application/json");
+    if (auto part = take_large_reply(requested ? requested : "")) {
+        answer_part(request, app, std::move(*part));
         return;
     }
     const std::string path = table_path_for(requested, app.window->page);

@@ -7,6 +7,7 @@
 #include "platform/app_scheme.h"
 #include "platform/large_replies.h"
 #include "platform/permissions.h"
+#include "platform/reply_tables.h"
 
 namespace tavrine::platform {
 
@@ -58,14 +59,17 @@ struct Delivery {
     PendingReply* pending;
     bool ok;
     std::string json;
+    bool table = false;  // `json` is a list of records written as one table (reply_tables.h)
 };
 
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
     if (d->ok && d->json.size() >= kLargeReplyBytes) {
         // The page fetches the text itself (see large_replies.h); the token is letters and digits only.
-        const std::string token = keep_large_reply(std::move(d->json));
-        finish_envelope(d->pending, "{\"ok\":true,\"stream\":\"" + token + "\"}");
+        const bool table = d->table;
+        const KeptReply kept = keep_large_reply(std::move(d->json));
+        finish_envelope(d->pending, "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" +
+                                        std::to_string(kept.parts) + (table ? ",\"table\":true}" : "}"));
         delete d;
         return G_SOURCE_REMOVE;
     }
@@ -143,6 +147,21 @@ std::string bridge_script(std::string_view secret) {
   const secret = "@SECRET@";
   const post = channel.postMessage.bind(channel);
   const text = (e) => (e instanceof Error ? e.message : String(e));
+  // A list of records sent as one table: the same objects JSON.parse makes of the list itself. A shared
+  // column holds indexes into its list of values.
+  function records(table) {
+    const fields = table.fields;
+    const rows = table.rows;
+    const shared = fields.map((_, f) => (Object.hasOwn(table.shared, String(f)) ? table.shared[f] : null));
+    const out = new Array(rows.length);
+    for (let r = 0; r < rows.length; r++) {
+      const row = rows[r];
+      const record = {};
+      for (let f = 0; f < fields.length; f++) record[fields[f]] = shared[f] === null ? row[f] : shared[f][row[f]];
+      out[r] = record;
+    }
+    return out;
+  }
   function invoke(cmd, args) {
     let payload;
     try {
@@ -160,9 +179,21 @@ std::string bridge_script(std::string_view secret) {
         }
         if (!answer || answer.ok !== true) return Promise.reject(answer ? answer.error : "No answer");
         if (typeof answer.stream !== "string") return answer.value;
-        return fetch("@SCHEME@://@HOST@@REPLIES@" + answer.stream).then(
-          (response) => (response.ok ? response.json() : Promise.reject("The answer could not be read")),
-          () => Promise.reject("The answer could not be read"));
+        const unread = () => Promise.reject("The answer could not be read");
+        const part = (i) =>
+          fetch("@SCHEME@://@HOST@@REPLIES@" + answer.stream + "/" + i).then(
+            (response) => (response.ok ? response.text() : unread()), unread);
+        const parts = [];
+        for (let i = 0; i < answer.parts; i++) parts.push(part(i));
+        return Promise.all(parts).then((texts) => {
+          let value;
+          try {
+            value = JSON.parse(texts.join(""));
+          } catch (e) {
+            return unread();
+          }
+          return answer.table === true ? records(value) : value;
+        });
       },
       (e) => Promise.reject(text(e)));
   }
@@ -247,7 +278,12 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
     commands_(*name, std::move(*args), [pending](bool ok, std::string json) {
-        g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Delivery{pending, ok, std::move(json)}, nullptr);
+        auto* delivery = new Delivery{pending, ok, std::move(json)};
+        // Made smaller here, on the command's thread, so that the main loop only hands it over.
+        if (ok && delivery->json.size() >= kLargeReplyBytes) {
+            delivery->table = rows_as_table(delivery->json);
+        }
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
     });
 }
 

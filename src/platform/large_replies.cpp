@@ -1,18 +1,25 @@
 #include "platform/large_replies.h"
 
+#include <charconv>
 #include <deque>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace tavrine::platform {
 
 namespace {
 
 constexpr std::size_t kMaxKept = 8;
+constexpr std::size_t kMaxParts = 8;
+constexpr std::size_t kMinPartBytes = std::size_t{1} << 20;
 
 struct Kept {
     std::string token;
-    std::string json;
+    std::shared_ptr<const std::string> text;
+    std::vector<std::size_t> cuts;  // parts + 1 offsets, from 0 to the text's size
+    std::vector<bool> taken;
+    std::size_t left = 0;
 };
 
 std::deque<Kept>& kept() {
@@ -38,26 +45,55 @@ bool is_token(std::string_view text) {
     return true;
 }
 
-}  // namespace
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
-std::string keep_large_reply(std::string json) {
-    auto& replies = kept();
-    while (replies.size() >= kMaxKept) replies.pop_front();
-    std::string token = new_token();
-    replies.push_back(Kept{token, std::move(json)});
-    return token;
+// Even cuts, each moved forward to the start of a UTF-8 sequence.
+std::vector<std::size_t> cuts_of(const std::string& text) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min(kMaxParts, text.size() / kMinPartBytes));
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t i = 1; i < parts; ++i) {
+        std::size_t at = std::max(cuts.back(), text.size() / parts * i);
+        while (at < text.size() && is_continuation_byte(text[at])) ++at;
+        cuts.push_back(at);
+    }
+    cuts.push_back(text.size());
+    return cuts;
 }
 
-std::optional<std::string> take_large_reply(std::string_view path) {
+}  // namespace
+
+KeptReply keep_large_reply(std::string json) {
+    auto& replies = kept();
+    while (replies.size() >= kMaxKept) replies.pop_front();
+    Kept entry;
+    entry.token = new_token();
+    entry.cuts = cuts_of(json);
+    entry.left = entry.cuts.size() - 1;
+    entry.taken.assign(entry.left, false);
+    entry.text = std::make_shared<const std::string>(std::move(json));
+    replies.push_back(std::move(entry));
+    return KeptReply{replies.back().token, replies.back().left};
+}
+
+std::optional<ReplyPart> take_large_reply(std::string_view path) {
     if (path.substr(0, kLargeReplyPath.size()) != kLargeReplyPath) return std::nullopt;
-    const std::string_view token = path.substr(kLargeReplyPath.size());
-    if (!is_token(token)) return std::nullopt;
+    const std::string_view rest = path.substr(kLargeReplyPath.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view token = rest.substr(0, slash);
+    const std::string_view number = rest.substr(slash + 1);
+    std::size_t part = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), part);
+    if (!is_token(token) || number.empty() || error != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
     auto& replies = kept();
     for (auto it = replies.begin(); it != replies.end(); ++it) {
         if (it->token != token) continue;
-        std::string json = std::move(it->json);
-        replies.erase(it);
-        return json;
+        if (part >= it->taken.size() || it->taken[part]) return std::nullopt;
+        it->taken[part] = true;
+        ReplyPart out{it->text, it->cuts[part], it->cuts[part + 1] - it->cuts[part]};
+        if (--it->left == 0) replies.erase(it);
+        return out;
     }
     return std::nullopt;
 }

@@ -4,10 +4,16 @@
 // copied on the window's thread, which then draws nothing. Through the scheme the text is read out in
 // chunks from the one string the command wrote, and the page parses it in its own process.
 //
-// The bridge keeps a large reply under a random token and answers the call with the token; the page's
-// bridge fetches "tavrine://app/__reply__/<token>" at once, and the first fetch takes the reply away.
-// Used on the main thread only.
+// The web view reads a scheme response 8 KiB at a time, one turn of the main loop each, so one long
+// response crawls; the reply is therefore cut into a few parts that the page fetches side by side (each
+// turn of the loop then serves a chunk of every part) and joins before parsing. The cuts fall between
+// UTF-8 sequences, so every part decodes on its own.
+//
+// The bridge keeps a large reply under a random token and answers the call with the token and the number
+// of parts; the page's bridge fetches "tavrine://app/__reply__/<token>/<part>" at once, and each part can
+// be fetched once. Used on the main thread only.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +26,25 @@ inline constexpr std::size_t kLargeReplyBytes = std::size_t{1} << 20;
 // The path below the application's origin that serves kept replies.
 inline constexpr std::string_view kLargeReplyPath = "/__reply__/";
 
-// Keeps `json` and answers its token (32 hex digits). At most a few replies are kept: one the page never
-// fetched (it navigated away meanwhile) is dropped when newer ones arrive.
-std::string keep_large_reply(std::string json);
+struct KeptReply {
+    std::string token;  // 32 hex digits
+    std::size_t parts = 1;
+};
 
-// The reply kept under the token of `path` ("/__reply__/<token>"), removed from the keeper; nothing for
-// any other path or an unknown token.
-std::optional<std::string> take_large_reply(std::string_view path);
+// Bytes [offset, offset + size) of a kept reply; the text stays alive while a part refers to it.
+struct ReplyPart {
+    std::shared_ptr<const std::string> text;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::string_view view() const { return std::string_view(*text).substr(offset, size); }
+};
+
+// Keeps `json` and answers its token and parts. At most a few replies are kept: one the page never
+// fetched (it navigated away meanwhile) is dropped when newer ones arrive.
+KeptReply keep_large_reply(std::string json);
+
+// The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
+// an unknown token or a part already taken. The reply is forgotten once every part is taken.
+std::optional<ReplyPart> take_large_reply(std::string_view path);
 
 }  // namespace tavrine::platform

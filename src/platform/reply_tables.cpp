@@ -1,0 +1,265 @@
+#include "platform/reply_tables.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrine::platform {
+
+namespace {
+
+constexpr std::size_t kEnd = std::string_view::npos;
+
+// A reader over JSON text that the program's own writer made: it finds where each value ends without
+// building it. Any surprise makes it give up (kEnd), and the reply then goes out unchanged.
+class Scanner {
+    static bool ends_literal(char c) {
+        switch (c) {
+            case ',': case '}': case ']': case ' ': case '\n': case '\r': case '\t': return true;
+            default: return false;
+        }
+    }
+
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    std::size_t skip_space(std::size_t at) const {
+        while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\n' || text_[at] == '\r' || text_[at] == '\t'))
+            ++at;
+        return at;
+    }
+
+    // The position just past the string that starts at `at`.
+    std::size_t string_end(std::size_t at) const {
+        if (at >= text_.size() || text_[at] != '"') return kEnd;
+        ++at;
+        while (at < text_.size()) {
+            const void* hit = std::memchr(text_.data() + at, '"', text_.size() - at);
+            if (hit == nullptr) return kEnd;
+            std::size_t quote = static_cast<const char*>(hit) - text_.data();
+            // The quote ends the string unless an odd run of backslashes escapes it.
+            std::size_t slashes = 0;
+            while (quote - slashes > at && text_[quote - slashes - 1] == '\\') ++slashes;
+            if (slashes % 2 == 0) return quote + 1;
+            at = quote + 1;
+        }
+        return kEnd;
+    }
+
+    // The position just past the value that starts at `at`.
+    std::size_t value_end(std::size_t at) const {
+        if (at >= text_.size()) return kEnd;
+        const char c = text_[at];
+        if (c == '"') return string_end(at);
+        if (c == '{' || c == '[') {
+            int depth = 0;
+            while (at < text_.size()) {
+                const char d = text_[at];
+                if (d == '"') {
+                    at = string_end(at);
+                    if (at == kEnd) return kEnd;
+                    continue;
+                }
+                if (d == '{' || d == '[') ++depth;
+                else if (d == '}' || d == ']') {
+                    if (--depth == 0) return at + 1;
+                }
+                ++at;
+            }
+            return kEnd;
+        }
+        // A number, true, false or null.
+        const std::size_t start = at;
+        while (at < text_.size() && !ends_literal(text_[at])) ++at;
+        return at > start ? at : kEnd;
+    }
+
+    char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+    std::string_view slice(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
+    std::size_t size() const { return text_.size(); }
+
+private:
+    std::string_view text_;
+};
+
+}  // namespace
+
+namespace {
+
+// Past this many distinct values a column is written out in every row.
+constexpr std::size_t kMaxShared = 4096;
+
+// One field of the table. A column whose values are few texts (an account's name, a currency, a date)
+// is sent once as a list, and its rows hold the index into it: fewer bytes, and the page makes each text
+// once instead of once per row. Only texts and nulls are shared, never lists or records, so that no two
+// rows are given the same object.
+struct Column {
+    std::string key;
+    bool shared = true;
+    bool has_text = false;
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    std::vector<std::string_view> values;  // in index order
+
+    void note(std::string_view value) {
+        if (!shared) return;
+        if (value[0] != '"' && value != "null") return stop_sharing();
+        has_text = has_text || value[0] == '"';
+        if (index.try_emplace(value, static_cast<std::uint32_t>(values.size())).second) values.push_back(value);
+        if (values.size() > kMaxShared) stop_sharing();
+    }
+    void stop_sharing() {
+        shared = false;
+        index = {};
+        values = {};
+    }
+};
+
+class TableWriter {
+public:
+    // Walks the list once. On the first walk it learns the columns and their shared values (and writes
+    // nothing); on the second it writes each row at `out`. Answers false when the text is not a list of
+    // records with one set of keys.
+    bool walk(const Scanner& s, char* out) {
+        out_ = out;
+        char* const start = out;
+        std::size_t at = s.skip_space(0);
+        if (s.at(at) != '[') return false;
+        at = s.skip_space(at + 1);
+        while (true) {
+            at = read_record(s, at);
+            if (at == kEnd) return false;
+            at = s.skip_space(at);
+            if (s.at(at) == ']') break;
+            if (s.at(at) != ',') return false;
+            put(",");
+            at = s.skip_space(at + 1);
+        }
+        written_ = out_ != nullptr ? static_cast<std::size_t>(out_ - start) : 0;
+        return s.skip_space(at + 1) == s.size();
+    }
+
+    // Between the walks: the shared values are copied out of the text, which the second walk overwrites.
+    void keep_shared_values() {
+        for (Column& c : columns_) {
+            if (!c.shared || !c.has_text) {
+                c.stop_sharing();
+                continue;
+            }
+            owned_.emplace_back();
+            std::vector<std::string>& copies = owned_.back();
+            copies.assign(c.values.begin(), c.values.end());
+            c.index.clear();
+            for (std::size_t i = 0; i < copies.size(); ++i) {
+                c.values[i] = copies[i];
+                c.index.emplace(copies[i], static_cast<std::uint32_t>(i));
+            }
+        }
+    }
+
+    std::size_t written() const { return written_; }
+
+    std::string head() const {
+        std::string out = "{\"fields\":[";
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (i > 0) out += ',';
+            out += columns_[i].key;
+        }
+        out += "],\"shared\":{";
+        bool first = true;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (!columns_[i].shared) continue;
+            out += first ? "\"" : ",\"";
+            first = false;
+            out += std::to_string(i) + "\":[";
+            for (std::size_t k = 0; k < columns_[i].values.size(); ++k) {
+                if (k > 0) out += ',';
+                out += columns_[i].values[k];
+            }
+            out += ']';
+        }
+        return out + "},\"rows\":[";
+    }
+
+private:
+    void put(std::string_view text) {
+        if (out_ == nullptr) return;
+        // The text is read from further on: every field gives up its key and colon, and an index is never
+        // longer than two more characters than the smallest text it stands for (""), so writing never
+        // overtakes reading.
+        std::memmove(out_, text.data(), text.size());
+        out_ += text.size();
+    }
+
+    // Reads the record at `at` (its "{") and answers the position just past its "}".
+    std::size_t read_record(const Scanner& s, std::size_t at) {
+        const bool learn = columns_.empty() && out_ == nullptr;
+        if (s.at(at) != '{') return kEnd;
+        at = s.skip_space(at + 1);
+        std::size_t field = 0;
+        put("[");
+        if (s.at(at) != '}') {
+            while (true) {
+                const std::size_t key_end = s.string_end(at);
+                if (key_end == kEnd) return kEnd;
+                const std::string_view key = s.slice(at, key_end);
+                if (learn) {
+                    if (key == "\"__proto__\"") return kEnd;
+                    columns_.push_back(Column{std::string(key)});
+                } else if (field >= columns_.size() || columns_[field].key != key) {
+                    return kEnd;
+                }
+                at = s.skip_space(key_end);
+                if (s.at(at) != ':') return kEnd;
+                at = s.skip_space(at + 1);
+                const std::size_t value_end = s.value_end(at);
+                if (value_end == kEnd) return kEnd;
+                const std::string_view value = s.slice(at, value_end);
+                Column& column = columns_[field];
+                if (field > 0) put(",");
+                if (out_ == nullptr) {
+                    column.note(value);
+                } else if (column.shared) {
+                    char digits[16];
+                    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, column.index.at(value));
+                    (void)error;
+                    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+                } else {
+                    put(value);
+                }
+                ++field;
+                at = s.skip_space(value_end);
+                if (s.at(at) != ',') break;
+                at = s.skip_space(at + 1);
+            }
+        }
+        if (s.at(at) != '}' || field != columns_.size() || columns_.empty()) return kEnd;
+        put("]");
+        return at + 1;
+    }
+
+    std::vector<Column> columns_;
+    std::vector<std::vector<std::string>> owned_;
+    char* out_ = nullptr;
+    std::size_t written_ = 0;
+};
+
+}  // namespace
+
+bool rows_as_table(std::string& json) {
+    // Checked whole first, so that a text of another shape is never touched. The rows are then written
+    // over the text itself, and only the head is put in front: no second buffer of the reply's size is
+    // filled.
+    TableWriter table;
+    if (!table.walk(Scanner(json), nullptr)) return false;
+    table.keep_shared_values();
+    if (!table.walk(Scanner(json), json.data())) return false;  // cannot fail after the check
+    json.resize(table.written());
+    json.insert(0, table.head());
+    json += "]}";
+    return true;
+}
+
+}  // namespace tavrine::platform
