@@ -3,6 +3,7 @@ import clsx from "clsx";
 import { ColorSwatchPicker } from "../shared/ColorSwatchPicker";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { FIELD, LABEL } from "../shared/formStyles";
+import { LabelledInput } from "../shared/LabelledField";
 import type { AccountFormFields } from "./accountForm";
 import { ACCOUNT_TYPES, COLOR_SWATCHES } from "./accountTypes";
 
@@ -35,22 +36,16 @@ export function AccountFormDialog({ mode, fields, onChange, error, saving, onSub
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
         <DialogError message={error} testId="account-form-error" />
 
-        <div>
-          <label htmlFor="account-form-name" className={LABEL}>
-            Account Name *
-          </label>
-          <input
-            id="account-form-name"
-            type="text"
-            required
-            autoFocus
-            data-testid="account-form-name"
-            placeholder={creating ? "e.g. HDFC Salary, Wallet, Zerodha" : undefined}
-            value={fields.name}
-            onChange={(event) => onChange({ name: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="account-form-name"
+          label="Account Name *"
+          type="text"
+          required
+          autoFocus
+          placeholder={creating ? "e.g. HDFC Salary, Wallet, Zerodha" : undefined}
+          value={fields.name}
+          onChange={(event) => onChange({ name: event.target.value })}
+        />
 
         <div>
           <span className={LABEL}>Account Type *</span>
@@ -94,23 +89,17 @@ export function AccountFormDialog({ mode, fields, onChange, error, saving, onSub
             />
           </div>
           {creating && (
-            <div>
-              <label htmlFor="account-form-opening" className={LABEL}>
-                Opening Balance *
-              </label>
-              <input
-                id="account-form-opening"
-                type="number"
-                required
-                min="0"
-                step="0.01"
-                inputMode="decimal"
-                data-testid="account-form-opening"
-                value={fields.openingBalance}
-                onChange={(event) => onChange({ openingBalance: event.target.value })}
-                className={FIELD}
-              />
-            </div>
+            <LabelledInput
+              id="account-form-opening"
+              label="Opening Balance *"
+              type="number"
+              required
+              min="0"
+              step="0.01"
+              inputMode="decimal"
+              value={fields.openingBalance}
+              onChange={(event) => onChange({ openingBalance: event.target.value })}
+            />
           )}
         </div>
 

@@ -2,7 +2,8 @@ import type { FormEvent } from "react";
 import clsx from "clsx";
 import type { Account, Category } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
-import { FIELD, LABEL } from "../shared/formStyles";
+import { LABEL } from "../shared/formStyles";
+import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
 import { RECURRENCE_CHOICES, accountChoiceLabel, type BillFormFields } from "./billModel";
 
 interface BillFormDialogProps {
@@ -39,97 +40,67 @@ export function BillFormDialog(props: BillFormDialogProps) {
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
         <DialogError message={error} testId="bill-form-error" />
 
-        <div>
-          <label htmlFor="bill-form-name" className={LABEL}>
-            Bill Name *
-          </label>
-          <input
-            id="bill-form-name"
-            type="text"
+        <LabelledInput
+          id="bill-form-name"
+          label="Bill Name *"
+          type="text"
+          required
+          placeholder="e.g. WiFi Bill, Electricity, Credit Card"
+          value={fields.name}
+          onChange={(event) => onChange({ name: event.target.value })}
+        />
+
+        <div className="grid grid-cols-2 gap-4">
+          <LabelledInput
+            id="bill-form-amount"
+            label={<>Amount ({currency}) *</>}
+            type="number"
+            step="0.01"
             required
-            data-testid="bill-form-name"
-            placeholder="e.g. WiFi Bill, Electricity, Credit Card"
-            value={fields.name}
-            onChange={(event) => onChange({ name: event.target.value })}
-            className={FIELD}
+            placeholder="0.00"
+            value={fields.amount}
+            onChange={(event) => onChange({ amount: event.target.value })}
+          />
+          <LabelledInput
+            id="bill-form-due"
+            label="Due Date *"
+            type="date"
+            required
+            value={fields.dueDate}
+            onChange={(event) => {
+              onChange({ dueDate: event.target.value });
+              event.target.blur();
+            }}
           />
         </div>
 
-        <div className="grid grid-cols-2 gap-4">
-          <div>
-            <label htmlFor="bill-form-amount" className={LABEL}>
-              Amount ({currency}) *
-            </label>
-            <input
-              id="bill-form-amount"
-              type="number"
-              step="0.01"
-              required
-              data-testid="bill-form-amount"
-              placeholder="0.00"
-              value={fields.amount}
-              onChange={(event) => onChange({ amount: event.target.value })}
-              className={FIELD}
-            />
-          </div>
-          <div>
-            <label htmlFor="bill-form-due" className={LABEL}>
-              Due Date *
-            </label>
-            <input
-              id="bill-form-due"
-              type="date"
-              required
-              data-testid="bill-form-due"
-              value={fields.dueDate}
-              onChange={(event) => {
-                onChange({ dueDate: event.target.value });
-                event.target.blur();
-              }}
-              className={FIELD}
-            />
-          </div>
-        </div>
+        <LabelledSelect
+          id="bill-form-account"
+          label="Pay From Account"
+          value={fields.accountId ?? ""}
+          onChange={(event) => onChange({ accountId: idOrNull(event.target.value) })}
+        >
+          <option value="">-- Auto select default account --</option>
+          {accounts.map((account) => (
+            <option key={account.id} value={account.id}>
+              {accountChoiceLabel(account)}
+            </option>
+          ))}
+        </LabelledSelect>
 
-        <div>
-          <label htmlFor="bill-form-account" className={LABEL}>
-            Pay From Account
-          </label>
-          <select
-            id="bill-form-account"
-            data-testid="bill-form-account"
-            value={fields.accountId ?? ""}
-            onChange={(event) => onChange({ accountId: idOrNull(event.target.value) })}
-            className={FIELD}
-          >
-            <option value="">-- Auto select default account --</option>
-            {accounts.map((account) => (
-              <option key={account.id} value={account.id}>
-                {accountChoiceLabel(account)}
-              </option>
-            ))}
-          </select>
-        </div>
-
-        <div>
-          <label htmlFor="bill-form-category" className={LABEL}>
-            Category
-          </label>
-          <select
-            id="bill-form-category"
-            data-testid="bill-form-category"
-            value={fields.categoryId ?? ""}
-            onChange={(event) => onChange({ categoryId: idOrNull(event.target.value) })}
-            className={FIELD}
-          >
-            <option value="">-- Select Category --</option>
-            {categories.map((category) => (
-              <option key={category.id} value={category.id}>
-                {category.name}
-              </option>
-            ))}
-          </select>
-        </div>
+        <LabelledSelect
+          id="bill-form-category"
+          label="Category"
+          value={fields.categoryId ?? ""}
+          onChange={(event) => onChange({ categoryId: idOrNull(event.target.value) })}
+        >
+          <option value="">-- Select Category --</option>
+          {categories.map((category) => (
+            <option key={category.id} value={category.id}>
+              {category.name}
+            </option>
+          ))}
+        </LabelledSelect>
 
         <div>
           <span className={LABEL}>Recurrence</span>

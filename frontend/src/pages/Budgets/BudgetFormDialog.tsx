@@ -3,7 +3,8 @@ import clsx from "clsx";
 import { Check } from "lucide-react";
 import type { Category } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
-import { FIELD, LABEL } from "../shared/formStyles";
+import { LABEL } from "../shared/formStyles";
+import { LabelledInput } from "../shared/LabelledField";
 import { capitalised } from "./budgetCardModel";
 import { BUDGET_PERIODS, allSelected, toggleCategory, type BudgetFormFields } from "./budgetFormModel";
 
@@ -38,38 +39,26 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
         <DialogError message={error} testId="budget-form-error" />
 
-        <div>
-          <label htmlFor="budget-form-name" className={LABEL}>
-            Budget Name *
-          </label>
-          <input
-            id="budget-form-name"
-            type="text"
-            required
-            data-testid="budget-form-name"
-            placeholder="e.g. Monthly Living, Groceries & Food"
-            value={fields.name}
-            onChange={(event) => onChange({ name: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="budget-form-name"
+          label="Budget Name *"
+          type="text"
+          required
+          placeholder="e.g. Monthly Living, Groceries & Food"
+          value={fields.name}
+          onChange={(event) => onChange({ name: event.target.value })}
+        />
 
-        <div>
-          <label htmlFor="budget-form-amount" className={LABEL}>
-            Budget Limit Amount ({currency}) *
-          </label>
-          <input
-            id="budget-form-amount"
-            type="number"
-            step="0.01"
-            required
-            data-testid="budget-form-amount"
-            placeholder="0.00"
-            value={fields.amount}
-            onChange={(event) => onChange({ amount: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="budget-form-amount"
+          label={<>Budget Limit Amount ({currency}) *</>}
+          type="number"
+          step="0.01"
+          required
+          placeholder="0.00"
+          value={fields.amount}
+          onChange={(event) => onChange({ amount: event.target.value })}
+        />
 
         <div>
           <span className={LABEL}>Period *</span>
@@ -95,41 +84,29 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
         </div>
 
         <div className={clsx("grid gap-4", fields.period === "custom" && "grid-cols-2")}>
-          <div>
-            <label htmlFor="budget-form-start" className={LABEL}>
-              Start Date
-            </label>
-            <input
-              id="budget-form-start"
+          <LabelledInput
+            id="budget-form-start"
+            label="Start Date"
+            type="date"
+            required
+            value={fields.startDate}
+            onChange={(event) => {
+              onChange({ startDate: event.target.value });
+              event.target.blur();
+            }}
+          />
+          {fields.period === "custom" && (
+            <LabelledInput
+              id="budget-form-end"
+              label="End Date *"
               type="date"
               required
-              data-testid="budget-form-start"
-              value={fields.startDate}
+              value={fields.endDate}
               onChange={(event) => {
-                onChange({ startDate: event.target.value });
+                onChange({ endDate: event.target.value });
                 event.target.blur();
               }}
-              className={FIELD}
             />
-          </div>
-          {fields.period === "custom" && (
-            <div>
-              <label htmlFor="budget-form-end" className={LABEL}>
-                End Date *
-              </label>
-              <input
-                id="budget-form-end"
-                type="date"
-                required
-                data-testid="budget-form-end"
-                value={fields.endDate}
-                onChange={(event) => {
-                  onChange({ endDate: event.target.value });
-                  event.target.blur();
-                }}
-                className={FIELD}
-              />
-            </div>
           )}
         </div>
 

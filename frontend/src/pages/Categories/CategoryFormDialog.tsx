@@ -2,7 +2,8 @@ import type { FormEvent } from "react";
 import clsx from "clsx";
 import { ColorSwatchPicker } from "../shared/ColorSwatchPicker";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
-import { FIELD, LABEL } from "../shared/formStyles";
+import { LABEL } from "../shared/formStyles";
+import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
 import type { Category, CategoryKind, Id } from "../../store/types";
 import { CATEGORY_COLORS } from "./categoryModel";
 
@@ -48,22 +49,16 @@ export function CategoryFormDialog(props: CategoryFormDialogProps) {
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
         <DialogError message={error} testId="category-form-error" />
 
-        <div>
-          <label htmlFor="category-form-name" className={LABEL}>
-            Category Name *
-          </label>
-          <input
-            id="category-form-name"
-            type="text"
-            required
-            autoFocus
-            data-testid="category-form-name"
-            placeholder="e.g. Groceries, Freelance, Fuel"
-            value={fields.name}
-            onChange={(event) => onChange({ name: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="category-form-name"
+          label="Category Name *"
+          type="text"
+          required
+          autoFocus
+          placeholder="e.g. Groceries, Freelance, Fuel"
+          value={fields.name}
+          onChange={(event) => onChange({ name: event.target.value })}
+        />
 
         <div>
           <span className={LABEL}>Category Type</span>
@@ -86,25 +81,19 @@ export function CategoryFormDialog(props: CategoryFormDialogProps) {
           </div>
         </div>
 
-        <div>
-          <label htmlFor="category-form-parent" className={LABEL}>
-            Parent Category (Optional - for Subcategories)
-          </label>
-          <select
-            id="category-form-parent"
-            data-testid="category-form-parent"
-            value={fields.parentId ?? ""}
-            onChange={(event) => onChange({ parentId: event.target.value === "" ? null : Number(event.target.value) })}
-            className={FIELD}
-          >
-            <option value="">None (Top-Level Category)</option>
-            {parents.map((parent) => (
-              <option key={parent.id} value={parent.id}>
-                {parent.name}
-              </option>
-            ))}
-          </select>
-        </div>
+        <LabelledSelect
+          id="category-form-parent"
+          label="Parent Category (Optional - for Subcategories)"
+          value={fields.parentId ?? ""}
+          onChange={(event) => onChange({ parentId: event.target.value === "" ? null : Number(event.target.value) })}
+        >
+          <option value="">None (Top-Level Category)</option>
+          {parents.map((parent) => (
+            <option key={parent.id} value={parent.id}>
+              {parent.name}
+            </option>
+          ))}
+        </LabelledSelect>
 
         <ColorSwatchPicker
           label="Color Tag"

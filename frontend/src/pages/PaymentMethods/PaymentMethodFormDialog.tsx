@@ -3,7 +3,8 @@ import clsx from "clsx";
 import { Wallet } from "lucide-react";
 import { ColorSwatchPicker } from "../shared/ColorSwatchPicker";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader } from "../shared/DialogFrame";
-import { FIELD, LABEL } from "../shared/formStyles";
+import { LABEL } from "../shared/formStyles";
+import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
 import { PAYMENT_COLORS, PAYMENT_ICON_NAMES, PAYMENT_TYPES, paymentIcon } from "./paymentMethodLook";
 
 export interface PaymentMethodFormFields {
@@ -44,42 +45,30 @@ export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSu
       <form onSubmit={submit} className="space-y-4 px-6 py-5">
         <DialogError message={error} testId="payment-method-form-error" withIcon />
 
-        <div>
-          <label htmlFor="payment-method-form-name" className={LABEL}>
-            Payment Method Name <span className="text-red-500">*</span>
-          </label>
-          <input
-            id="payment-method-form-name"
-            type="text"
-            required
-            autoFocus
-            data-testid="payment-method-form-name"
-            placeholder="e.g. PhonePe, Apple Pay, PayPay, Chase Checking, Cash"
-            value={fields.name}
-            onChange={(event) => onChange({ name: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="payment-method-form-name"
+          label={<>Payment Method Name <span className="text-red-500">*</span></>}
+          type="text"
+          required
+          autoFocus
+          placeholder="e.g. PhonePe, Apple Pay, PayPay, Chase Checking, Cash"
+          value={fields.name}
+          onChange={(event) => onChange({ name: event.target.value })}
+        />
 
-        <div>
-          <label htmlFor="payment-method-form-type" className={LABEL}>
-            Account Type
-          </label>
-          <select
-            id="payment-method-form-type"
-            data-testid="payment-method-form-type"
-            value={fields.type_key}
-            onChange={(event) => onChange({ type_key: event.target.value })}
-            className={FIELD}
-          >
-            {!listed && <option value={fields.type_key}>{fields.type_key}</option>}
-            {PAYMENT_TYPES.map((type) => (
-              <option key={type.key} value={type.key}>
-                {type.label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <LabelledSelect
+          id="payment-method-form-type"
+          label="Account Type"
+          value={fields.type_key}
+          onChange={(event) => onChange({ type_key: event.target.value })}
+        >
+          {!listed && <option value={fields.type_key}>{fields.type_key}</option>}
+          {PAYMENT_TYPES.map((type) => (
+            <option key={type.key} value={type.key}>
+              {type.label}
+            </option>
+          ))}
+        </LabelledSelect>
 
         <ColorSwatchPicker
           label="Badge Color"

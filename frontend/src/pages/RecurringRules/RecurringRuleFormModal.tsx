@@ -3,7 +3,7 @@ import clsx from "clsx";
 import { errorMessage, useAppStore } from "../../store";
 import type { RecurringRule, TransactionType } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
-import { FIELD, LABEL } from "../shared/formStyles";
+import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
 import {
   FREQUENCY_CHOICES,
   categoryChoices,
@@ -91,21 +91,15 @@ export function RecurringRuleFormModal({ isOpen, onClose, initialRule }: Recurri
       <form onSubmit={(event) => void submit(event)} className="space-y-4 px-6 py-5">
         <DialogError message={error} testId="rule-form-error" />
 
-        <div>
-          <label htmlFor="rule-form-name" className={LABEL}>
-            Rule Name *
-          </label>
-          <input
-            id="rule-form-name"
-            type="text"
-            required
-            data-testid="rule-form-name"
-            placeholder="e.g. Monthly House Rent, Gym Subscription"
-            value={state.name}
-            onChange={(event) => change({ name: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="rule-form-name"
+          label="Rule Name *"
+          type="text"
+          required
+          placeholder="e.g. Monthly House Rent, Gym Subscription"
+          value={state.name}
+          onChange={(event) => change({ name: event.target.value })}
+        />
 
         <div className="grid grid-cols-3 gap-2" role="group" aria-label="Type">
           {TYPE_BUTTONS.map(({ type, label, on }) => (
@@ -126,159 +120,111 @@ export function RecurringRuleFormModal({ isOpen, onClose, initialRule }: Recurri
         </div>
 
         <div className="grid grid-cols-2 gap-4">
-          <div>
-            <label htmlFor="rule-form-account" className={LABEL}>
-              {transfer ? "From Account *" : "Account *"}
-            </label>
-            <select
-              id="rule-form-account"
+          <LabelledSelect
+            id="rule-form-account"
+            label={<>{transfer ? "From Account *" : "Account *"}</>}
+            required
+            value={state.accountId}
+            onChange={(event) => change({ accountId: Number(event.target.value) })}
+          >
+            {sources.map((account) => (
+              <option key={account.id} value={account.id}>
+                {account.name} ({account.currency})
+              </option>
+            ))}
+          </LabelledSelect>
+          {transfer ? (
+            <LabelledSelect
+              id="rule-form-destination"
+              label="To Account *"
               required
-              data-testid="rule-form-account"
-              value={state.accountId}
-              onChange={(event) => change({ accountId: Number(event.target.value) })}
-              className={FIELD}
+              value={state.transferToAccountId ?? ""}
+              onChange={(event) => change({ transferToAccountId: idOrNull(event.target.value) })}
             >
-              {sources.map((account) => (
+              <option value="">-- Select Target --</option>
+              {destinationAccountChoices(sources, state.accountId).map((account) => (
                 <option key={account.id} value={account.id}>
                   {account.name} ({account.currency})
                 </option>
               ))}
-            </select>
-          </div>
-          {transfer ? (
-            <div>
-              <label htmlFor="rule-form-destination" className={LABEL}>
-                To Account *
-              </label>
-              <select
-                id="rule-form-destination"
-                required
-                data-testid="rule-form-destination"
-                value={state.transferToAccountId ?? ""}
-                onChange={(event) => change({ transferToAccountId: idOrNull(event.target.value) })}
-                className={FIELD}
-              >
-                <option value="">-- Select Target --</option>
-                {destinationAccountChoices(sources, state.accountId).map((account) => (
-                  <option key={account.id} value={account.id}>
-                    {account.name} ({account.currency})
-                  </option>
-                ))}
-              </select>
-            </div>
+            </LabelledSelect>
           ) : (
-            <div>
-              <label htmlFor="rule-form-category" className={LABEL}>
-                Category
-              </label>
-              <select
-                id="rule-form-category"
-                data-testid="rule-form-category"
-                value={state.categoryId ?? ""}
-                onChange={(event) => change({ categoryId: idOrNull(event.target.value) })}
-                className={FIELD}
-              >
-                <option value="">Uncategorized</option>
-                {categoryChoices(categories, state.type).map((category) => (
-                  <option key={category.id} value={category.id}>
-                    {category.name}
-                  </option>
-                ))}
-              </select>
-            </div>
+            <LabelledSelect
+              id="rule-form-category"
+              label="Category"
+              value={state.categoryId ?? ""}
+              onChange={(event) => change({ categoryId: idOrNull(event.target.value) })}
+            >
+              <option value="">Uncategorized</option>
+              {categoryChoices(categories, state.type).map((category) => (
+                <option key={category.id} value={category.id}>
+                  {category.name}
+                </option>
+              ))}
+            </LabelledSelect>
           )}
         </div>
 
         <div className="grid grid-cols-2 gap-4">
-          <div>
-            <label htmlFor="rule-form-amount" className={LABEL}>
-              Amount *
-            </label>
-            <input
-              id="rule-form-amount"
-              type="number"
-              required
-              step="0.01"
-              min="0.01"
-              data-testid="rule-form-amount"
-              placeholder="0.00"
-              value={state.amount}
-              onChange={(event) => change({ amount: event.target.value })}
-              className={FIELD}
-            />
-          </div>
-          <div>
-            <label htmlFor="rule-form-frequency" className={LABEL}>
-              Frequency *
-            </label>
-            <select
-              id="rule-form-frequency"
-              data-testid="rule-form-frequency"
-              value={state.frequency}
-              onChange={(event) => change({ frequency: event.target.value as RuleFormState["frequency"] })}
-              className={FIELD}
-            >
-              {FREQUENCY_CHOICES.map(({ value, label }) => (
-                <option key={value} value={value}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </div>
+          <LabelledInput
+            id="rule-form-amount"
+            label="Amount *"
+            type="number"
+            required
+            step="0.01"
+            min="0.01"
+            placeholder="0.00"
+            value={state.amount}
+            onChange={(event) => change({ amount: event.target.value })}
+          />
+          <LabelledSelect
+            id="rule-form-frequency"
+            label="Frequency *"
+            value={state.frequency}
+            onChange={(event) => change({ frequency: event.target.value as RuleFormState["frequency"] })}
+          >
+            {FREQUENCY_CHOICES.map(({ value, label }) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </LabelledSelect>
         </div>
 
         <div className="grid grid-cols-2 gap-4">
-          <div>
-            <label htmlFor="rule-form-due" className={LABEL}>
-              Next Due Date *
-            </label>
-            <input
-              id="rule-form-due"
-              type="date"
-              required
-              data-testid="rule-form-due"
-              value={state.nextDueDate}
-              onChange={(event) => {
-                change({ nextDueDate: event.target.value });
-                event.target.blur();
-              }}
-              className={FIELD}
-            />
-          </div>
-          <div>
-            <label htmlFor="rule-form-payment" className={LABEL}>
-              Payment Type
-            </label>
-            <select
-              id="rule-form-payment"
-              data-testid="rule-form-payment"
-              value={state.paymentType}
-              onChange={(event) => change({ paymentType: event.target.value })}
-              className={FIELD}
-            >
-              {paymentTypeChoices(paymentMethods, state.paymentType).map(({ value, label }) => (
-                <option key={value} value={value}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </div>
+          <LabelledInput
+            id="rule-form-due"
+            label="Next Due Date *"
+            type="date"
+            required
+            value={state.nextDueDate}
+            onChange={(event) => {
+              change({ nextDueDate: event.target.value });
+              event.target.blur();
+            }}
+          />
+          <LabelledSelect
+            id="rule-form-payment"
+            label="Payment Type"
+            value={state.paymentType}
+            onChange={(event) => change({ paymentType: event.target.value })}
+          >
+            {paymentTypeChoices(paymentMethods, state.paymentType).map(({ value, label }) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </LabelledSelect>
         </div>
 
-        <div>
-          <label htmlFor="rule-form-note" className={LABEL}>
-            Note
-          </label>
-          <input
-            id="rule-form-note"
-            type="text"
-            data-testid="rule-form-note"
-            placeholder="Optional notes"
-            value={state.note}
-            onChange={(event) => change({ note: event.target.value })}
-            className={FIELD}
-          />
-        </div>
+        <LabelledInput
+          id="rule-form-note"
+          label="Note"
+          type="text"
+          placeholder="Optional notes"
+          value={state.note}
+          onChange={(event) => change({ note: event.target.value })}
+        />
 
         {editing && (
           <div className="flex items-center justify-between rounded-xl border border-zinc-800 bg-zinc-950 px-4 py-3">
