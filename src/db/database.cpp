@@ -127,7 +127,10 @@ Status Db::exec(const char* sql) {
 }
 
 Result<DbTransaction> DbTransaction::begin(Db& db) {
-    TAV_TRY(db.exec("BEGIN DEFERRED"));
+    // IMMEDIATE: the write lock is taken at the start, where the busy timeout can wait for another program
+    // on the same file. A deferred transaction that has read first cannot wait for it: its upgrade fails
+    // at once with "database is locked". Every transaction here may write.
+    TAV_TRY(db.exec("BEGIN IMMEDIATE"));
     return DbTransaction(&db);
 }
 

@@ -126,7 +126,7 @@ private:
     std::unordered_multimap<std::string, sqlite3_stmt*> cache_;
 };
 
-// BEGIN on construction; ROLLBACK on destruction unless commit() succeeded.
+// BEGIN IMMEDIATE on construction (for writes); ROLLBACK on destruction unless commit() succeeded.
 class DbTransaction {
 public:
     static Result<DbTransaction> begin(Db& db);

@@ -122,13 +122,15 @@ TEST_F(Pin, LockOutEscalatesAndEndsExactlyAtItsTime) {
         clock_.advance(1);  // the lock is over exactly at its time
     }
 
-    // A lock-out survives a restart, and a clock put back lengthens it by as much.
+    // A lock-out survives a restart; a clock put back lengthens it, but never past the longest step.
     verify(kWrongPin);
     app_.reopen();
+    clock_.advance(-50);
+    EXPECT_EQ(verify(kPin), result(false, 900, 0));  // 950 left, cut to 900
     clock_.advance(-100);
-    EXPECT_EQ(verify(kPin), result(false, 1000, 0));
+    EXPECT_EQ(verify(kPin), result(false, 900, 0));
 
-    clock_.advance(1000);
+    clock_.advance(900);
     EXPECT_EQ(verify(kPin), result(true, 0, 5));
     EXPECT_EQ(counters(), "0/0");
     EXPECT_EQ(verify(kWrongPin), result(false, 0, 4));  // counting starts over
@@ -150,6 +152,35 @@ TEST_F(Pin, StoredFailureCountsOutsideTheirRangeAreClamped) {
         ASSERT_TRUE(app_.db()->run("UPDATE app_settings SET pin_locked_until = 0, failed_pin_attempts = ?1", c.stored).ok());
         EXPECT_EQ(verify(kWrongPin), c.answer) << c.stored;
         EXPECT_EQ(counters(), c.counters) << c.stored;
+    }
+}
+
+// A damaged or far-future lock-out locks for the longest step from now, then the right PIN opens again.
+TEST_F(Pin, ImpossibleStoredLockOutsEndAfterTheLongestStep) {
+    store_cheap_hash_of(kPin);
+    const std::string longest = std::to_string(kStart + 900);
+    struct Case {
+        const char* failed;
+        const char* until;
+        std::string counters;  // as mended by the first check
+    };
+    const Case cases[] = {
+        {"5", "253402300799", "5/" + longest},    // year 9999: a clock once set far ahead
+        {"5", "1e300", "5/" + longest},           // a REAL value
+        {"'abc'", "0", "10/" + longest},          // an unreadable counter
+        {"'abc'", "'soon'", "10/" + longest},
+    };
+    for (const Case& c : cases) {
+        clock_.set(kStart);
+        ASSERT_TRUE(app_.db()->exec((std::string("UPDATE app_settings SET failed_pin_attempts = ") + c.failed +
+                                     ", pin_locked_until = " + c.until).c_str()).ok());
+        EXPECT_EQ(verify(kPin), result(false, 900, 0)) << c.failed << " " << c.until;
+        EXPECT_EQ(counters(), c.counters) << c.failed << " " << c.until;
+        clock_.advance(899);
+        EXPECT_EQ(verify(kPin), result(false, 1, 0)) << c.failed << " " << c.until;
+        clock_.advance(1);
+        EXPECT_EQ(verify(kPin), result(true, 0, 5)) << c.failed << " " << c.until;
+        EXPECT_EQ(counters(), "0/0");
     }
 }
 

@@ -6,7 +6,6 @@ import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBri
 import { NotificationsSection } from "./sections/NotificationsSection";
 import { SettingsTimersContext, useTimerRegistry } from "./settingsTimers";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 function WithTimers({ children }: { children: ReactNode }) {
   return <SettingsTimersContext.Provider value={useTimerRegistry()}>{children}</SettingsTimersContext.Provider>;
@@ -35,7 +34,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the notification settings", SLOW_MACHINE, () => {
+describe("the notification settings", () => {
   it("change nothing in the store until saved, then show 0 days as stored and re-check the reminders", async () => {
     const saved = { ...TEST_SETTINGS, notify_os: false, notify_advance_days: 0 };
     show({ update_notification_settings: saved, check_and_send_due_reminders: [{ bill_id: 3 }] });

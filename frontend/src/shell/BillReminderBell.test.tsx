@@ -8,7 +8,6 @@ import { makeBill } from "../pages/Bills/testBills";
 import { BillReminderBell } from "./BillReminderBell";
 import { bellTitle, popoverSubtitle, reminderBadge } from "./billReminderText";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 function reminder(bill_id: number, days: number, patch: Partial<BillReminder> = {}): BillReminder {
   const status = days < 0 ? "overdue" : days === 0 ? "due_today" : "due_tomorrow";
@@ -62,7 +61,7 @@ describe("the bell's texts", () => {
   });
 });
 
-describe("the bell", SLOW_MACHINE, () => {
+describe("the bell", () => {
   it("without reminders shows no count and, opened, the empty texts and disabled alerts", () => {
     useAppStore.setState({ settings: { ...TEST_SETTINGS, notify_os: false } });
     show([]);

@@ -36,20 +36,53 @@ Result<std::optional<std::string>> read_pin_hash(Db& db) {
 
 struct PinState {
     std::optional<std::string> hash;
-    std::int64_t failed_attempts = 0;
-    std::int64_t locked_until = 0;
+    // Absent when the stored value is no whole number (a damaged row): such a value counts as the longest
+    // lock-out from now, never as a lasting failure to read.
+    std::optional<std::int64_t> failed_attempts;
+    std::optional<std::int64_t> locked_until;
 };
 
+// The column as a whole number; NULL counts as 0, any other kind of value as unreadable.
+std::optional<std::int64_t> counter_column(const Stmt& stmt, int col) {
+    std::optional<std::int64_t> value;
+    if (!RowReader(stmt).opt_int64(col, value).status()) return std::nullopt;
+    return value.value_or(0);
+}
+
 Result<PinState> read_pin_state(Db& db) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT pin_hash, COALESCE(failed_pin_attempts, 0), "
-                                     "COALESCE(pin_locked_until, 0) FROM app_settings WHERE id = 1"));
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT pin_hash, failed_pin_attempts, pin_locked_until FROM app_settings WHERE id = 1"));
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
     PinState s;
     TAV_ASSIGN(s.hash, column_opt_text(stmt, 0));
-    TAV_ASSIGN(s.failed_attempts, column_int64(stmt, 1));
-    TAV_ASSIGN(s.locked_until, column_int64(stmt, 2));
+    s.failed_attempts = counter_column(stmt, 1);
+    s.locked_until = counter_column(stmt, 2);
     return s;
+}
+
+// The fewest failures in a row that lock for the longest step of the schedule.
+std::int64_t failures_for_longest_lockout() {
+    std::int64_t n = PIN_MAX_ATTEMPTS;
+    while (pin_lockout_seconds(n) < PIN_LOCKOUT_MAX_SECONDS) ++n;
+    return n;
+}
+
+// A stored lock-out never lasts longer than the longest step from now: one written under a clock set far
+// ahead ends once that step has passed, and an unreadable counter or lock locks for that step (closed, then
+// open again) instead of refusing every check for good. True when the state had to be mended.
+bool mend_lockout(PinState& state, std::int64_t now) {
+    const std::int64_t longest = now + PIN_LOCKOUT_MAX_SECONDS;
+    bool mended = false;
+    if (!state.failed_attempts) {
+        state.failed_attempts = failures_for_longest_lockout();
+        state.locked_until = longest;
+        mended = true;
+    }
+    if (!state.locked_until || *state.locked_until > longest) {
+        state.locked_until = longest;
+        mended = true;
+    }
+    return mended;
 }
 
 Result<std::string> hash_new_pin(std::string_view pin) {
@@ -120,9 +153,14 @@ Result<PinVerifyResult> check_pin_with_lockout(Db& db, std::string_view entered)
     if (!state) return with_lead("Failed to read PIN settings: ", state.error());
     if (is_blank(state->hash)) return Error{"No PIN has been configured yet"};
 
-    // A lock in force refuses every check, the correct PIN too, without counting it or hashing.
     const std::int64_t now = unix_now();
-    if (state->locked_until > now) return PinVerifyResult{false, state->locked_until - now, 0};
+    if (mend_lockout(*state, now)) {
+        Status written = db.run("UPDATE app_settings SET failed_pin_attempts = ?1, pin_locked_until = ?2 WHERE id = 1",
+                                *state->failed_attempts, *state->locked_until);
+        if (!written) return error_to_text(written.take_error());
+    }
+    // A lock in force refuses every check, the correct PIN too, without counting it or hashing.
+    if (*state->locked_until > now) return PinVerifyResult{false, *state->locked_until - now, 0};
 
     const bool matches = is_six_digit_pin(entered) && bcrypt_verify(trim_white_space(entered), *state->hash);
     if (matches) {
@@ -133,7 +171,7 @@ Result<PinVerifyResult> check_pin_with_lockout(Db& db, std::string_view entered)
 
     // Saturating, so a corrupted huge count still locks for the longest time instead of wrapping; a
     // corrupted negative count starts from none instead of granting extra tries.
-    const std::int64_t before = std::max<std::int64_t>(state->failed_attempts, 0);
+    const std::int64_t before = std::max<std::int64_t>(*state->failed_attempts, 0);
     const std::int64_t failures = before == INT64_MAX ? INT64_MAX : before + 1;
     const std::int64_t lock = pin_lockout_seconds(failures);
     const std::int64_t locked_until = lock > 0 ? now + lock : 0;

@@ -6,8 +6,6 @@ import { resetStore } from "../../test/testStore";
 import { makeAccount } from "../../test/records";
 import { AccountsPage } from "./AccountsPage";
 
-// Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const ACTIVE = makeAccount(1, { name: "Salary", color: "#3b82f6", type: "credit_card" });
 const ARCHIVED = makeAccount(2, { name: "Old wallet", is_archived: 1 });
@@ -36,7 +34,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("cards", SLOW_MACHINE, () => {
+describe("cards", () => {
   it("hides archived accounts until Show Archived is ticked, which re-loads them", async () => {
     render(<AccountsPage />);
     expect(screen.getAllByTestId("account-card").map((card) => card.getAttribute("data-account-id"))).toEqual(["1"]);
@@ -68,7 +66,7 @@ describe("cards", SLOW_MACHINE, () => {
   });
 });
 
-describe("the create and edit dialogs", SLOW_MACHINE, () => {
+describe("the create and edit dialogs", () => {
   it("refuses a blank name without sending, then creates with a blank currency as INR", async () => {
     install({ create_account: makeAccount(9) });
     render(<AccountsPage />);
@@ -104,7 +102,7 @@ describe("the create and edit dialogs", SLOW_MACHINE, () => {
   });
 });
 
-describe("the ledger", SLOW_MACHINE, () => {
+describe("the ledger", () => {
   it("shows only the rows of the account it was opened for, whichever answer comes last", async () => {
     const answers = new Map<number, (rows: unknown[]) => void>();
     install({

@@ -7,7 +7,6 @@ import { makeAccount, makeCategory } from "../../test/records";
 import { BillsPage } from "./BillsPage";
 import { makeBill } from "./testBills";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const ACCOUNTS = [
   makeAccount(1, { name: "Everyday", type: "bank", currency: "INR", current_balance: 5000 }),
@@ -34,7 +33,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the tabs", SLOW_MACHINE, () => {
+describe("the tabs", () => {
   it("show their empty texts and counts without bills", () => {
     show([]);
     expect(screen.getByTestId("bills-tab-upcoming")).toHaveTextContent("Upcoming Dues (0)");
@@ -68,7 +67,7 @@ describe("the tabs", SLOW_MACHINE, () => {
   });
 });
 
-describe("paying and undoing", SLOW_MACHINE, () => {
+describe("paying and undoing", () => {
   it("confirms in the default account's currency, pays and re-loads; a refusal is alerted", async () => {
     const dollarsFirst = [ACCOUNTS[1], { ...ACCOUNTS[0], id: 3 }];
     show([makeBill(1, { name: "Gym", amount: 30 })], {
@@ -107,7 +106,7 @@ describe("paying and undoing", SLOW_MACHINE, () => {
   });
 });
 
-describe("the bill dialog and deletion", SLOW_MACHINE, () => {
+describe("the bill dialog and deletion", () => {
   it("adds a bill labelled in the chosen account's currency, after refusing a bad amount", async () => {
     show([], { create_bill: makeBill(9) });
     fireEvent.click(screen.getByTestId("bills-add"));

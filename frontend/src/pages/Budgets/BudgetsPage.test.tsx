@@ -6,7 +6,6 @@ import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBri
 import { makeCategory } from "../../test/records";
 import { BudgetsPage } from "./BudgetsPage";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 function makeBudget(id: number, patch: Partial<BudgetProgress> = {}): BudgetProgress {
   return {
@@ -43,7 +42,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("budget cards", SLOW_MACHINE, () => {
+describe("budget cards", () => {
   it("load on opening and show the empty state without budgets", async () => {
     show([]);
     await settle();
@@ -82,7 +81,7 @@ describe("budget cards", SLOW_MACHINE, () => {
   });
 });
 
-describe("the budget form", SLOW_MACHINE, () => {
+describe("the budget form", () => {
   it("offers only expense categories, selects all of them and creates the budget", async () => {
     show([], { create_budget: makeBudget(9) });
     fireEvent.click(screen.getByTestId("budgets-add"));
@@ -136,7 +135,7 @@ describe("the budget form", SLOW_MACHINE, () => {
   });
 });
 
-describe("deleting a budget", SLOW_MACHINE, () => {
+describe("deleting a budget", () => {
   it("asks in the page's own dialog, alerts a failure and keeps the dialog, closes on success", async () => {
     let refuse = true;
     show([makeBudget(4)], {

@@ -7,7 +7,6 @@ import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBri
 import { makeAccount } from "../../test/records";
 import { CalculatorsPage } from "./CalculatorsPage";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 let bridge: FakeBridge;
 const calls = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
@@ -27,7 +26,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the calculators page", SLOW_MACHINE, () => {
+describe("the calculators page", () => {
   it("keeps typed values within the field's limits", () => {
     render(<CalculatorsPage />);
     fireEvent.click(screen.getByTestId("calc-tenure-unit"));

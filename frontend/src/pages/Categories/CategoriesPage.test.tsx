@@ -59,7 +59,7 @@ describe("categories page", () => {
     render(<CategoriesPage />);
     fireEvent.click(within(card("Transport")).getByTestId("category-delete"));
     // The refusal arrives after the back end's answer: wait for it, however long the machine takes.
-    await waitFor(() => expect(alert).toHaveBeenCalled(), { timeout: 10000 });
+    await waitFor(() => expect(alert).toHaveBeenCalled());
 
     expect(confirm).toHaveBeenCalledWith('Are you sure you want to delete category "Transport"?');
     expect(alert).toHaveBeenCalledWith(
@@ -89,7 +89,7 @@ describe("categories page", () => {
     fireEvent.click(screen.getByTestId("category-form-submit"));
     // The form closes once the save and the reload of the list have answered and React has rendered;
     // wait for that, not for a number of ticks.
-    await waitFor(() => expect(screen.queryByTestId("category-form")).toBeNull(), { timeout: 10000 });
+    await waitFor(() => expect(screen.queryByTestId("category-form")).toBeNull());
 
     expect(bridge.calls.find((call) => call.cmd === "create_category")?.args).toEqual({
       payload: { name: "Bonus", kind: "income", parent_id: null, icon: "tag", color: "#10b981" },

@@ -8,8 +8,6 @@ import { makeAccount, makeCategory } from "../../test/records";
 import { DebtsPage } from "./DebtsPage";
 import { makeDebt } from "./testData";
 
-// Rendering a whole page takes seconds on a busy machine; the default 5 s is too tight.
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const ACCOUNTS = [makeAccount(1, { name: "Old", is_archived: 1 }), makeAccount(2, { name: "Salary" })];
 const CATEGORIES = [makeCategory(5, { name: "Salary", kind: "income" }), makeCategory(6, { name: "Travel" })];
@@ -49,7 +47,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the list", SLOW_MACHINE, () => {
+describe("the list", () => {
   it("loads debts, accounts without the archived and categories when shown, and counts settled ones apart", async () => {
     await showPage();
     expect(bridge.commands().slice(0, 3).sort()).toEqual(["get_accounts", "get_categories", "get_debts"]);
@@ -116,7 +114,7 @@ describe("the list", SLOW_MACHINE, () => {
   });
 });
 
-describe("the dialogs", SLOW_MACHINE, () => {
+describe("the dialogs", () => {
   it("creates a half-drawn facility deposited into the active account, then re-loads what it moved", async () => {
     install({ create_debt: 31 });
     await showPage();

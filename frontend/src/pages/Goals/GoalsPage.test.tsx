@@ -8,7 +8,6 @@ import { makeAccount } from "../../test/records";
 import { GoalsPage } from "./GoalsPage";
 import { makeGoal } from "./testData";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 let bridge: FakeBridge;
 let goals: Goal[];
@@ -35,7 +34,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the goals page", SLOW_MACHINE, () => {
+describe("the goals page", () => {
   it("reads zero everywhere with no goals, never loads on its own, and offers to create one", () => {
     render(<GoalsPage />);
     expect(screen.getByTestId("goals-total-target")).toHaveTextContent("USD 0.00");

@@ -7,7 +7,6 @@ import { makeAccount, makeHolding } from "../../test/records";
 import { resetStore } from "../../test/testStore";
 import { InvestmentsPage } from "./InvestmentsPage";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const INR_BROKER = makeAccount(1, { name: "Zerodha", type: "investment", currency: "INR" });
 const USD_BROKER = makeAccount(2, { name: "Binance", type: "investment", currency: "USD" });
@@ -53,7 +52,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the page", SLOW_MACHINE, () => {
+describe("the page", () => {
   it("loads holdings, the summary and active accounts, and shows the rows with their figures", async () => {
     await renderPage();
     expect(calls("get_accounts")).toEqual([{ includeArchived: false }]);
@@ -97,7 +96,7 @@ describe("the page", SLOW_MACHINE, () => {
   });
 });
 
-describe("the row price editor", SLOW_MACHINE, () => {
+describe("the row price editor", () => {
   const openEditor = () => fireEvent.click(within(row(11)).getByTestId("holding-quick-price"));
   const editor = () => screen.queryByTestId("price-editor-input") as HTMLInputElement | null;
 
@@ -141,7 +140,7 @@ describe("the row price editor", SLOW_MACHINE, () => {
   });
 });
 
-describe("the dialogs", SLOW_MACHINE, () => {
+describe("the dialogs", () => {
   it("add: follows the chosen account's currency, shows the back end's refusal and keeps the input", async () => {
     install({
       create_holding: () => {

@@ -7,7 +7,6 @@ import { makeAccount } from "../../test/records";
 import { resetStore } from "../../test/testStore";
 import { ReportsPage } from "./ReportsPage";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const spent = (name: string, total: number, percentage: number): CategorySpendingReportItem => ({
   category_id: null, category_name: name, icon: null, color: null, total_spent: total, percentage, transaction_count: 2,
@@ -68,7 +67,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("the spending and trend tabs", SLOW_MACHINE, () => {
+describe("the spending and trend tabs", () => {
   it("opens on this month's spending for all accounts and re-loads for the chosen account", async () => {
     await renderPage();
     expect(calls("get_category_spending_report")).toEqual([
@@ -161,7 +160,7 @@ describe("the spending and trend tabs", SLOW_MACHINE, () => {
   });
 });
 
-describe("the net-worth and investment tabs", SLOW_MACHINE, () => {
+describe("the net-worth and investment tabs", () => {
   it("loads as many snapshots as the range asks, and a snapshot then shows the whole history", async () => {
     const recording = deferred<null>();
     install({

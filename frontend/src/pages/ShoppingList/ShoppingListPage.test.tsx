@@ -7,7 +7,6 @@ import { makeAccount, makeTransaction } from "../../test/records";
 import { resetStore } from "../../test/testStore";
 import { ShoppingListPage } from "./ShoppingListPage";
 
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const item = (id: number, name: string, is_checked: 0 | 1, note: string | null = null): ShoppingListItem => ({
   id, name, is_checked, note, created_at: "2026-12-14 10:00:00",
@@ -58,7 +57,7 @@ const namesIn = (group: string) =>
   within(screen.getByTestId(group)).queryAllByTestId("shopping-name").map((el) => el.textContent);
 const callsOf = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
 
-describe("shopping list page", SLOW_MACHINE, () => {
+describe("shopping list page", () => {
   it("fills a chip's name without adding, then adds the item trimmed and empties the fields", async () => {
     await renderPage();
     fireEvent.click(screen.getAllByTestId("shopping-chip").find((chip) => chip.textContent === "💊 Medicines & Health")!);

@@ -8,8 +8,6 @@ import { TransactionsPage } from "./TransactionsPage";
 import { makeTransaction } from "../../test/records";
 import { matchesTransactionFilter } from "./transactionFilter";
 
-// Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const EXPENSE_A = makeTransaction(1, { note: "Groceries", base_amount: 40, amount: 40 });
 const INCOME_B = makeTransaction(2, { type: "income", note: "Salary", base_amount: 500, amount: 500 });
@@ -49,7 +47,7 @@ afterEach(() => {
   removeFakeBridge();
 });
 
-describe("loading", SLOW_MACHINE, () => {
+describe("loading", () => {
   it("loads once 300 ms after the page opens and once 300 ms after typing stops", async () => {
     render(<TransactionsPage />);
     await advance(299);
@@ -79,7 +77,7 @@ describe("loading", SLOW_MACHINE, () => {
   });
 });
 
-describe("keeping to the filter", SLOW_MACHINE, () => {
+describe("keeping to the filter", () => {
   it("lists, totals and exports only matching rows after another page re-loads everything", async () => {
     render(<TransactionsPage />);
     fireEvent.click(screen.getByTestId("filter-type-expense"));
@@ -156,7 +154,7 @@ describe("keeping to the filter", SLOW_MACHINE, () => {
   });
 });
 
-describe("rows", SLOW_MACHINE, () => {
+describe("rows", () => {
   it("draws only the rows in sight of a long list", () => {
     const many = Array.from({ length: 100_000 }, (_, i) => makeTransaction(i + 1));
     useAppStore.setState({ transactions: many });

@@ -7,8 +7,6 @@ import { resetStore } from "../../test/testStore";
 import { TransactionFormModal, type TransactionFormModalProps } from "./TransactionFormModal";
 import { makeAccount, makeCategory, makeTransaction } from "../../test/records";
 
-// Rendering a whole dialog or page takes seconds on a busy machine; the default 5 s is too tight.
-const SLOW_MACHINE = { timeout: 20_000 };
 
 const ACCOUNTS = [makeAccount(1, { name: "Old card", is_archived: 1 }), makeAccount(2, { name: "Salary" }), makeAccount(3, { name: "Wallet", currency: "USD" })];
 const CATEGORIES = [makeCategory(7, { name: "Food" }), makeCategory(8, { name: "Snacks", parent_id: 7 }), makeCategory(9, { name: "Pay", kind: "income" })];
@@ -53,7 +51,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("saving", SLOW_MACHINE, () => {
+describe("saving", () => {
   it("records a new expense and calls onSaved before onClose", async () => {
     const { order } = renderForm();
     expect(screen.getByRole("heading", { name: "New Transaction" })).toBeInTheDocument();
@@ -129,7 +127,7 @@ describe("saving", SLOW_MACHINE, () => {
   });
 });
 
-describe("the form's own rules", SLOW_MACHINE, () => {
+describe("the form's own rules", () => {
   it("refuses a transfer without destination and sends nothing", async () => {
     renderForm();
     fireEvent.click(screen.getByTestId("txn-type-transfer"));
