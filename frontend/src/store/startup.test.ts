@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { STORAGE_KEYS } from "../format";
+import { STORAGE_KEYS, todayIso } from "../format";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
+import { makeTransaction } from "../test/records";
 import { DEMO_SETTINGS } from "./fields";
 import { createAppStore } from "./useAppStore";
 
@@ -11,7 +12,9 @@ const COLLECTION_COMMANDS = [
   "get_holdings", "get_portfolio_summary", "get_exchange_rates", "get_debts", "get_net_worth_summary",
   "get_net_worth_history", "get_payment_methods",
 ];
+const LIST = "get_transaction_changes";
 const sorted = (list: string[]) => [...list].sort();
+const RECENT_ROWS = [6, 5, 4, 3, 2, 1].map((id) => makeTransaction(id));
 
 beforeEach(() => {
   localStorage.clear();
@@ -29,6 +32,7 @@ describe("start-up sequence", () => {
       process_recurring_rules: 3,
       check_and_snapshot_net_worth: true,
       check_and_run_daily_backup: "/data/backups/tavrine-2024-03-05.db",
+      get_transactions: RECENT_ROWS,
     });
     const store = createAppStore();
     await store.getState().initApp();
@@ -43,8 +47,11 @@ describe("start-up sequence", () => {
       "check_and_snapshot_net_worth", "get_net_worth_history", "check_and_run_daily_backup", "get_backups_list",
       "get_app_settings",
     ]);
-    expect(sorted(cmds.slice(14, 33))).toEqual(sorted(COLLECTION_COMMANDS));
-    expect(cmds.slice(33)).toEqual(["check_app_update"]);
+    // The small read of the latest rows first, every other collection at once, the update check once the
+    // first screen can show, and the transaction list last.
+    expect(cmds[14]).toBe("get_transactions");
+    expect(sorted(cmds.slice(15, 33))).toEqual(sorted(COLLECTION_COMMANDS.filter((c) => c !== LIST)));
+    expect(cmds.slice(33)).toEqual(["check_app_update", LIST]);
     expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: true, error: null });
   });
 
@@ -58,12 +65,12 @@ describe("start-up sequence", () => {
       "get_startup_status", "get_app_settings", "process_recurring_rules", "check_and_snapshot_net_worth",
       "check_and_run_daily_backup",
     ]);
-    expect(bridge.pendingCount()).toBe(19);
+    expect(bridge.pendingCount()).toBe(18); // the list is asked for once the first screen shows
     expect(store.getState()).toMatchObject({ isLoading: true, isUnlocked: true });
     bridge.release();
     await started;
     await flush();
-    expect(bridge.commands().at(-1)).toBe("check_app_update");
+    expect(bridge.commands().slice(-2)).toEqual(["check_app_update", LIST]);
     expect(bridge.commands()).not.toContain("get_backups_list");
     expect(store.getState().isLoading).toBe(false);
   });
@@ -114,6 +121,48 @@ describe("start-up sequence", () => {
       settings: DEMO_SETTINGS, theme: "dark", isUnlocked: true, isLoading: false, error: null, accounts: [],
     });
     expect(document.body.classList.contains("theme-dark")).toBe(false);
+  });
+});
+
+describe("the first screen and the transaction list", () => {
+  it("end the splash once every other collection is in, the list still on its way and marked so", async () => {
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
+    bridge.hold(LIST);
+    const store = createAppStore();
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(bridge.pendingCount()).toBe(1));
+    expect(store.getState()).toMatchObject({ isLoading: false, collectionsArriving: ["transactions"] });
+    expect(store.getState().recentTransactions?.map((t) => t.id)).toEqual([6, 5, 4, 3, 2]);
+    bridge.release();
+    await started;
+    expect(store.getState().collectionsArriving).toEqual([]);
+  });
+
+  it.each([
+    { name: "the latest month when it holds five", counts: [5], recent: [5, 4, 3, 2, 1] },
+    { name: "the latest 400 days when the month holds fewer", counts: [2, 6], recent: [6, 5, 4, 3, 2] },
+    { name: "none when neither does: the dashboard waits for the list", counts: [2, 3], recent: null },
+  ])("take the recent rows from $name", async ({ counts, recent }) => {
+    const asked: string[] = [];
+    const bridge = installFakeBridge({
+      get_transactions: ({ filter }: Record<string, unknown>) => {
+        asked.push((filter as { start_date: string }).start_date);
+        const count = counts[asked.length - 1];
+        return Array.from({ length: count }, (_, i) => makeTransaction(count - i));
+      },
+    });
+    bridge.hold(LIST);
+    const store = createAppStore();
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(bridge.pendingCount()).toBe(1));
+    expect(store.getState().recentTransactions?.map((t) => t.id) ?? null).toEqual(recent);
+    const daysAgo = (days: number) => {
+      const now = new Date();
+      return todayIso(new Date(now.getFullYear(), now.getMonth(), now.getDate() - days));
+    };
+    expect(asked).toEqual([daysAgo(31), daysAgo(400)].slice(0, counts.length));
+    bridge.release();
+    await started;
   });
 });
 
