@@ -3,9 +3,11 @@ import clsx from "clsx";
 import { Camera, Eye, EyeOff, Plus } from "lucide-react";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { APP_VERSION } from "../shell/appInfo";
+import { useStepwiseReveal } from "../shell/stepwiseReveal";
 import { useAppStore } from "../store";
 import { ActiveAccountsCard } from "./ActiveAccountsCard";
 import { BalanceTiles } from "./BalanceTiles";
+import { WhenArrived } from "./CardLoading";
 import { CashflowProjectionCard } from "./CashflowProjectionCard";
 import { mutedText } from "./cardStyles";
 import { FinancialHealthCard } from "./FinancialHealthCard";
@@ -19,6 +21,9 @@ import { UpcomingBillsCard } from "./UpcomingBillsCard";
 /** Clicks this soon after the page appears are ignored: they belong to whatever opened the page. */
 const ADD_TRANSACTION_GRACE_MS = 400;
 
+/** The page's parts, top to bottom: the header, net worth, the month and balances, the analysis row, the rest. */
+const SECTIONS = 5;
+
 /** The first page: the store condensed into one scrolling column. */
 export function DashboardPage() {
   const theme = useAppStore((s) => s.theme);
@@ -27,6 +32,8 @@ export function DashboardPage() {
   const recordNetWorthSnapshot = useAppStore((s) => s.recordNetWorthSnapshot);
   const [formOpen, setFormOpen] = useState(false);
   const [firstRenderAt] = useState(() => Date.now());
+  // The first screen after the splash is drawn top first, a part per frame (shell/stepwiseReveal.ts).
+  const sections = useStepwiseReveal(SECTIONS);
   const light = theme === "light";
 
   // Once per mount, also under strict mode's repeated effects; nothing is awaited.
@@ -61,7 +68,7 @@ export function DashboardPage() {
     : "border-zinc-700 bg-zinc-900 text-zinc-300 hover:bg-zinc-800";
 
   return (
-    <div className="space-y-6" data-testid="dashboard-page">
+    <div className="space-y-6" data-testid="dashboard-page" aria-busy={sections < SECTIONS || undefined}>
       <header className="flex flex-wrap items-start justify-between gap-4">
         <div>
           <h1 className={clsx("flex items-center gap-2 text-2xl font-black", light ? "text-slate-900" : "text-white")}>
@@ -110,20 +117,51 @@ export function DashboardPage() {
         </div>
       </header>
 
-      <NetWorthCard />
-      <MonthTiles />
-      <PendingBanner />
-      <BalanceTiles />
-      <div className="grid gap-6 lg:grid-cols-2">
-        <FinancialHealthCard />
-        <CashflowProjectionCard />
-      </div>
-      <RecentTransactionsCard />
-      <ActiveAccountsCard />
-      <div className="grid gap-6 lg:grid-cols-2">
-        <GoalsCard />
-        <UpcomingBillsCard />
-      </div>
+      {/* After an unlock the collections fill in while the page shows: each card waits for its own. */}
+      {sections >= 2 && (
+        <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
+          <NetWorthCard />
+        </WhenArrived>
+      )}
+      {sections >= 3 && (
+        <>
+          <WhenArrived fields={["monthSummary"]}>
+            <MonthTiles />
+          </WhenArrived>
+          <WhenArrived fields={["monthSummary"]} waiting={null}>
+            <PendingBanner />
+          </WhenArrived>
+          <WhenArrived fields={["netWorthSummary", "accounts"]}>
+            <BalanceTiles />
+          </WhenArrived>
+        </>
+      )}
+      {sections >= 4 && (
+        <div className="grid gap-6 lg:grid-cols-2">
+          <WhenArrived fields={["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"]}>
+            <FinancialHealthCard />
+          </WhenArrived>
+          <WhenArrived fields={["accounts", "recurringRules", "bills"]}>
+            <CashflowProjectionCard />
+          </WhenArrived>
+        </div>
+      )}
+      {sections >= 5 && (
+        <>
+          <RecentTransactionsCard />
+          <WhenArrived fields={["accounts"]}>
+            <ActiveAccountsCard />
+          </WhenArrived>
+          <div className="grid gap-6 lg:grid-cols-2">
+            <WhenArrived fields={["goals"]}>
+              <GoalsCard />
+            </WhenArrived>
+            <WhenArrived fields={["bills"]}>
+              <UpcomingBillsCard />
+            </WhenArrived>
+          </div>
+        </>
+      )}
 
       <TransactionFormModal isOpen={formOpen} onClose={() => setFormOpen(false)} onSaved={reloadAfterSave} />
     </div>
