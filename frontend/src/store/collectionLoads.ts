@@ -93,13 +93,17 @@ export interface CollectionLoadOptions {
 
 /**
  * The collection loads after the start-up maintenance steps: the small collections all at once (with the
- * small read of the recent rows sent first, so that it is answered first), then, after the frame that
- * shows them, the transaction list. Resolves once everything is in.
+ * small read of the recent rows sent first, so that it is answered first), then `beforeList`, then, after
+ * the frame that shows the first screen, the transaction list. Resolves once everything is in.
  */
-export async function loadCollections(api: StoreAccess, options: CollectionLoadOptions = {}) {
+export async function loadCollections(
+  api: StoreAccess,
+  options: CollectionLoadOptions & { beforeList?: () => Promise<unknown> } = {},
+) {
   const recent = readRecentTransactions(api);
   await loadMarking(api, FIRST_SCREEN_LOADS);
   options.onFirstScreen?.();
+  await options.beforeList?.();
   await afterNextFrame();
   await Promise.all([loadMarking(api, [LIST_LOAD]), recent]);
 }

@@ -121,8 +121,9 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
       markCollectionsArriving(api);
       await store.processRecurringRules();
       await store.checkAndSnapshotNetWorth();
-      await store.checkAndRunDailyBackup();
-      await loadCollections(api, options);
+      // The daily backup changes nothing the first screen shows (a copy of the file, its time in the
+      // settings): it runs once that screen's collections are in, not before them.
+      await loadCollections(api, { ...options, beforeList: () => store.checkAndRunDailyBackup() });
     },
 
     async processRecurringRules(options = {}) {

@@ -43,15 +43,14 @@ describe("start-up sequence", () => {
     expect(sorted(cmds.slice(3, 9))).toEqual(sorted([
       "get_accounts", "get_transaction_changes", "get_recurring_rules", "get_month_summary", "get_budgets", "get_net_worth_summary",
     ]));
-    expect(cmds.slice(9, 14)).toEqual([
-      "check_and_snapshot_net_worth", "get_net_worth_history", "check_and_run_daily_backup", "get_backups_list",
-      "get_app_settings",
-    ]);
+    expect(cmds.slice(9, 11)).toEqual(["check_and_snapshot_net_worth", "get_net_worth_history"]);
     // The small read of the latest rows first, every other collection at once, the update check once the
-    // first screen can show, and the transaction list last.
-    expect(cmds[14]).toBe("get_transactions");
-    expect(sorted(cmds.slice(15, 33))).toEqual(sorted(COLLECTION_COMMANDS.filter((c) => c !== LIST)));
-    expect(cmds.slice(33)).toEqual(["check_app_update", LIST]);
+    // first screen can show, the daily backup (which changes nothing it shows), and the transaction list last.
+    expect(cmds[11]).toBe("get_transactions");
+    expect(sorted(cmds.slice(12, 30))).toEqual(sorted(COLLECTION_COMMANDS.filter((c) => c !== LIST)));
+    expect(cmds.slice(30)).toEqual([
+      "check_app_update", "check_and_run_daily_backup", "get_backups_list", "get_app_settings", LIST,
+    ]);
     expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: true, error: null });
   });
 
@@ -61,16 +60,15 @@ describe("start-up sequence", () => {
     const store = createAppStore();
     const started = store.getState().initApp();
     await flush();
-    expect(bridge.commands().slice(0, 5)).toEqual([
+    expect(bridge.commands().slice(0, 4)).toEqual([
       "get_startup_status", "get_app_settings", "process_recurring_rules", "check_and_snapshot_net_worth",
-      "check_and_run_daily_backup",
     ]);
     expect(bridge.pendingCount()).toBe(18); // the list is asked for once the first screen shows
     expect(store.getState()).toMatchObject({ isLoading: true, isUnlocked: true });
     bridge.release();
     await started;
     await flush();
-    expect(bridge.commands().slice(-2)).toEqual(["check_app_update", LIST]);
+    expect(bridge.commands().slice(-3)).toEqual(["check_app_update", "check_and_run_daily_backup", LIST]);
     expect(bridge.commands()).not.toContain("get_backups_list");
     expect(store.getState().isLoading).toBe(false);
   });
@@ -97,10 +95,8 @@ describe("start-up sequence", () => {
     await flush();
     expect(result.valid).toBe(true);
     expect(store.getState().isUnlocked).toBe(true);
-    expect(bridge.commands().slice(2, 6)).toEqual([
-      "verify_pin", "process_recurring_rules", "check_and_snapshot_net_worth", "check_and_run_daily_backup",
-    ]);
-    expect(bridge.commands().at(-1)).toBe("check_app_update");
+    expect(bridge.commands().slice(2, 5)).toEqual(["verify_pin", "process_recurring_rules", "check_and_snapshot_net_worth"]);
+    expect(bridge.commands().slice(-3)).toEqual(["check_and_run_daily_backup", LIST, "check_app_update"]);
   });
 
   it("leaves the splash and shows the message when a step fails", async () => {
