@@ -115,6 +115,7 @@
     if (root.textContent.includes("Starting Tavrine")) mark("splash");
     const dashboard = document.querySelector('[data-testid="dashboard-page"]');
     if (dashboard) mark("dashboard");
+    if (dashboard) mark(`dashboard.${dashboard.childElementCount}`); // its parts, as they are drawn
     if (dashboard && !dashboard.matches('[aria-busy="true"]') && !dashboard.querySelector('[aria-busy="true"]'))
       mark("dashboardComplete");
     if (document.querySelector('[data-testid="recent-transactions"] li, [data-testid="recent-transactions-empty"]'))

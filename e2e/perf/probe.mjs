@@ -77,3 +77,18 @@ export function startFigures(probe, launchedMs) {
     supported: probe.supported,
   };
 }
+
+// Resolves once the page has had a quiet second: every call answered and no stretch over 50 ms without a
+// turn for a timer (the transaction list arriving after the start is such a stretch).
+export const WAIT_PAGE_QUIET = `
+  const done = arguments[0];
+  const probe = window.__tavrineProbe;
+  const check = () => {
+    const now = performance.now();
+    const busyUntil = probe.tasks.reduce((end, [start, ms]) => Math.max(end, start + ms), 0);
+    const pending = probe.calls.some((c) => c[1] === null);
+    if (!pending && now - busyUntil > 1000 && now - probe.t0 > 1000) return done(true);
+    setTimeout(check, 100);
+  };
+  check();`;
+

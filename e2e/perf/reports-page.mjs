@@ -6,7 +6,7 @@
 //
 // TAVRINE_BINARY names the program (default build/tavrine, built with its pages; measure a Release build),
 // TAVRINE_GENERATOR the generator (default build/bench/tavrine_generate_book). Each round starts the
-// program once on each book. On every tab, every range is clicked in turn; a click counts as drawn at the
+// program once on each book and opens the page once the start is over (the transaction list in). On every tab, every range is clicked in turn; a click counts as drawn at the
 // first frame in which every call it caused is answered, the tab shows no loading state and shows its rows
 // or its empty message. page-probe.js (injected at document start) records the frames: the longest gap
 // from the click to 1.6 s after the drawn frame covers the charts' animations.
@@ -16,7 +16,7 @@ import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
-import { longestGap, probeEnv } from "./probe.mjs";
+import { WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
 import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
@@ -85,6 +85,7 @@ async function oneBook(transactions) {
     await app.driver.setTimeouts({ script: LONG });
     await app.find(tid("dashboard-page"), LONG);
     await idle(app);
+    await app.executeAsync(WAIT_PAGE_QUIET); // the transaction list has arrived behind the dashboard
     const reports = elementRef(await findByText(app, "aside nav button", "Reports"));
     figures["Reports page opened (spending, this month)"] = await clickAndTime(app, reports, TABS[0]);
     await idle(app);

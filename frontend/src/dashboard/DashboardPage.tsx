@@ -3,7 +3,7 @@ import clsx from "clsx";
 import { Camera, Eye, EyeOff, Plus } from "lucide-react";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { APP_VERSION } from "../shell/appInfo";
-import { useStepwiseReveal } from "../shell/stepwiseReveal";
+import { RevealHoldContext, useStepwiseReveal } from "../shell/stepwiseReveal";
 import { useAppStore } from "../store";
 import { ActiveAccountsCard } from "./ActiveAccountsCard";
 import { BalanceTiles } from "./BalanceTiles";
@@ -33,7 +33,7 @@ export function DashboardPage() {
   const [formOpen, setFormOpen] = useState(false);
   const [firstRenderAt] = useState(() => Date.now());
   // The first screen after the splash is drawn top first, a part per frame (shell/stepwiseReveal.ts).
-  const sections = useStepwiseReveal(SECTIONS);
+  const { shown: sections, hold } = useStepwiseReveal(SECTIONS);
   const light = theme === "light";
 
   // Once per mount, also under strict mode's repeated effects; nothing is awaited.
@@ -68,7 +68,7 @@ export function DashboardPage() {
     : "border-zinc-700 bg-zinc-900 text-zinc-300 hover:bg-zinc-800";
 
   return (
-    <div className="space-y-6" data-testid="dashboard-page" aria-busy={sections < SECTIONS || undefined}>
+    <div className="space-y-6" data-testid="dashboard-page" aria-busy={hold !== null || undefined}>
       <header className="flex flex-wrap items-start justify-between gap-4">
         <div>
           <h1 className={clsx("flex items-center gap-2 text-2xl font-black", light ? "text-slate-900" : "text-white")}>
@@ -119,9 +119,11 @@ export function DashboardPage() {
 
       {/* After an unlock the collections fill in while the page shows: each card waits for its own. */}
       {sections >= 2 && (
-        <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
-          <NetWorthCard />
-        </WhenArrived>
+        <RevealHoldContext.Provider value={hold}>
+          <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
+            <NetWorthCard />
+          </WhenArrived>
+        </RevealHoldContext.Provider>
       )}
       {sections >= 3 && (
         <>

@@ -6,10 +6,10 @@ import type { NetWorthTrendChartProps } from "./NetWorthTrendChart";
 
 // The chart itself, a module of its own: the charting library is loaded beside the main module and
 // evaluated in a task of its own, not inside the first screen's.
-export function NetWorthAreaChart({ series, masked }: NetWorthTrendChartProps) {
+export function NetWorthAreaChart({ series, masked, onDrawn }: NetWorthTrendChartProps) {
   const light = useAppStore((s) => s.theme) === "light";
   return (
-    <MeasuredChart>
+    <MeasuredChart onDrawn={onDrawn}>
       {({ width, height }) => (
         <AreaChart width={width} height={height} data={series} margin={{ top: 5, right: 10, left: 10, bottom: 0 }}>
           <defs>

@@ -1,4 +1,5 @@
-import { Suspense, lazy, useMemo } from "react";
+import { Suspense, lazy, useMemo, useState } from "react";
+import { useRevealHold } from "../shell/stepwiseReveal";
 import { todayIso } from "../format";
 import { useAppStore } from "../store";
 import type { NetWorthSnapshotItem } from "../store/types";
@@ -23,17 +24,24 @@ export function useTrendSeries(): TrendPoint[] {
 export interface NetWorthTrendChartProps {
   series: TrendPoint[];
   masked: (amount: unknown) => string;
+  /** Told once the chart has been drawn for the first time. */
+  onDrawn?: () => void;
 }
 
 // Asked for as soon as this module runs, during the splash, so that it is in when the dashboard shows.
 const areaChart = import("./NetWorthAreaChart");
 const NetWorthAreaChart = lazy(() => areaChart.then((m) => ({ default: m.NetWorthAreaChart })));
 
-/** The snapshot trend; its box stays empty for the moment the chart module takes to arrive. */
+/**
+ * The snapshot trend; its box stays empty (and busy) for the moment the chart module takes to arrive. On
+ * the first screen the page's next part waits until the chart has drawn.
+ */
 export function NetWorthTrendChart(props: NetWorthTrendChartProps) {
+  const [drawn, setDrawn] = useState(false);
+  useRevealHold(drawn);
   return (
-    <Suspense fallback={null}>
-      <NetWorthAreaChart {...props} />
+    <Suspense fallback={<div className="h-full w-full" aria-busy="true" />}>
+      <NetWorthAreaChart {...props} onDrawn={() => setDrawn(true)} />
     </Suspense>
   );
 }

@@ -31,9 +31,11 @@ const FIRST_SCREEN: readonly Sample[] = [
   ),
 ];
 
-/** Starts looking the fonts up, one per task; the returned function stops it. */
-export function warmUpFonts(): () => void {
-  if (typeof document === "undefined" || typeof window === "undefined" || !document.body) return () => {};
+let stopRunning: (() => void) | null = null;
+
+/** Starts looking the fonts up, a few per task, unless it runs already; stopFontWarmUp ends it. */
+export function startFontWarmUp() {
+  if (stopRunning !== null || typeof document === "undefined" || !document.body) return;
   const box = document.createElement("div");
   box.setAttribute("aria-hidden", "true");
   // Out of sight and out of the page's own layout: laying it out touches nothing else.
@@ -45,8 +47,9 @@ export function warmUpFonts(): () => void {
     if (timer !== null) clearTimeout(timer);
     timer = null;
     box.remove();
+    stopRunning = null;
   };
-  // A few samples per task, as many as fit in a frame's time, so the splash keeps moving.
+  // As many samples per task as fit in a frame's time, so the splash keeps moving.
   const next = () => {
     const until = performance.now() + 12;
     do {
@@ -63,6 +66,11 @@ export function warmUpFonts(): () => void {
     } while (performance.now() < until);
     timer = setTimeout(next, 0);
   };
-  next();
-  return stop;
+  timer = setTimeout(next, 0);
+  stopRunning = stop;
+}
+
+/** Ends the look-ups once the first screen draws itself: from then on its own layout meets the rest. */
+export function stopFontWarmUp() {
+  stopRunning?.();
 }

@@ -1,25 +1,49 @@
 // The first page after the splash draws itself in steps, top first, one step per frame. Drawn at once,
 // the whole dashboard is laid out and painted in one go, a few hundred milliseconds on a loaded machine
-// in which the window shows nothing new; in steps, each frame carries a part. Later visits draw at once.
-import { createContext, useContext, useEffect, useState } from "react";
+// in which the window shows nothing new; in steps, each frame carries a part. A part that draws itself
+// later (a chart, sized once the page is laid out) holds the next step back until it has drawn, so that
+// it gets a task of its own too. Later visits draw at once.
+import { createContext, useCallback, useContext, useEffect, useState } from "react";
 import { useAppStore } from "../store";
 
 /** Answers once, for the first page after the splash, whether it may draw itself in steps. */
 export const StepwiseRevealContext = createContext<() => boolean>(() => false);
 
-/** How many of a page's `count` sections to draw now: all, or for the first screen one more per frame. */
-export function useStepwiseReveal(count: number): number {
+/** Inside a page drawn in steps: takes a hold on the next step; the returned function lets it go. */
+export const RevealHoldContext = createContext<(() => () => void) | null>(null);
+
+export interface StepwiseReveal {
+  /** How many of the page's sections to draw now. */
+  shown: number;
+  /** For RevealHoldContext: null once nothing is drawn in steps any more. */
+  hold: (() => () => void) | null;
+}
+
+/** A page's `count` sections: all at once, or for the first screen one more per frame. */
+export function useStepwiseReveal(count: number): StepwiseReveal {
   const takeReveal = useContext(StepwiseRevealContext);
   const [shown, setShown] = useState(() => {
     if (!takeReveal()) return count;
     useAppStore.getState().setDrawingFirstScreen(true); // the list waits until the last step is drawn
     return 1;
   });
+  const [holds, setHolds] = useState(0);
+  const hold = useCallback(() => {
+    let held = true;
+    setHolds((n) => n + 1);
+    return () => {
+      if (held) setHolds((n) => n - 1);
+      held = false;
+    };
+  }, []);
+  const done = shown >= count && holds === 0;
+
   useEffect(() => {
-    if (shown >= count) {
+    if (done) {
       useAppStore.getState().setDrawingFirstScreen(false);
       return;
     }
+    if (holds > 0 || shown >= count) return;
     // The next section is drawn in a task after the frame that shows this one.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const next = () => (timer = setTimeout(() => setShown((n) => n + 1), 0));
@@ -29,8 +53,25 @@ export function useStepwiseReveal(count: number): number {
       if (frame !== null) cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [shown, count]);
+  }, [done, holds, shown, count]);
   // Left before the last step: nothing is drawn in steps any more.
   useEffect(() => () => useAppStore.getState().setDrawingFirstScreen(false), []);
-  return shown;
+  return { shown, hold: done ? null : hold };
+}
+
+// A part that has not drawn itself by then (its box never got a size) lets the page go on all the same.
+const HOLD_LIMIT_MS = 1000;
+
+/** For a part that draws itself later: holds the page's next step until `drawn` turns true. */
+export function useRevealHold(drawn: boolean) {
+  const hold = useContext(RevealHoldContext);
+  useEffect(() => {
+    if (hold === null || drawn) return;
+    const letGo = hold();
+    const limit = setTimeout(letGo, HOLD_LIMIT_MS);
+    return () => {
+      clearTimeout(limit);
+      letGo();
+    };
+  }, [hold, drawn]);
 }

@@ -20,9 +20,9 @@ export interface ChartSize {
  * then drawn in a task of its own. (recharts' ResponsiveContainer measures while React commits instead,
  * which forces the layout of the whole page inside the commit and draws the chart once more at once: on
  * a page that has just appeared that is one long stretch without a frame.) Without a ResizeObserver
- * nothing is drawn, as with ResponsiveContainer.
+ * nothing is drawn, as with ResponsiveContainer. The box is marked busy until its chart is drawn.
  */
-export function MeasuredChart({ children }: { children: (size: ChartSize) => ReactNode }) {
+export function MeasuredChart({ children, onDrawn }: { children: (size: ChartSize) => ReactNode; onDrawn?: () => void }) {
   const box = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<ChartSize | null>(null);
 
@@ -39,8 +39,11 @@ export function MeasuredChart({ children }: { children: (size: ChartSize) => Rea
   }, []);
 
   const drawable = size !== null && size.width > 0 && size.height > 0;
+  useEffect(() => {
+    if (drawable) onDrawn?.();
+  }, [drawable, onDrawn]);
   return (
-    <div ref={box} style={{ width: "100%", height: "100%" }}>
+    <div ref={box} style={{ width: "100%", height: "100%" }} aria-busy={drawable ? undefined : true}>
       {drawable ? children(size) : null}
     </div>
   );
