@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
 import clsx from "clsx";
 import { Camera, Eye, EyeOff, Plus } from "lucide-react";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
@@ -23,6 +23,65 @@ const ADD_TRANSACTION_GRACE_MS = 400;
 
 /** The page's parts, top to bottom: the header, net worth, the month and balances, the analysis row, the rest. */
 const SECTIONS = 5;
+
+// The page's parts below the header. Each is drawn once when it first shows and again only for what it
+// reads itself, not for every further part drawn after it. After an unlock the collections fill in while
+// the page shows: each card waits for its own.
+const NetWorthPart = memo(function NetWorthPart() {
+  return (
+    <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
+      <NetWorthCard />
+    </WhenArrived>
+  );
+});
+
+const MonthPart = memo(function MonthPart() {
+  return (
+    <>
+      <WhenArrived fields={["monthSummary"]}>
+        <MonthTiles />
+      </WhenArrived>
+      <WhenArrived fields={["monthSummary"]} waiting={null}>
+        <PendingBanner />
+      </WhenArrived>
+      <WhenArrived fields={["netWorthSummary", "accounts"]}>
+        <BalanceTiles />
+      </WhenArrived>
+    </>
+  );
+});
+
+const AnalysisPart = memo(function AnalysisPart() {
+  return (
+    <div className="grid gap-6 lg:grid-cols-2">
+      <WhenArrived fields={["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"]}>
+        <FinancialHealthCard />
+      </WhenArrived>
+      <WhenArrived fields={["accounts", "recurringRules", "bills"]}>
+        <CashflowProjectionCard />
+      </WhenArrived>
+    </div>
+  );
+});
+
+const ListsPart = memo(function ListsPart() {
+  return (
+    <>
+      <RecentTransactionsCard />
+      <WhenArrived fields={["accounts"]}>
+        <ActiveAccountsCard />
+      </WhenArrived>
+      <div className="grid gap-6 lg:grid-cols-2">
+        <WhenArrived fields={["goals"]}>
+          <GoalsCard />
+        </WhenArrived>
+        <WhenArrived fields={["bills"]}>
+          <UpcomingBillsCard />
+        </WhenArrived>
+      </div>
+    </>
+  );
+});
 
 /** The first page: the store condensed into one scrolling column. */
 export function DashboardPage() {
@@ -117,53 +176,14 @@ export function DashboardPage() {
         </div>
       </header>
 
-      {/* After an unlock the collections fill in while the page shows: each card waits for its own. */}
       {sections >= 2 && (
         <RevealHoldContext.Provider value={hold}>
-          <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
-            <NetWorthCard />
-          </WhenArrived>
+          <NetWorthPart />
         </RevealHoldContext.Provider>
       )}
-      {sections >= 3 && (
-        <>
-          <WhenArrived fields={["monthSummary"]}>
-            <MonthTiles />
-          </WhenArrived>
-          <WhenArrived fields={["monthSummary"]} waiting={null}>
-            <PendingBanner />
-          </WhenArrived>
-          <WhenArrived fields={["netWorthSummary", "accounts"]}>
-            <BalanceTiles />
-          </WhenArrived>
-        </>
-      )}
-      {sections >= 4 && (
-        <div className="grid gap-6 lg:grid-cols-2">
-          <WhenArrived fields={["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"]}>
-            <FinancialHealthCard />
-          </WhenArrived>
-          <WhenArrived fields={["accounts", "recurringRules", "bills"]}>
-            <CashflowProjectionCard />
-          </WhenArrived>
-        </div>
-      )}
-      {sections >= 5 && (
-        <>
-          <RecentTransactionsCard />
-          <WhenArrived fields={["accounts"]}>
-            <ActiveAccountsCard />
-          </WhenArrived>
-          <div className="grid gap-6 lg:grid-cols-2">
-            <WhenArrived fields={["goals"]}>
-              <GoalsCard />
-            </WhenArrived>
-            <WhenArrived fields={["bills"]}>
-              <UpcomingBillsCard />
-            </WhenArrived>
-          </div>
-        </>
-      )}
+      {sections >= 3 && <MonthPart />}
+      {sections >= 4 && <AnalysisPart />}
+      {sections >= 5 && <ListsPart />}
 
       <TransactionFormModal isOpen={formOpen} onClose={() => setFormOpen(false)} onSaved={reloadAfterSave} />
     </div>

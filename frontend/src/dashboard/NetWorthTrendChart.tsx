@@ -29,8 +29,12 @@ export interface NetWorthTrendChartProps {
 }
 
 // Asked for as soon as this module runs, during the splash, so that it is in when the dashboard shows.
-const areaChart = import("./NetWorthAreaChart");
-const NetWorthAreaChart = lazy(() => areaChart.then((m) => ({ default: m.NetWorthAreaChart })));
+// Once in, the chart is drawn directly: through Suspense, React would hold its first drawing back for up to
+// 300 ms after the fallback showed.
+type AreaChartModule = typeof import("./NetWorthAreaChart");
+let areaChartModule: AreaChartModule | null = null;
+const areaChart = import("./NetWorthAreaChart").then((m) => (areaChartModule = m));
+const LazyAreaChart = lazy(() => areaChart.then((m) => ({ default: m.NetWorthAreaChart })));
 
 /**
  * The snapshot trend; its box stays empty (and busy) for the moment the chart module takes to arrive. On
@@ -39,9 +43,11 @@ const NetWorthAreaChart = lazy(() => areaChart.then((m) => ({ default: m.NetWort
 export function NetWorthTrendChart(props: NetWorthTrendChartProps) {
   const [drawn, setDrawn] = useState(false);
   useRevealHold(drawn);
+  const chartProps = { ...props, onDrawn: () => setDrawn(true) };
+  if (areaChartModule) return <areaChartModule.NetWorthAreaChart {...chartProps} />;
   return (
     <Suspense fallback={<div className="h-full w-full" aria-busy="true" />}>
-      <NetWorthAreaChart {...props} onDrawn={() => setDrawn(true)} />
+      <LazyAreaChart {...chartProps} />
     </Suspense>
   );
 }

@@ -3,7 +3,7 @@
 // in which the window shows nothing new; in steps, each frame carries a part. A part that draws itself
 // later (a chart, sized once the page is laid out) holds the next step back until it has drawn, so that
 // it gets a task of its own too. Later visits draw at once.
-import { createContext, useCallback, useContext, useEffect, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useAppStore } from "../store";
 
 /** Answers once, for the first page after the splash, whether it may draw itself in steps. */
@@ -27,36 +27,46 @@ export function useStepwiseReveal(count: number): StepwiseReveal {
     useAppStore.getState().setDrawingFirstScreen(true); // the list waits until the last step is drawn
     return 1;
   });
-  const [holds, setHolds] = useState(0);
+  const [complete, setComplete] = useState(shown >= count);
+  // Holds are counted at once (a part takes its hold while React commits it, before any frame), and a
+  // hold let go makes the page look again.
+  const holds = useRef(0);
+  const [letGo, setLetGo] = useState(0);
   const hold = useCallback(() => {
+    holds.current += 1;
     let held = true;
-    setHolds((n) => n + 1);
     return () => {
-      if (held) setHolds((n) => n - 1);
+      if (!held) return;
       held = false;
+      holds.current -= 1;
+      setLetGo((n) => n + 1);
     };
   }, []);
-  const done = shown >= count && holds === 0;
 
   useEffect(() => {
-    if (done) {
+    if (complete) return;
+    if (shown >= count) {
+      if (holds.current > 0) return; // looked at again when a hold is let go
+      setComplete(true);
       useAppStore.getState().setDrawingFirstScreen(false);
       return;
     }
-    if (holds > 0 || shown >= count) return;
-    // The next section is drawn in a task after the frame that shows this one.
+    // The next section is drawn in a task after the frame that shows this one, unless a part holds it.
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const next = () => (timer = setTimeout(() => setShown((n) => n + 1), 0));
+    const next = () =>
+      (timer = setTimeout(() => {
+        if (holds.current === 0) setShown((n) => n + 1);
+      }, 0));
     const frame = typeof requestAnimationFrame === "function" ? requestAnimationFrame(next) : null;
     if (frame === null) next();
     return () => {
       if (frame !== null) cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [done, holds, shown, count]);
+  }, [complete, shown, count, letGo]);
   // Left before the last step: nothing is drawn in steps any more.
   useEffect(() => () => useAppStore.getState().setDrawingFirstScreen(false), []);
-  return { shown, hold: done ? null : hold };
+  return { shown, hold: complete ? null : hold };
 }
 
 // A part that has not drawn itself by then (its box never got a size) lets the page go on all the same.
@@ -65,7 +75,7 @@ const HOLD_LIMIT_MS = 1000;
 /** For a part that draws itself later: holds the page's next step until `drawn` turns true. */
 export function useRevealHold(drawn: boolean) {
   const hold = useContext(RevealHoldContext);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (hold === null || drawn) return;
     const letGo = hold();
     const limit = setTimeout(letGo, HOLD_LIMIT_MS);
