@@ -1,4 +1,4 @@
-import { Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import clsx from "clsx";
 import { RefreshCw } from "lucide-react";
 import { OPEN_WIZARD_EVENT, STORAGE_KEYS, writeLocalStorage } from "../format";
@@ -74,9 +74,10 @@ export function AppRoot() {
     return first;
   }, []);
 
-  // Once per page load, also under strict mode's repeated effects.
+  // Once per page load, also under strict mode's repeated effects. Started as the splash is committed,
+  // so that the first call to the back end is on its way while the splash is painted.
   const started = useRef(false);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (started.current) return;
     started.current = true;
     void initApp();

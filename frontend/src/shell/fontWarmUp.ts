@@ -43,7 +43,9 @@ export function startFontWarmUp() {
   document.body.appendChild(box);
   const queue = [...FIRST_SCREEN];
   let timer: ReturnType<typeof setTimeout> | null = null;
+  let stopped = false;
   const stop = () => {
+    stopped = true;
     if (timer !== null) clearTimeout(timer);
     timer = null;
     box.remove();
@@ -51,6 +53,7 @@ export function startFontWarmUp() {
   };
   // As many samples per task as fit in a frame's time, so the splash keeps moving.
   const next = () => {
+    if (stopped) return;
     const until = performance.now() + 12;
     do {
       const sample = queue.shift();
@@ -66,7 +69,9 @@ export function startFontWarmUp() {
     } while (performance.now() < until);
     timer = setTimeout(next, 0);
   };
-  timer = setTimeout(next, 0);
+  // From the task after the first frame: the splash is drawn first.
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => (timer = stopped ? null : setTimeout(next, 0)));
+  else timer = setTimeout(next, 0);
   stopRunning = stop;
 }
 
