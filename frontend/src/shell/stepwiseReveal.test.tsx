@@ -44,27 +44,28 @@ describe("drawing the first screen in steps", () => {
     expect(screen.getByTestId("page").getAttribute("aria-busy")).toBeNull();
   });
 
-  it("draws one more part per frame, waits for a late part, and holds the list's whole reads until done", async () => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
+  it("draws more parts frame by frame, waits for a late part, and holds the list's whole reads until done", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "performance"] });
     const frames = (n: number) => act(() => vi.advanceTimersByTimeAsync(n * 16));
     resetStore();
     let asked = 0;
     render(
       <StepwiseRevealContext.Provider value={() => asked++ === 0}>
-        <Page count={3} />
+        <Page count={4} />
       </StepwiseRevealContext.Provider>,
     );
     expect(parts()).toBe(1);
     expect(untilFirstScreenDrawn(api())).not.toBeNull();
+    // A quick step (every step is, here) is followed by a double one.
     await frames(2);
-    expect(parts()).toBe(2);
-    // The late part came with part 2 and holds part 3 back for as long as it has not drawn.
+    expect(parts()).toBe(3);
+    // The late part came with part 2 and holds part 4 back for as long as it has not drawn.
     await frames(20);
-    expect(parts()).toBe(2);
+    expect(parts()).toBe(3);
     expect(screen.getByTestId("page").getAttribute("aria-busy")).toBe("true");
     act(() => drawLatePart());
     await frames(2);
-    expect(parts()).toBe(3);
+    expect(parts()).toBe(4);
     expect(screen.getByTestId("page").getAttribute("aria-busy")).toBeNull();
     expect(untilFirstScreenDrawn(api())).toBeNull();
   });

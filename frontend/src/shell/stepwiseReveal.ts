@@ -6,6 +6,9 @@
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useAppStore } from "../store";
 
+// A step that took less than this, from its start to the frame after it, is followed by a double one.
+const QUICK_STEP_MS = 80;
+
 /** Answers once, for the first page after the splash, whether it may draw itself in steps. */
 export const StepwiseRevealContext = createContext<() => boolean>(() => false);
 
@@ -28,6 +31,7 @@ export function useStepwiseReveal(count: number): StepwiseReveal {
     return 1;
   });
   const [complete, setComplete] = useState(shown >= count);
+  const stepBegan = useRef(performance.now());
   // Holds are counted at once (a part takes its hold while React commits it, before any frame), and a
   // hold let go makes the page look again.
   const holds = useRef(0);
@@ -51,11 +55,15 @@ export function useStepwiseReveal(count: number): StepwiseReveal {
       useAppStore.getState().setDrawingFirstScreen(false);
       return;
     }
-    // The next section is drawn in a task after the frame that shows this one, unless a part holds it.
+    // The next section is drawn in a task after the frame that shows this one, unless a part holds it;
+    // when this step was quick (a fast or idle machine), the next one draws two sections.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const next = () =>
       (timer = setTimeout(() => {
-        if (holds.current === 0) setShown((n) => n + 1);
+        if (holds.current > 0) return;
+        const stride = performance.now() - stepBegan.current < QUICK_STEP_MS ? 2 : 1;
+        stepBegan.current = performance.now();
+        setShown((n) => Math.min(count, n + stride));
       }, 0));
     const frame = typeof requestAnimationFrame === "function" ? requestAnimationFrame(next) : null;
     if (frame === null) next();

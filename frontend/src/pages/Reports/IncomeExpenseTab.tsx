@@ -14,6 +14,13 @@ interface IncomeExpenseTabProps {
   code: string;
 }
 
+// Every how many periods a label is written: as many as fit side by side, some 50 px each ("2024-03" and
+// a gap). Given as a number, the chart places its labels without measuring each text in the page first
+// (120 months of measuring hold the window for a moment).
+const PERIOD_LABEL_PX = 50;
+export const periodTickInterval = (periods: number, width: number) =>
+  Math.max(0, Math.ceil((periods * PERIOD_LABEL_PX) / Math.max(width, 1)) - 1);
+
 const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red-400");
 const signOf = (amount: number) => (amount >= 0 ? "+" : "");
 
@@ -64,7 +71,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                 {({ width, height }) => (
                   <BarChart width={width} height={height} data={[...rows]}>
                     <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
-                    <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" />
+                    <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
                     <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
                     <Legend />
