@@ -53,7 +53,8 @@ const MonthPart = memo(function MonthPart() {
 
 const AnalysisPart = memo(function AnalysisPart() {
   return (
-    <div className="grid gap-6 lg:grid-cols-2">
+    // Side by side only where each card has room for its four figures in two pairs.
+    <div className="grid grid-cols-1 gap-6 xl:grid-cols-2">
       <WhenArrived fields={["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"]}>
         <FinancialHealthCard />
       </WhenArrived>
@@ -71,7 +72,7 @@ const ListsPart = memo(function ListsPart() {
       <WhenArrived fields={["accounts"]}>
         <ActiveAccountsCard />
       </WhenArrived>
-      <div className="grid gap-6 lg:grid-cols-2">
+      <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
         <WhenArrived fields={["goals"]}>
           <GoalsCard />
         </WhenArrived>

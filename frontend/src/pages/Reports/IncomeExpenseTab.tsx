@@ -5,6 +5,7 @@ import { formatCurrency } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
+import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
 
@@ -29,7 +30,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
   const animated = animates(2 * rows.length);
   return (
     <div className="space-y-6" data-testid="income-expense-tab">
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-4">
+      <FigureTiles basis={16}>
         <div className={CARD}>
           <p className={clsx(CARD_CAPTION, "flex items-center gap-1")}><ArrowUpRight size={14} className="text-emerald-400" />Total Income</p>
           <p className={clsx(CARD_VALUE, "text-emerald-400")} data-testid="trend-income">{formatCurrency(figures.income, code)}</p>
@@ -54,7 +55,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
             {figures.savingsRate.toFixed(1)}%
           </p>
         </div>
-      </div>
+      </FigureTiles>
 
       {loading ? (
         <ReportLoading text="Calculating trend metrics..." />
@@ -93,7 +94,8 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                   <th className={CELL}>Net Cashflow ({code})</th>
                 </tr>
               </thead>
-              <tbody>
+              {/* Months and figures only: none of them may break over two lines. */}
+              <tbody className="whitespace-nowrap">
                 {rows.map((row) => (
                   <tr key={row.period} data-testid="trend-row" className="border-b border-zinc-800/70 last:border-0">
                     <td className={clsx(CELL, "font-semibold text-white")}>{row.period}</td>
