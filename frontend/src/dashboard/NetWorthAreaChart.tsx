@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { Area, AreaChart, Tooltip, XAxis, YAxis } from "recharts";
 import { formatDate } from "../format";
 import { MeasuredChart } from "../pages/shared/MeasuredChart";
@@ -5,8 +6,9 @@ import { useAppStore } from "../store";
 import type { NetWorthTrendChartProps } from "./NetWorthTrendChart";
 
 // The chart itself, a module of its own: the charting library is loaded beside the main module and
-// evaluated in a task of its own, not inside the first screen's.
-export function NetWorthAreaChart({ series, masked, onDrawn }: NetWorthTrendChartProps) {
+// evaluated in a task of its own, not inside the first screen's. Drawing it is costly: it is drawn again
+// only when its props or the theme change.
+export const NetWorthAreaChart = memo(function NetWorthAreaChart({ series, masked, onDrawn }: NetWorthTrendChartProps) {
   const light = useAppStore((s) => s.theme) === "light";
   return (
     <MeasuredChart onDrawn={onDrawn}>
@@ -43,4 +45,4 @@ export function NetWorthAreaChart({ series, masked, onDrawn }: NetWorthTrendChar
       )}
     </MeasuredChart>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { Suspense, lazy, useMemo, useState } from "react";
+import { Suspense, lazy, useCallback, useMemo, useState } from "react";
 import { useRevealHold } from "../shell/stepwiseReveal";
 import { todayIso } from "../format";
 import { useAppStore } from "../store";
@@ -38,12 +38,14 @@ const LazyAreaChart = lazy(() => areaChart.then((m) => ({ default: m.NetWorthAre
 
 /**
  * The snapshot trend; its box stays empty (and busy) for the moment the chart module takes to arrive. On
- * the first screen the page's next part waits until the chart has drawn.
+ * the first screen the page's next part waits until the chart has drawn. The chart itself is drawn again
+ * only when what it shows changes, not when this wrapper is (its hold let go, the steps done).
  */
-export function NetWorthTrendChart(props: NetWorthTrendChartProps) {
+export function NetWorthTrendChart({ series, masked }: NetWorthTrendChartProps) {
   const [drawn, setDrawn] = useState(false);
   useRevealHold(drawn);
-  const chartProps = { ...props, onDrawn: () => setDrawn(true) };
+  const onDrawn = useCallback(() => setDrawn(true), []);
+  const chartProps = { series, masked, onDrawn };
   if (areaChartModule) return <areaChartModule.NetWorthAreaChart {...chartProps} />;
   return (
     <Suspense fallback={<div className="h-full w-full" aria-busy="true" />}>

@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { STORAGE_KEYS } from "../format";
 import { useAppStore, type Account, type AppStore } from "../store";
 import { AppRoot } from "./AppRoot";
+import { startAppEarly } from "./earlyStart";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { autoLockDelayMs } from "./hooks/useAutoLock";
 import { makeTransaction } from "../test/records";
@@ -50,6 +51,14 @@ describe("screen choice", () => {
     resetStore({ startupError: "disk I/O error", isLoading: false });
     render(<AppRoot />);
     expect(screen.getByText("disk I/O error")).toBeInTheDocument();
+    expect(useAppStore.getState().initApp).toHaveBeenCalledTimes(1);
+  });
+
+  it("does not start the store again when the main module has started it", () => {
+    resetStore({ isLoading: true });
+    startAppEarly();
+    render(<AppRoot />);
+    expect(screen.getByText("Starting Tavrine...")).toBeInTheDocument();
     expect(useAppStore.getState().initApp).toHaveBeenCalledTimes(1);
   });
 

@@ -6,6 +6,7 @@ import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { anyArriving, useAppStore } from "../store";
 import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";
+import { takeEarlyStart } from "./earlyStart";
 import { useAutoLock } from "./hooks/useAutoLock";
 import { useKeyboardShortcuts } from "./hooks/useKeyboardShortcuts";
 import { usePrivacyShield } from "./hooks/usePrivacyShield";
@@ -74,12 +75,14 @@ export function AppRoot() {
     return first;
   }, []);
 
-  // Once per page load, also under strict mode's repeated effects. Started as the splash is committed,
-  // so that the first call to the back end is on its way while the splash is painted.
+  // Once per page load, also under strict mode's repeated effects: by the main module as it runs, or
+  // else as the splash is committed, so that the first call to the back end is on its way while the
+  // splash is painted.
   const started = useRef(false);
   useLayoutEffect(() => {
     if (started.current) return;
     started.current = true;
+    if (takeEarlyStart()) return;
     void initApp();
   }, [initApp]);
 

@@ -42,17 +42,19 @@ export function startFontWarmUp() {
   box.style.cssText = "position:absolute;left:-10000px;top:0;visibility:hidden;contain:strict;width:1px;height:1px;overflow:hidden";
   document.body.appendChild(box);
   const queue = [...FIRST_SCREEN];
-  let timer: ReturnType<typeof setTimeout> | null = null;
   let stopped = false;
+  // Each task posts the next as a message: a chain of timers would wait 4 ms between tasks (the nesting
+  // clamp), time the splash spends waiting on the back end all the same.
+  const tasks = typeof MessageChannel === "function" ? new MessageChannel() : null;
+  const post = () => (tasks ? tasks.port2.postMessage(null) : setTimeout(next, 0));
   const stop = () => {
     stopped = true;
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
+    tasks?.port1.close();
     box.remove();
     stopRunning = null;
   };
   // As many samples per task as fit in a frame's time, so the splash keeps moving.
-  const next = () => {
+  function next() {
     if (stopped) return;
     const until = performance.now() + 12;
     do {
@@ -67,11 +69,12 @@ export function startFontWarmUp() {
       box.appendChild(line);
       void line.offsetWidth; // lays the sample out, which looks its font up
     } while (performance.now() < until);
-    timer = setTimeout(next, 0);
-  };
+    post();
+  }
+  if (tasks) tasks.port1.onmessage = next;
   // From the task after the first frame: the splash is drawn first.
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => (timer = stopped ? null : setTimeout(next, 0)));
-  else timer = setTimeout(next, 0);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => post());
+  else post();
   stopRunning = stop;
 }
 

@@ -52,18 +52,20 @@ export function useStepwiseReveal(count: number): StepwiseReveal {
     if (shown >= count) {
       if (holds.current > 0) return; // looked at again when a hold is let go
       setComplete(true);
-      useAppStore.getState().setDrawingFirstScreen(false);
       return;
     }
     // The next section is drawn in a task after the frame that shows this one, unless a part holds it;
-    // when this step was quick (a fast or idle machine), the next one draws two sections.
+    // when this step was quick (a fast or idle machine), the next one draws two sections. The last step
+    // completes the page in the same drawing: there is nothing left for a part in it to hold back.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const next = () =>
       (timer = setTimeout(() => {
         if (holds.current > 0) return;
         const stride = performance.now() - stepBegan.current < QUICK_STEP_MS ? 2 : 1;
         stepBegan.current = performance.now();
-        setShown((n) => Math.min(count, n + stride));
+        const target = Math.min(count, shown + stride);
+        setShown(target);
+        if (target >= count) setComplete(true);
       }, 0));
     const frame = typeof requestAnimationFrame === "function" ? requestAnimationFrame(next) : null;
     if (frame === null) next();
@@ -72,7 +74,10 @@ export function useStepwiseReveal(count: number): StepwiseReveal {
       clearTimeout(timer);
     };
   }, [complete, shown, count, letGo]);
-  // Left before the last step: nothing is drawn in steps any more.
+  // Once the last step is drawn, or when the page is left before it, the list's whole reads may go on.
+  useEffect(() => {
+    if (complete) useAppStore.getState().setDrawingFirstScreen(false);
+  }, [complete]);
   useEffect(() => () => useAppStore.getState().setDrawingFirstScreen(false), []);
   return { shown, hold: complete ? null : hold };
 }

@@ -6,9 +6,12 @@
 // window for a second, so it is asked for only once the first screen has been drawn. Until a collection
 // is in, it is listed in `collectionsArriving`, and whatever shows it waits (a page or a card shows its
 // loading state): nothing is ever drawn from a collection that has not arrived. Meanwhile the dashboard's
-// few recent rows come from a small read of the latest days (`recentTransactions`).
+// few recent rows come from a small read of the latest days (`recentTransactions`). A book with too few
+// rows in those days is a short one (or one long left alone): its list is asked for at once instead, and
+// the dashboard's rows come from it.
 import type { StoreAccess } from "./access";
 import type { FieldName } from "./fields";
+import { forgetListReadsLetThrough, letListReadsThrough } from "./firstScreenGate";
 import { invokeShared } from "./invoke";
 import { COLLECTION_LOADS, loadTable, type LoadName } from "./loadTable";
 import { todayIso } from "../format";
@@ -62,20 +65,24 @@ function daysAgo(days: number): string {
   return todayIso(new Date(now.getFullYear(), now.getMonth(), now.getDate() - days));
 }
 
-async function readRecentTransactions(api: StoreAccess) {
+/** Whether the recent rows are in, or the dashboard has to wait for the list; "moot" once the list is in. */
+type RecentRead = "found" | "short" | "moot";
+
+async function readRecentTransactions(api: StoreAccess): Promise<RecentRead> {
   for (const days of RECENT_WINDOWS_DAYS) {
-    if (!api.get().collectionsArriving.includes("transactions")) return;
+    if (!api.get().collectionsArriving.includes("transactions")) return "moot";
     let rows;
     try {
       rows = await invokeShared("get_transactions", { filter: { start_date: daysAgo(days) } });
     } catch {
-      return; // the list's own load reports what is wrong; the card waits for it
+      return "moot"; // the list's own load reports what is wrong; the card waits for it
     }
     if (rows.length >= RECENT_TRANSACTION_COUNT) {
       api.set({ recentTransactions: rows.slice(0, RECENT_TRANSACTION_COUNT) });
-      return;
+      return "found";
     }
   }
+  return "short";
 }
 
 /** Resolves once the window has drawn its next frame, or at once where nothing draws frames. */
@@ -94,24 +101,32 @@ export interface CollectionLoadOptions {
 /**
  * The collection loads after the start-up maintenance steps: the small collections all at once (with the
  * small read of the recent rows sent first, so that it is answered first), then `beforeList`, then, after
- * the frame that shows the first screen, the transaction list. Resolves once everything is in.
+ * the frame that shows the first screen, the transaction list. When the small read comes up short, the
+ * list is asked for as soon as it does, and nothing holds it back. Resolves once everything is in.
  */
 export async function loadCollections(
   api: StoreAccess,
   options: CollectionLoadOptions & { beforeList?: () => Promise<unknown> } = {},
 ) {
-  const recent = readRecentTransactions(api);
+  let list: Promise<void> | null = null;
+  const loadList = () => (list ??= loadMarking(api, [LIST_LOAD]));
+  const recent = readRecentTransactions(api).then((read) => {
+    if (read !== "short") return;
+    letListReadsThrough(api);
+    return loadList();
+  });
   await loadMarking(api, FIRST_SCREEN_LOADS);
   options.onFirstScreen?.();
   await options.beforeList?.();
   await afterNextFrame();
-  await Promise.all([loadMarking(api, [LIST_LOAD]), recent]);
+  await Promise.all([loadList(), recent]);
 }
 
 /** Marks every collection as on its way, from before the maintenance steps run until its load is in. */
 export function markCollectionsArriving(api: StoreAccess) {
   markArriving(api, COLLECTION_FIELDS);
   api.set({ recentTransactions: null });
+  forgetListReadsLetThrough(api);
 }
 
 /** A selector: whether any of `fields` is still on its way. */

@@ -55,7 +55,7 @@ describe("start-up sequence", () => {
   });
 
   it("skips every re-load when nothing was posted, snapshotted or backed up, and loads all at once", async () => {
-    const bridge = installFakeBridge();
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
     bridge.hold(...COLLECTION_COMMANDS);
     const store = createAppStore();
     const started = store.getState().initApp();
@@ -84,7 +84,7 @@ describe("start-up sequence", () => {
   });
 
   it("with a PIN reads only the settings and leaves the loads to the unlock", async () => {
-    const bridge = installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, has_pin: true } });
+    const bridge = installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, has_pin: true }, get_transactions: RECENT_ROWS });
     const store = createAppStore();
     await store.getState().initApp();
     await flush();
@@ -134,31 +134,44 @@ describe("the first screen and the transaction list", () => {
     expect(store.getState().collectionsArriving).toEqual([]);
   });
 
+  // The first screen is drawn in steps meanwhile, which holds whole reads of the list back; a book too
+  // short for the small read has its list read at once, through that hold, before the daily backup.
   it.each([
-    { name: "the latest month when it holds five", counts: [5], recent: [5, 4, 3, 2, 1] },
-    { name: "the latest 400 days when the month holds fewer", counts: [2, 6], recent: [6, 5, 4, 3, 2] },
-    { name: "none when neither does: the dashboard waits for the list", counts: [2, 3], recent: null },
-  ])("take the recent rows from $name", async ({ counts, recent }) => {
+    { name: "the latest month when it holds five", counts: [5], recent: [5, 4, 3, 2, 1], listAtOnce: false },
+    { name: "the latest 400 days when the month holds fewer", counts: [2, 6], recent: [6, 5, 4, 3, 2], listAtOnce: false },
+    { name: "the list, read at once, when neither holds five", counts: [2, 3], recent: null, listAtOnce: true },
+  ])("take the recent rows from $name", async ({ counts, recent, listAtOnce }) => {
     const asked: string[] = [];
     const bridge = installFakeBridge({
       get_transactions: ({ filter }: Record<string, unknown>) => {
-        asked.push((filter as { start_date: string }).start_date);
+        const start = (filter as { start_date?: string }).start_date;
+        if (start === undefined) return [3, 2, 1].map((id) => makeTransaction(id)); // the whole list
+        asked.push(start);
         const count = counts[asked.length - 1];
         return Array.from({ length: count }, (_, i) => makeTransaction(count - i));
       },
     });
-    bridge.hold(LIST);
+    bridge.hold("check_and_run_daily_backup");
     const store = createAppStore();
+    store.getState().setDrawingFirstScreen(true);
     const started = store.getState().initApp();
     await vi.waitFor(() => expect(bridge.pendingCount()).toBe(1));
+    await flush();
+    expect(store.getState().isLoading).toBe(false);
     expect(store.getState().recentTransactions?.map((t) => t.id) ?? null).toEqual(recent);
+    expect(bridge.commands().includes(LIST)).toBe(listAtOnce);
+    expect(store.getState().collectionsArriving).toEqual(listAtOnce ? [] : ["transactions"]);
     const daysAgo = (days: number) => {
       const now = new Date();
       return todayIso(new Date(now.getFullYear(), now.getMonth(), now.getDate() - days));
     };
     expect(asked).toEqual([daysAgo(31), daysAgo(400)].slice(0, counts.length));
     bridge.release();
+    await flush();
+    store.getState().setDrawingFirstScreen(false);
     await started;
+    expect(bridge.commands().filter((cmd) => cmd === LIST)).toHaveLength(1);
+    expect(store.getState().transactions.map((t) => t.id)).toEqual([3, 2, 1]);
   });
 });
 
