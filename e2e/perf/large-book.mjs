@@ -1,18 +1,27 @@
-// A large personal file must feel like an empty one. Starts the real program on a generated book of
-// 100,000 transactions and on the same book without transactions, one after the other for each round,
-// and measures in the real window what a user waits for:
+// A large personal file must feel like an empty one, and start like a native program. Starts the real
+// program on a generated book of 100,000 transactions and on the same book without transactions, and the
+// native GTK peer (peer.mjs) on 100,000 transactions and on none, one of each per round, and measures in
+// the real window what a user waits for:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- node e2e/perf/large-book.mjs [ROUNDS]
 //
-// TAVRINE_BINARY names the program (default build/tavrine), TAVRINE_GENERATOR the generator (default
-// build/bench/tavrine_generate_book). Page times are taken in the page with performance.now(); memory is
-// the resident size of the program and every process it started (the web views' processes).
+// TAVRINE_BINARY names the program (default build/tavrine; measure a Release build), TAVRINE_GENERATOR the
+// generator (default build/bench/tavrine_generate_book). The peer needs two packages installed by hand for
+// this measurement only (see peer.mjs); without them its rounds are skipped with a message.
+//
+// The start is timed from the launch of the program (the launcher's time stamp) to the first frame drawn
+// after the dashboard shows with every card's data; page-probe.js, injected at document start, records the
+// frames, so the longest stretch without a frame from the window's first frame to then is known too. Other
+// page times are taken in the page with performance.now(); memory is the resident size of the program and
+// every process it started (the web views' processes).
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
+import { Peer, peerMissing } from "./peer.mjs";
+import { WAIT_DASHBOARD_PAINTED, launchedAtMs, probeEnv, readProbe, startFigures } from "./probe.mjs";
 import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
@@ -88,6 +97,7 @@ async function recordOne(app, note) {
 
 async function oneRun(transactions) {
   const app = new App();
+  app.options.env = probeEnv(app.root);
   try {
     mkdirSync(app.dataDir, { recursive: true });
     execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
@@ -98,7 +108,10 @@ async function oneRun(transactions) {
     await app.driver.setTimeouts({ script: LONG });
     await app.find(tid("dashboard-page"), LONG);
     const dashboard = performance.now() - started;
-    step("dashboard");
+    await app.executeAsync(WAIT_DASHBOARD_PAINTED);
+    const start = startFigures(await readProbe(app), launchedAtMs(app.root));
+    step(`dashboard painted ${start.painted.toFixed(0)} ms after the launch; longest frame gap ${start.longestGap.toFixed(0)} ms`);
+    if (process.env.TAVRINE_PERF_DETAIL) console.error(JSON.stringify({ transactions, ...start }));
     await quiet(app);
     step("quiet");
     const quietAt = performance.now() - started;
@@ -114,7 +127,7 @@ async function oneRun(transactions) {
     }
     const memoryAfterCreates = residentMiB(app.pid);
     const full = transactions > 0 ? await timedCall(app, "get_transactions", { filter: {} }) : null;
-    return { dashboard, quietAt, memoryAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
+    return { dashboard, start, quietAt, memoryAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
   } finally {
     await app.stop();
     app.cleanUp();
@@ -137,9 +150,20 @@ async function main() {
   const large = [];
   const empty = [];
   const shell = [];
+  const peerLarge = [];
+  const peerEmpty = [];
+  const missing = peerMissing();
+  if (missing) console.log(`The native GTK peer is skipped: ${missing}`);
+  const peer = missing ? null : new Peer();
   for (let round = 0; round < ROUNDS; round += 1) {
     empty.push(await oneRun(0));
     large.push(await oneRun(100000));
+    if (peer) {
+      step("the native GTK peer on 100000 transactions");
+      peerLarge.push(peer.start(100000));
+      step("the native GTK peer on an empty file");
+      peerEmpty.push(peer.start(0));
+    }
     const app = new App();
     mkdirSync(app.dataDir, { recursive: true });
     execFileSync(GENERATOR, [app.dbPath, "100000"], { stdio: ["ignore", "ignore", "inherit"] });
@@ -152,10 +176,29 @@ async function main() {
     const e = m(empty, pickEmpty ?? pickLarge);
     console.log(`| ${what} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${(l / e).toFixed(2)}x |`);
   };
+  peer?.cleanUp();
   console.log(`rounds: ${ROUNDS}, medians; times in ms, memory in MiB`);
+  const startOf = (r) => r.start.painted;
+  if (peer) {
+    const tl = m(large, startOf);
+    const te = m(empty, startOf);
+    const pl = median(peerLarge.map((r) => r.ready));
+    const pe = median(peerEmpty.map((r) => r.ready));
+    console.log("| start -> dashboard painted | 100,000 rows | empty file |");
+    console.log("|---|---|---|");
+    console.log(`| Tavrine | ${tl.toFixed(0)} | ${te.toFixed(0)} |`);
+    console.log(`| the native GTK peer (main window showing the file) | ${pl.toFixed(0)} | ${pe.toFixed(0)} |`);
+    console.log(`| ratio to the peer on 100,000 rows | ${(tl / pl).toFixed(2)}x | ${(te / pl).toFixed(2)}x |`);
+    console.log(`| ratio to the peer on the same file | ${(tl / pl).toFixed(2)}x | ${(te / pe).toFixed(2)}x |`);
+    const perRound = large.map((r, i) => `${(startOf(r) / peerLarge[i].ready).toFixed(2)}/${(startOf(empty[i]) / peerLarge[i].ready).toFixed(2)}`);
+    console.log(`per round, 100,000 rows / empty file against the peer on 100,000: ${perRound.join(", ")}`);
+    console.log("");
+  }
   console.log("| what | 100,000 rows | empty file | ratio |");
   console.log("|---|---|---|---|");
-  row("start -> dashboard shown", (r) => r.dashboard);
+  row("start -> dashboard painted (from the launch)", startOf);
+  row("longest frame gap, first frame -> dashboard painted", (r) => r.start.longestGap);
+  row("start -> dashboard shown (from the driver's start, as before)", (r) => r.dashboard);
   row("start -> quiet (no reply pending)", (r) => r.quietAt);
   row('"Record" -> the new row counted (median of 3 creates)', (r) => median(r.records.map((x) => x.drawn)));
   row('"Record" -> every re-load answered', (r) => median(r.records.map((x) => x.settled)));

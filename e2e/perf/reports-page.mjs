@@ -1,117 +1,110 @@
-// How soon the Reports page shows its first tab in the real window on the 100,000-transaction book from
-// the benchmark generator. Not part of the test run; start it under a display:
+// How soon the Reports page draws each tab and range in the real window, on the 100,000-transaction book
+// from the benchmark generator and on the same book without transactions, and whether the window keeps
+// drawing frames meanwhile. Not part of the test run; start it under a display:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- node e2e/perf/reports-page.mjs [ROUNDS]
 //
-// TAVRINE_BINARY names the program (default build/tavrine, built with its pages), TAVRINE_GENERATOR the
-// generator (default build/bench/tavrine_generate_book). Times are taken inside the page with
-// performance.now(), so the driver's own round trips are not counted.
+// TAVRINE_BINARY names the program (default build/tavrine, built with its pages; measure a Release build),
+// TAVRINE_GENERATOR the generator (default build/bench/tavrine_generate_book). Each round starts the
+// program once on each book and opens the page once the start is over (the transaction list in). On every tab, every range is clicked in turn; a click counts as drawn at the
+// first frame in which every call it caused is answered, the tab shows no loading state and shows its rows
+// or its empty message. page-probe.js (injected at document start) records the frames: the longest gap
+// from the click to 1.6 s after the drawn frame covers the charts' animations.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
-import { eventually, findByText, sql, tid } from "../lib/pages.mjs";
+import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
+import { WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
+import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
-const LONG = 600000; // the start-up load of 100,000 rows can take minutes on a busy machine
+const ANIMATION_MS = 1600;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const ms = (value) => `${Math.round(value)} ms`;
-const series = (values) => (values.length === 1 ? ms(values[0]) : `${values.map(ms).join(", ")} (median ${ms(median(values))})`);
+const TABS = [
+  { id: "spending", container: "spending-tab", rows: "spending-row" },
+  { id: "income_expense", container: "income-expense-tab", rows: "trend-row" },
+  { id: "net_worth", container: "net-worth-tab", rows: "net-worth-row" },
+  // Its loading and empty states stand alone, outside the tab's own container.
+  { id: "investments", container: "reports-page", rows: "performance-row" },
+];
+// A tab opens on "This Month": it comes last, after "Custom", so that every click changes the range and the
+// next tab opens on "This Month" again, as a fresh visit does.
+const RANGES = ["last_month", "last_30_days", "last_90_days", "this_year", "all_time", "custom", "this_month"];
+const EMPTY_STATES = ['[data-testid="report-empty"]', '[data-testid="net-worth-first-snapshot"]'];
 
-const TIMED_CALL = `
-  const [cmd, args, done] = arguments;
+const step = (what) => process.stderr.write(`[perf] ${what}\n`);
+
+// Clicks the element (a CSS selector or an element) and resolves at the first frame in which the tab has
+// drawn what the click asked for. A click that asks the back end for nothing counts once its content shows
+// and a second has passed without a call.
+const CLICK_AND_TIME = `
+  const [target, container, rows, empties, done] = arguments;
+  const probe = window.__tavrineProbe;
+  const callsBefore = probe.calls.length;
   const start = performance.now();
-  window.__TAVRINE_IPC__.invoke(cmd, args).then(
-    (value) => done({ elapsed: performance.now() - start, rows: Array.isArray(value) ? value.length : null }),
-    (error) => done({ error: String(error) }));`;
+  (typeof target === "string" ? document.querySelector(target) : target).click();
+  const drawn = () => {
+    const calls = probe.calls.slice(callsBefore);
+    if (calls.length === 0 && performance.now() - start < 1000) return false;
+    if (calls.some((c) => c[1] === null)) return false;
+    const tab = document.querySelector('[data-testid="' + container + '"]');
+    if (!tab || tab.querySelector('[data-testid="report-loading"]')) return false;
+    return tab.querySelector('[data-testid="' + rows + '"]') !== null || empties.some((css) => tab.querySelector(css) !== null);
+  };
+  const check = () => {
+    if (!drawn()) return requestAnimationFrame(check);
+    const frame = performance.now();
+    const rowCount = document.querySelectorAll('[data-testid="' + rows + '"]').length;
+    setTimeout(() => done({ start, frame, rowCount }), ${ANIMATION_MS});
+  };
+  requestAnimationFrame(check);`;
 
-async function timedCall(app, cmd, args) {
-  const result = await app.executeAsync(TIMED_CALL, cmd, args);
-  if (result.error) throw new Error(`${cmd}: ${result.error}`);
-  return result;
+async function clickAndTime(app, target, tab) {
+  const result = await app.executeAsync(CLICK_AND_TIME, target, tab.container, tab.rows, EMPTY_STATES);
+  const frames = await app.execute("return window.__tavrineProbe.frames.slice(-400);");
+  const after = await app.execute(
+    "const [t] = arguments; const a = window.__tavrineProbe.after.find(([f]) => f === t); return a ? a[1] : 0;",
+    result.frame,
+  );
+  const gap = longestGap(frames, result.start, result.frame + ANIMATION_MS);
+  return { drawn: result.frame + after - result.start, gap: gap.gap, rows: result.rowCount };
 }
 
-// The program has answered everything the page asked for once a cheap call comes back at once twice
-// in a row (commands run one after the other, so it waits behind anything still being made).
-async function idle(app) {
-  let quick = 0;
-  await eventually("the page's own calls to finish", async () => {
-    quick = (await timedCall(app, "get_app_settings", {})).elapsed < 200 ? quick + 1 : 0;
-    return quick >= 2;
-  }, LONG);
-}
-
-// Clicks the sidebar entry from inside the page and resolves with the time until the first tab has its
-// figures: its table rows, or its empty message when the month has no expenses.
-const OPEN_AND_TIME = `
-  const [button, done] = arguments;
-  const start = performance.now();
-  const shown = () =>
-    document.querySelector('${tid("spending-row")}') !== null || document.querySelector('${tid("report-empty")}') !== null;
-  const observer = new MutationObserver(() => {
-    if (!shown()) return;
-    observer.disconnect();
-    done({ elapsed: performance.now() - start, rows: document.querySelectorAll('${tid("spending-row")}').length });
-  });
-  observer.observe(document.body, { childList: true, subtree: true });
-  button.click();`;
-
-// Clicks "All Time" and resolves with the time until the whole book's category rows are drawn.
-const ALL_TIME_AND_TIME = `
-  const [done] = arguments;
-  const start = performance.now();
-  const rows = () => document.querySelectorAll('${tid("spending-row")}').length;
-  const observer = new MutationObserver(() => {
-    if (rows() === 0) return;
-    observer.disconnect();
-    done({ elapsed: performance.now() - start, rows: rows() });
-  });
-  observer.observe(document.body, { childList: true, subtree: true });
-  document.querySelector('${tid("reports-range-all_time")}').click();`;
-
-async function main() {
-  if (!existsSync(GENERATOR)) {
-    throw new Error(`${GENERATOR} is missing: build it with cmake --build build --target tavrine_generate_book`);
-  }
+async function oneBook(transactions) {
   const app = new App();
+  app.options.env = probeEnv(app.root);
+  const figures = {};
   try {
     mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath], { stdio: ["ignore", "ignore", "inherit"] });
-    const [{ n: total }] = sql(app.dbPath, "SELECT count(*) AS n FROM transactions");
-
+    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    step(`start on ${transactions} transactions`);
     await app.start();
     await app.driver.setTimeouts({ script: LONG });
     await app.find(tid("dashboard-page"), LONG);
-
-    const opened = [];
-    const allTimeShown = [];
-    let rows = 0;
-    let allTimeRows = 0;
-    for (let round = 0; round < ROUNDS; round += 1) {
-      await app.driver.click(await findByText(app, "aside nav button", "Dashboard"));
-      await app.find(tid("dashboard-page"), LONG);
-      await idle(app);
-      const reports = await findByText(app, "aside nav button", "Reports");
-      const result = await app.executeAsync(OPEN_AND_TIME, elementRef(reports));
-      opened.push(result.elapsed);
-      rows = result.rows;
-      await idle(app);
-      const allTime = await app.executeAsync(ALL_TIME_AND_TIME);
-      allTimeShown.push(allTime.elapsed);
-      allTimeRows = allTime.rows;
-    }
     await idle(app);
-    const allTime = await timedCall(app, "get_category_spending_report", { filter: {} });
-    const trend = await timedCall(app, "get_income_expense_trend", { filter: {} });
-
-    console.log(`book: ${total} transactions over ten years`);
-    console.log(`Reports page, click to the first tab's figures (${rows} category rows this month): ${series(opened)}`);
-    console.log(`"All Time" on the first tab, click to its rows drawn (${allTimeRows} categories): ${series(allTimeShown)}`);
-    console.log(`get_category_spending_report through the bridge, all time (${allTime.rows} rows): ${ms(allTime.elapsed)}`);
-    console.log(`get_income_expense_trend through the bridge, all time (${trend.rows} months): ${ms(trend.elapsed)}`);
+    await app.executeAsync(WAIT_PAGE_QUIET); // the transaction list has arrived behind the dashboard
+    const reports = elementRef(await findByText(app, "aside nav button", "Reports"));
+    figures["Reports page opened (spending, this month)"] = await clickAndTime(app, reports, TABS[0]);
+    await idle(app);
+    for (const tab of TABS) {
+      if (tab !== TABS[0]) {
+        figures[`${tab.id} (tab)`] = await clickAndTime(app, tid(`reports-tab-${tab.id}`), tab);
+        await idle(app);
+      }
+      if (tab.id === "investments") continue;
+      for (const range of RANGES) {
+        figures[`${tab.id} / ${range}`] = await clickAndTime(app, tid(`reports-range-${range}`), tab);
+        await idle(app);
+      }
+    }
+    if (transactions > 0) {
+      figures.bridgeSpending = await timedCall(app, "get_category_spending_report", { filter: {} });
+      figures.bridgeTrend = await timedCall(app, "get_income_expense_trend", { filter: {} });
+    }
+    return figures;
   } catch (error) {
     error.message += `\nits standard error:\n${app.stderrFile ? app.stderr().slice(-3000) : ""}`;
     throw error;
@@ -119,6 +112,38 @@ async function main() {
     await app.stop();
     app.cleanUp();
   }
+}
+
+async function main() {
+  if (!existsSync(GENERATOR)) {
+    throw new Error(`${GENERATOR} is missing: build it with cmake --build build --target tavrine_generate_book`);
+  }
+  const large = [];
+  const empty = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    empty.push(await oneBook(0));
+    large.push(await oneBook(100000));
+  }
+  const m = (runs, key, pick) => median(runs.map((r) => pick(r[key])));
+  console.log(`rounds: ${ROUNDS}, medians; times in ms from the click to the frame that shows the content`);
+  console.log("| tab / range | 100,000 rows | empty file | bound 2x empty + 100 | longest frame gap 100,000 / empty | rows drawn (100,000) |");
+  console.log("|---|---:|---:|---:|---:|---:|");
+  let met = 0;
+  let total = 0;
+  for (const key of Object.keys(large[0]).filter((k) => !k.startsWith("bridge"))) {
+    const l = m(large, key, (f) => f.drawn);
+    const e = m(empty, key, (f) => f.drawn);
+    const bound = 2 * e + 100;
+    const gl = Math.max(...large.map((r) => r[key].gap));
+    const ge = Math.max(...empty.map((r) => r[key].gap));
+    const ok = l <= bound && gl <= 200 && ge <= 200;
+    met += ok ? 1 : 0;
+    total += 1;
+    console.log(`| ${key} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${bound.toFixed(0)} | ${gl.toFixed(0)} / ${ge.toFixed(0)} | ${large[0][key].rows} |${ok ? "" : " missed"}`);
+  }
+  console.log(`within the bound with no frame gap over 200 ms: ${met} of ${total}`);
+  console.log(`get_category_spending_report through the bridge, all time: ${m(large, "bridgeSpending", (f) => f.elapsed).toFixed(0)} ms`);
+  console.log(`get_income_expense_trend through the bridge, all time: ${m(large, "bridgeTrend", (f) => f.elapsed).toFixed(0)} ms`);
 }
 
 main().catch((error) => {

@@ -1,6 +1,7 @@
 #include "platform/main_window.h"
 
 #include "platform/app_scheme.h"
+#include "platform/automation_preload.h"
 #include "platform/permissions.h"
 #include "platform/url_opener.h"
 
@@ -24,6 +25,7 @@ MainWindow::MainWindow(const AppContext& app, Bridge& bridge, bool automation) :
                                          "user-content-manager", content, "is-controlled-by-automation",
                                          automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
+    if (automation) add_automation_preload(content);
     bridge.attach(content, view_);
     g_object_unref(content);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { PRIVACY_MASK, todayIso } from "../format";
-import type { AppStore, BillItem, NetWorthSummary, Transaction } from "../store";
+import { useAppStore, type AppStore, type BillItem, type NetWorthSummary, type Transaction } from "../store";
+import type { FieldName } from "../store/fields";
+import { makeTransaction } from "../test/records";
 import { resetStore, settingsWith } from "../test/testStore";
 import { DashboardPage } from "./DashboardPage";
 import { billsDueWithin } from "./UpcomingBillsCard";
@@ -57,5 +59,34 @@ describe("dashboard", () => {
     expect(screen.getByTestId("dashboard-privacy-toggle")).toHaveTextContent("Masked");
     fireEvent.click(screen.getByTestId("dashboard-privacy-toggle"));
     expect(screen.getByTestId("net-worth-value")).toHaveTextContent("₹1,000.00");
+  });
+
+  describe("while collections are on their way", () => {
+    // What the store may hold meanwhile: rows of a list that is not whole, and a summary of another day.
+    const partial = [makeTransaction(41, { note: "from part of the list" })];
+    const early = [5, 4, 3, 2, 1].map((id) => makeTransaction(id, { note: `latest ${id}` }));
+    const summary = { net_worth: 1234, total_accounts: 1234, total_investments: 0, total_debts: 0 } as NetWorthSummary;
+
+    it.each([
+      { name: "recent rows wait for the small read", arriving: ["transactions"], recentTransactions: null, busy: true, notes: [] },
+      { name: "recent rows come from the small read", arriving: ["transactions"], recentTransactions: early, busy: false, notes: early.map((t) => t.note) },
+      { name: "recent rows come from the list once it is in", arriving: [], recentTransactions: early, busy: false, notes: ["from part of the list"] },
+    ])("$name", ({ arriving, recentTransactions, busy, notes }) => {
+      renderDashboard({ collectionsArriving: arriving as FieldName[], transactions: partial, recentTransactions });
+      const card = screen.getByTestId("recent-transactions");
+      expect(card.getAttribute("aria-busy") === "true").toBe(busy);
+      expect(within(card).queryByText("Loading recent transactions...") !== null).toBe(busy);
+      const shown = within(card).queryAllByRole("listitem").map((row) => row.textContent ?? "");
+      expect(shown.length).toBe(notes.length);
+      notes.forEach((note, i) => expect(shown[i]).toContain(note));
+    });
+
+    it("a card shows its loading state, not a figure, until its collection is in", () => {
+      renderDashboard({ collectionsArriving: ["netWorthSummary"], netWorthSummary: summary });
+      expect(screen.queryByTestId("net-worth-value")).toBeNull();
+      expect(screen.getByTestId("month-income")).toBeInTheDocument(); // the month summary is in
+      act(() => useAppStore.setState({ collectionsArriving: [] }));
+      expect(screen.getByTestId("net-worth-value")).toHaveTextContent("₹1,234.00");
+    });
   });
 });

@@ -1,11 +1,13 @@
-import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
 import clsx from "clsx";
 import { Camera, Eye, EyeOff, Plus } from "lucide-react";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { APP_VERSION } from "../shell/appInfo";
+import { RevealHoldContext, useStepwiseReveal } from "../shell/stepwiseReveal";
 import { useAppStore } from "../store";
 import { ActiveAccountsCard } from "./ActiveAccountsCard";
 import { BalanceTiles } from "./BalanceTiles";
+import { WhenArrived } from "./CardLoading";
 import { CashflowProjectionCard } from "./CashflowProjectionCard";
 import { mutedText } from "./cardStyles";
 import { FinancialHealthCard } from "./FinancialHealthCard";
@@ -19,6 +21,69 @@ import { UpcomingBillsCard } from "./UpcomingBillsCard";
 /** Clicks this soon after the page appears are ignored: they belong to whatever opened the page. */
 const ADD_TRANSACTION_GRACE_MS = 400;
 
+/** The page's parts, top to bottom: the header, net worth, the month and balances, the analysis row, the rest. */
+const SECTIONS = 5;
+
+// The page's parts below the header. Each is drawn once when it first shows and again only for what it
+// reads itself, not for every further part drawn after it. After an unlock the collections fill in while
+// the page shows: each card waits for its own.
+const NetWorthPart = memo(function NetWorthPart() {
+  return (
+    <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
+      <NetWorthCard />
+    </WhenArrived>
+  );
+});
+
+const MonthPart = memo(function MonthPart() {
+  return (
+    <>
+      <WhenArrived fields={["monthSummary"]}>
+        <MonthTiles />
+      </WhenArrived>
+      <WhenArrived fields={["monthSummary"]} waiting={null}>
+        <PendingBanner />
+      </WhenArrived>
+      <WhenArrived fields={["netWorthSummary", "accounts"]}>
+        <BalanceTiles />
+      </WhenArrived>
+    </>
+  );
+});
+
+const AnalysisPart = memo(function AnalysisPart() {
+  return (
+    // Side by side only where each card has room for its four figures in two pairs.
+    <div className="grid grid-cols-1 gap-6 xl:grid-cols-2">
+      <WhenArrived fields={["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"]}>
+        <FinancialHealthCard />
+      </WhenArrived>
+      <WhenArrived fields={["accounts", "recurringRules", "bills"]}>
+        <CashflowProjectionCard />
+      </WhenArrived>
+    </div>
+  );
+});
+
+const ListsPart = memo(function ListsPart() {
+  return (
+    <>
+      <RecentTransactionsCard />
+      <WhenArrived fields={["accounts"]}>
+        <ActiveAccountsCard />
+      </WhenArrived>
+      <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
+        <WhenArrived fields={["goals"]}>
+          <GoalsCard />
+        </WhenArrived>
+        <WhenArrived fields={["bills"]}>
+          <UpcomingBillsCard />
+        </WhenArrived>
+      </div>
+    </>
+  );
+});
+
 /** The first page: the store condensed into one scrolling column. */
 export function DashboardPage() {
   const theme = useAppStore((s) => s.theme);
@@ -27,6 +92,8 @@ export function DashboardPage() {
   const recordNetWorthSnapshot = useAppStore((s) => s.recordNetWorthSnapshot);
   const [formOpen, setFormOpen] = useState(false);
   const [firstRenderAt] = useState(() => Date.now());
+  // The first screen after the splash is drawn top first, a part per frame (shell/stepwiseReveal.ts).
+  const { shown: sections, hold } = useStepwiseReveal(SECTIONS);
   const light = theme === "light";
 
   // Once per mount, also under strict mode's repeated effects; nothing is awaited.
@@ -61,7 +128,7 @@ export function DashboardPage() {
     : "border-zinc-700 bg-zinc-900 text-zinc-300 hover:bg-zinc-800";
 
   return (
-    <div className="space-y-6" data-testid="dashboard-page">
+    <div className="space-y-6" data-testid="dashboard-page" aria-busy={hold !== null || undefined}>
       <header className="flex flex-wrap items-start justify-between gap-4">
         <div>
           <h1 className={clsx("flex items-center gap-2 text-2xl font-black", light ? "text-slate-900" : "text-white")}>
@@ -110,21 +177,14 @@ export function DashboardPage() {
         </div>
       </header>
 
-      <NetWorthCard />
-      <MonthTiles />
-      <PendingBanner />
-      <BalanceTiles />
-      {/* Side by side only where each card has room for its four figures in two pairs. */}
-      <div className="grid grid-cols-1 gap-6 xl:grid-cols-2">
-        <FinancialHealthCard />
-        <CashflowProjectionCard />
-      </div>
-      <RecentTransactionsCard />
-      <ActiveAccountsCard />
-      <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
-        <GoalsCard />
-        <UpcomingBillsCard />
-      </div>
+      {sections >= 2 && (
+        <RevealHoldContext.Provider value={hold}>
+          <NetWorthPart />
+        </RevealHoldContext.Provider>
+      )}
+      {sections >= 3 && <MonthPart />}
+      {sections >= 4 && <AnalysisPart />}
+      {sections >= 5 && <ListsPart />}
 
       <TransactionFormModal isOpen={formOpen} onClose={() => setFormOpen(false)} onSaved={reloadAfterSave} />
     </div>

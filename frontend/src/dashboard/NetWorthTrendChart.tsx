@@ -1,6 +1,6 @@
-import { useMemo } from "react";
-import { Area, AreaChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
-import { formatDate, todayIso } from "../format";
+import { Suspense, lazy, useCallback, useMemo, useState } from "react";
+import { useRevealHold } from "../shell/stepwiseReveal";
+import { todayIso } from "../format";
 import { useAppStore } from "../store";
 import type { NetWorthSnapshotItem } from "../store/types";
 
@@ -21,44 +21,35 @@ export function useTrendSeries(): TrendPoint[] {
   return useMemo(() => trendSeries(history, netWorth), [history, netWorth]);
 }
 
-interface NetWorthTrendChartProps {
+export interface NetWorthTrendChartProps {
   series: TrendPoint[];
   masked: (amount: unknown) => string;
+  /** Told once the chart has been drawn for the first time. */
+  onDrawn?: () => void;
 }
 
+// Asked for as soon as this module runs, during the splash, so that it is in when the dashboard shows.
+// Once in, the chart is drawn directly: through Suspense, React would hold its first drawing back for up to
+// 300 ms after the fallback showed.
+type AreaChartModule = typeof import("./NetWorthAreaChart");
+let areaChartModule: AreaChartModule | null = null;
+const areaChart = import("./NetWorthAreaChart").then((m) => (areaChartModule = m));
+const LazyAreaChart = lazy(() => areaChart.then((m) => ({ default: m.NetWorthAreaChart })));
+
+/**
+ * The snapshot trend; its box stays empty (and busy) for the moment the chart module takes to arrive. On
+ * the first screen the page's next part waits until the chart has drawn. The chart itself is drawn again
+ * only when what it shows changes, not when this wrapper is (its hold let go, the steps done).
+ */
 export function NetWorthTrendChart({ series, masked }: NetWorthTrendChartProps) {
-  const light = useAppStore((s) => s.theme) === "light";
+  const [drawn, setDrawn] = useState(false);
+  useRevealHold(drawn);
+  const onDrawn = useCallback(() => setDrawn(true), []);
+  const chartProps = { series, masked, onDrawn };
+  if (areaChartModule) return <areaChartModule.NetWorthAreaChart {...chartProps} />;
   return (
-    <ResponsiveContainer width="100%" height="100%">
-      <AreaChart data={series} margin={{ top: 5, right: 10, left: 10, bottom: 0 }}>
-        <defs>
-          <linearGradient id="networthGradient" x1="0" y1="0" x2="0" y2="1">
-            <stop offset="5%" stopColor="#8b5cf6" stopOpacity={0.4} />
-            <stop offset="95%" stopColor="#8b5cf6" stopOpacity={0} />
-          </linearGradient>
-        </defs>
-        <XAxis
-          dataKey="date"
-          tickFormatter={(value) => formatDate(String(value))}
-          tick={{ fontSize: 10, fontWeight: 700 }}
-          tickLine={false}
-          stroke={light ? "#64748b" : "#a1a1aa"}
-        />
-        <YAxis hide domain={["auto", "auto"]} />
-        <Tooltip
-          labelFormatter={(label) => formatDate(String(label))}
-          formatter={(value) => [masked(value), "Net Worth"]}
-          contentStyle={{
-            background: light ? "#ffffff" : "#18181b",
-            border: `1px solid ${light ? "#cbd5e1" : "#3f3f46"}`,
-            borderRadius: "0.75rem",
-            fontSize: "11px",
-            fontWeight: 800,
-          }}
-          itemStyle={{ color: "#7c3aed" }}
-        />
-        <Area type="monotone" dataKey="net_worth" stroke="#a855f7" strokeWidth={2.5} fill="url(#networthGradient)" />
-      </AreaChart>
-    </ResponsiveContainer>
+    <Suspense fallback={<div className="h-full w-full" aria-busy="true" />}>
+      <LazyAreaChart {...chartProps} />
+    </Suspense>
   );
 }

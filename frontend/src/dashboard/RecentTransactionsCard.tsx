@@ -1,12 +1,11 @@
 import clsx from "clsx";
 import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight } from "lucide-react";
 import { formatDate } from "../format";
-import { useAppStore } from "../store";
+import { RECENT_TRANSACTION_COUNT, anyArriving, useAppStore } from "../store";
 import type { Transaction } from "../store/types";
+import { LoadingLine } from "./CardLoading";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
-
-const RECENT_COUNT = 5;
 
 const LOOK = {
   income: { icon: ArrowUpRight, tone: "text-emerald-500", badge: "bg-emerald-500/15", sign: "+" },
@@ -19,24 +18,32 @@ export function transactionTitle(txn: Transaction): string {
   return txn.category_name || "Uncategorized";
 }
 
-/** The five latest transactions, unconfirmed ones included, as the store lists them. */
+/**
+ * The five latest transactions, unconfirmed ones included, as the store lists them. While the list is on
+ * its way they come from the store's small read of the latest days, and until that is in the card shows
+ * its loading state: never rows taken from part of the list.
+ */
 export function RecentTransactionsCard() {
   const theme = useAppStore((s) => s.theme);
   const transactions = useAppStore((s) => s.transactions);
+  const listArriving = useAppStore(anyArriving(["transactions"]));
+  const early = useAppStore((s) => s.recentTransactions);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const masked = useMaskedAmount();
-  const recent = transactions.slice(0, RECENT_COUNT);
+  const recent = listArriving ? early : transactions.slice(0, RECENT_TRANSACTION_COUNT);
   const light = theme === "light";
 
   return (
-    <section className={cardClass(theme)} data-testid="recent-transactions">
+    <section className={cardClass(theme)} data-testid="recent-transactions" aria-busy={recent === null ? true : undefined}>
       <div className="mb-4 flex items-center justify-between">
         <h3 className={clsx("text-base font-bold", headingText(theme))}>Recent Transactions</h3>
         <button type="button" onClick={() => setActiveTab("transactions")} className={linkClass(theme)}>
           View all transactions →
         </button>
       </div>
-      {recent.length === 0 ? (
+      {recent === null ? (
+        <LoadingLine text="Loading recent transactions..." />
+      ) : recent.length === 0 ? (
         <div className={clsx("rounded-xl border border-dashed p-6 text-center text-sm", light ? "border-slate-300" : "border-zinc-700", mutedText(theme))}>
           No recent transactions recorded yet.
         </div>

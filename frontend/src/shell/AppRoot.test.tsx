@@ -3,8 +3,10 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { STORAGE_KEYS } from "../format";
 import { useAppStore, type Account, type AppStore } from "../store";
 import { AppRoot } from "./AppRoot";
+import { startAppEarly } from "./earlyStart";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { autoLockDelayMs } from "./hooks/useAutoLock";
+import { makeTransaction } from "../test/records";
 import { resetStore, settingsWith } from "../test/testStore";
 
 const unlocked = (overrides: Partial<AppStore> = {}): Partial<AppStore> => ({
@@ -52,6 +54,14 @@ describe("screen choice", () => {
     expect(useAppStore.getState().initApp).toHaveBeenCalledTimes(1);
   });
 
+  it("does not start the store again when the main module has started it", () => {
+    resetStore({ isLoading: true });
+    startAppEarly();
+    render(<AppRoot />);
+    expect(screen.getByText("Starting Tavrine...")).toBeInTheDocument();
+    expect(useAppStore.getState().initApp).toHaveBeenCalledTimes(1);
+  });
+
   it("loads a page module on demand and keeps the page across lock and unlock", async () => {
     resetStore(unlocked());
     render(<AppRoot />);
@@ -61,6 +71,24 @@ describe("screen choice", () => {
     expect(screen.queryByRole("navigation")).toBeNull();
     act(() => useAppStore.setState({ isUnlocked: true }));
     expect(await screen.findByRole("heading", { name: "Financial Reports & Analytics" })).toBeInTheDocument();
+  });
+});
+
+describe("a page whose collections are on their way", () => {
+  it("shows the page area's loading state until they are in, then the page", async () => {
+    localStorage.setItem(STORAGE_KEYS.wizardCompleted, "true");
+    // What the store holds meanwhile is not the whole list: the page must not count it.
+    const partial = [makeTransaction(1)];
+    resetStore(unlocked({
+      collectionsArriving: ["transactions"], activeTab: "transactions", transactions: partial,
+      loadTransactions: vi.fn(async () => {}),
+    }));
+    render(<AppRoot />);
+    expect(screen.getByTestId("page-loading")).toBeInTheDocument();
+    expect(screen.queryByTestId("totals-count")).toBeNull();
+    act(() => useAppStore.setState({ collectionsArriving: [], transactions: [makeTransaction(1), makeTransaction(2)] }));
+    expect(await screen.findByTestId("totals-count")).toHaveTextContent("2 txns");
+    expect(screen.queryByTestId("page-loading")).toBeNull();
   });
 });
 

@@ -1,36 +1,42 @@
-import { Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import clsx from "clsx";
 import { RefreshCw } from "lucide-react";
 import { OPEN_WIZARD_EVENT, STORAGE_KEYS, writeLocalStorage } from "../format";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
-import { useAppStore } from "../store";
+import { anyArriving, useAppStore } from "../store";
 import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";
+import { takeEarlyStart } from "./earlyStart";
 import { useAutoLock } from "./hooks/useAutoLock";
 import { useKeyboardShortcuts } from "./hooks/useKeyboardShortcuts";
 import { usePrivacyShield } from "./hooks/usePrivacyShield";
 import { useUpdateCheck } from "./hooks/useUpdateCheck";
 import { useWizardAutoOpen } from "./hooks/useWizardAutoOpen";
+import { pageCollections } from "./pageCollections";
 import { pageComponentFor } from "./pageModules";
 import { PinLockScreen } from "./PinLockScreen";
 import { PrivacyShieldOverlay } from "./PrivacyShieldOverlay";
 import { QuickSetupWizard } from "./QuickSetupWizard";
 import { Sidebar } from "./Sidebar";
 import { SplashScreen } from "./SplashScreen";
+import { StepwiseRevealContext } from "./stepwiseReveal";
 import { StartupErrorScreen } from "./StartupErrorScreen";
 import { UpdateBanner } from "./UpdateBanner";
 
 function PageLoading() {
   return (
-    <div className="flex items-center justify-center py-24 text-zinc-500">
+    <div className="flex items-center justify-center py-24 text-zinc-500" aria-busy="true" data-testid="page-loading">
       <RefreshCw size={24} className="animate-spin" />
     </div>
   );
 }
 
+// A page whose collections are still on their way waits, as it waits for its module.
 function CurrentPage({ tab }: { tab: string }) {
   const Page = pageComponentFor(tab);
-  return Page ? <Page /> : null;
+  const waiting = useAppStore(anyArriving(pageCollections(tab)));
+  if (!Page) return null;
+  return waiting ? <PageLoading /> : <Page />;
 }
 
 /**
@@ -58,11 +64,25 @@ export function AppRoot() {
   const [wizardOpen, setWizardOpen] = useState(false);
   const [shieldShown, setShieldShown] = useState(false);
 
-  // Once per page load, also under strict mode's repeated effects.
-  const started = useRef(false);
+  // The first page after the splash may draw itself in steps (stepwiseReveal.ts); it asks once.
+  const splashShown = useRef(false);
   useEffect(() => {
+    if (isLoading) splashShown.current = true;
+  }, [isLoading]);
+  const takeStepwiseReveal = useCallback(() => {
+    const first = splashShown.current;
+    splashShown.current = false;
+    return first;
+  }, []);
+
+  // Once per page load, also under strict mode's repeated effects: by the main module as it runs, or
+  // else as the splash is committed, so that the first call to the back end is on its way while the
+  // splash is painted.
+  const started = useRef(false);
+  useLayoutEffect(() => {
     if (started.current) return;
     started.current = true;
+    if (takeEarlyStart()) return;
     void initApp();
   }, [initApp]);
 
@@ -125,7 +145,9 @@ export function AppRoot() {
       <main className="custom-scrollbar h-full max-w-7xl flex-1 overflow-y-auto p-6 lg:p-8">
         <UpdateBanner />
         <Suspense fallback={<PageLoading />}>
-          <CurrentPage tab={activeTab} />
+          <StepwiseRevealContext.Provider value={takeStepwiseReveal}>
+            <CurrentPage tab={activeTab} />
+          </StepwiseRevealContext.Provider>
         </Suspense>
       </main>
       <TransactionFormModal

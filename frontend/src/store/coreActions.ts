@@ -9,7 +9,9 @@ import {
 import type { StoreFields } from "./fields";
 import { DEMO_SETTINGS } from "./fields";
 import { errorMessage, hasBridge, invoke } from "./invoke";
-import { COLLECTION_LOADS, type LoadActions, type LoadName } from "./loadTable";
+import { setDrawingFirstScreen } from "./firstScreenGate";
+import { loadCollections, markCollectionsArriving, type CollectionLoadOptions } from "./collectionLoads";
+import type { LoadActions, LoadName } from "./loadTable";
 import { runReloads } from "./runners";
 import { applyThemeClasses } from "./theme";
 import type { PageId, PinVerifyResult, Theme } from "./types";
@@ -17,7 +19,7 @@ import type { TableActions } from "./actionTable";
 
 export interface CoreActions {
   initApp: () => Promise<void>;
-  loadAllCollections: () => Promise<void>;
+  loadAllCollections: (options?: CollectionLoadOptions) => Promise<void>;
   processRecurringRules: (options?: ProcessRecurringRulesOptions) => Promise<number>;
   checkAndSnapshotNetWorth: () => Promise<boolean>;
   checkAndRunDailyBackup: () => Promise<string | null>;
@@ -33,6 +35,8 @@ export interface CoreActions {
   installAppUpdate: () => Promise<void>;
   restartApp: () => Promise<void>;
   setDismissUpdateBanner: (dismissed: boolean) => void;
+  /** While the first screen is drawn in steps, whole reads of the transaction list wait (firstScreenGate.ts). */
+  setDrawingFirstScreen: (drawing: boolean) => void;
 }
 
 export interface ProcessRecurringRulesOptions {
@@ -97,20 +101,29 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
           return;
         }
         set({ isUnlocked: true });
-        await get().loadAllCollections();
-        set({ isLoading: false });
-        void get().checkForAppUpdate();
+        // The splash ends as soon as the first screen's collections are in; the list follows behind it.
+        let shown = false;
+        const showFirstScreen = () => {
+          if (shown) return;
+          shown = true;
+          set({ isLoading: false });
+          void get().checkForAppUpdate();
+        };
+        await get().loadAllCollections({ onFirstScreen: showFirstScreen });
+        showFirstScreen();
       } catch (err) {
         set({ isLoading: false, error: errorMessage(err) });
       }
     },
 
-    async loadAllCollections() {
+    async loadAllCollections(options = {}) {
       const store = get();
+      markCollectionsArriving(api);
       await store.processRecurringRules();
       await store.checkAndSnapshotNetWorth();
-      await store.checkAndRunDailyBackup();
-      await runReloads(api, COLLECTION_LOADS);
+      // The daily backup changes nothing the first screen shows (a copy of the file, its time in the
+      // settings): it runs once that screen's collections are in, not before them.
+      await loadCollections(api, { ...options, beforeList: () => store.checkAndRunDailyBackup() });
     },
 
     async processRecurringRules(options = {}) {
@@ -287,6 +300,10 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
 
     setDismissUpdateBanner(dismissed) {
       set({ dismissUpdateBanner: dismissed });
+    },
+
+    setDrawingFirstScreen(drawing) {
+      setDrawingFirstScreen(api, drawing);
     },
   };
 }

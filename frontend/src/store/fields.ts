@@ -24,6 +24,10 @@ export interface StoreFields {
   netWorthSummary: T.NetWorthSummary | null;
   netWorthHistory: T.NetWorthSnapshotItem[];
   backups: T.BackupFileInfo[];
+  /** The collections whose load after start-up, unlock or PIN creation has not answered yet. */
+  collectionsArriving: readonly FieldName[];
+  /** The latest transactions from a small read, for the dashboard while the whole list is on its way. */
+  recentTransactions: T.Transaction[] | null;
   updateInfo: T.AppUpdateInfo | null;
   isCheckingUpdate: boolean;
   isInstallingUpdate: boolean;
@@ -67,6 +71,8 @@ export function initialFields(): StoreFields {
     netWorthSummary: null,
     netWorthHistory: [],
     backups: [],
+    collectionsArriving: [],
+    recentTransactions: null,
     updateInfo: null,
     isCheckingUpdate: false,
     isInstallingUpdate: false,

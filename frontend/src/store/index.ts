@@ -5,6 +5,7 @@ export { applyThemeClasses } from "./theme";
 export { actionTable } from "./actionTable";
 export type { ActionRow, Reload, TableActions } from "./actionTable";
 export { loadTable, COLLECTION_LOADS } from "./loadTable";
+export { anyArriving, RECENT_TRANSACTION_COUNT } from "./collectionLoads";
 export type { LoadActions, LoadName } from "./loadTable";
 export { DEMO_SETTINGS, initialFields } from "./fields";
 export type { StoreFields } from "./fields";

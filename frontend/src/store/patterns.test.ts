@@ -13,6 +13,18 @@ afterEach(() => {
 });
 
 describe("loads", () => {
+  it("keep the value held when the answer is the same, and take a changed one", async () => {
+    const answers = [[{ id: 1, name: "Cash", tags: ["a"] }], [{ id: 1, name: "Cash", tags: ["a"] }], [{ id: 1, name: "Cash", tags: ["b"] }]];
+    installFakeBridge({ get_accounts: () => answers.shift() });
+    const store = createAppStore();
+    await store.getState().loadAccounts();
+    const held = store.getState().accounts;
+    await store.getState().loadAccounts();
+    expect(store.getState().accounts).toBe(held);
+    await store.getState().loadAccounts();
+    expect(store.getState().accounts).toEqual([{ id: 1, name: "Cash", tags: ["b"] }]);
+  });
+
   it("record a failure in `error`, keep the field and never throw", async () => {
     installFakeBridge({ get_bills: reject("database is locked") });
     const store = createAppStore();

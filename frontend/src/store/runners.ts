@@ -3,6 +3,7 @@ import type { StoreAccess } from "./access";
 import type { ActionRow, Reload } from "./actionTable";
 import { errorMessage, invoke, invokeShared } from "./invoke";
 import type { LoadRow } from "./loadTable";
+import { sameJson } from "./sameJson";
 
 type AnyFn = (...params: unknown[]) => Promise<unknown>;
 
@@ -12,8 +13,9 @@ export async function runLoad(api: StoreAccess, row: LoadRow<unknown[], unknown>
     const result = row.fetch
       ? await row.fetch(api, ...params)
       : await invokeShared(row.command, row.args ? row.args(...params) : {});
-    // An unchanged list keeps its identity, so nothing that shows it is drawn again.
-    if (api.get()[row.field as keyof ReturnType<StoreAccess["get"]>] !== result) api.set({ [row.field]: result });
+    // An unchanged answer keeps the value held, so nothing that shows it is drawn again (the dashboard
+    // reads again on every visit what the start-up has just read).
+    if (!sameJson(api.get()[row.field as keyof ReturnType<StoreAccess["get"]>], result)) api.set({ [row.field]: result });
     return row.returns ? result : undefined;
   } catch (err) {
     if (row.logFailureAs) console.error(row.logFailureAs, err);

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { STORAGE_KEYS } from "../format";
+import { STORAGE_KEYS, todayIso } from "../format";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
+import { makeTransaction } from "../test/records";
 import { DEMO_SETTINGS } from "./fields";
 import { createAppStore } from "./useAppStore";
 
@@ -11,7 +12,9 @@ const COLLECTION_COMMANDS = [
   "get_holdings", "get_portfolio_summary", "get_exchange_rates", "get_debts", "get_net_worth_summary",
   "get_net_worth_history", "get_payment_methods",
 ];
+const LIST = "get_transaction_changes";
 const sorted = (list: string[]) => [...list].sort();
+const RECENT_ROWS = [6, 5, 4, 3, 2, 1].map((id) => makeTransaction(id));
 
 beforeEach(() => {
   localStorage.clear();
@@ -29,6 +32,7 @@ describe("start-up sequence", () => {
       process_recurring_rules: 3,
       check_and_snapshot_net_worth: true,
       check_and_run_daily_backup: "/data/backups/tavrine-2024-03-05.db",
+      get_transactions: RECENT_ROWS,
     });
     const store = createAppStore();
     await store.getState().initApp();
@@ -39,31 +43,32 @@ describe("start-up sequence", () => {
     expect(sorted(cmds.slice(3, 9))).toEqual(sorted([
       "get_accounts", "get_transaction_changes", "get_recurring_rules", "get_month_summary", "get_budgets", "get_net_worth_summary",
     ]));
-    expect(cmds.slice(9, 14)).toEqual([
-      "check_and_snapshot_net_worth", "get_net_worth_history", "check_and_run_daily_backup", "get_backups_list",
-      "get_app_settings",
+    expect(cmds.slice(9, 11)).toEqual(["check_and_snapshot_net_worth", "get_net_worth_history"]);
+    // The small read of the latest rows first, every other collection at once, the update check once the
+    // first screen can show, the daily backup (which changes nothing it shows), and the transaction list last.
+    expect(cmds[11]).toBe("get_transactions");
+    expect(sorted(cmds.slice(12, 30))).toEqual(sorted(COLLECTION_COMMANDS.filter((c) => c !== LIST)));
+    expect(cmds.slice(30)).toEqual([
+      "check_app_update", "check_and_run_daily_backup", "get_backups_list", "get_app_settings", LIST,
     ]);
-    expect(sorted(cmds.slice(14, 33))).toEqual(sorted(COLLECTION_COMMANDS));
-    expect(cmds.slice(33)).toEqual(["check_app_update"]);
     expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: true, error: null });
   });
 
   it("skips every re-load when nothing was posted, snapshotted or backed up, and loads all at once", async () => {
-    const bridge = installFakeBridge();
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
     bridge.hold(...COLLECTION_COMMANDS);
     const store = createAppStore();
     const started = store.getState().initApp();
     await flush();
-    expect(bridge.commands().slice(0, 5)).toEqual([
+    expect(bridge.commands().slice(0, 4)).toEqual([
       "get_startup_status", "get_app_settings", "process_recurring_rules", "check_and_snapshot_net_worth",
-      "check_and_run_daily_backup",
     ]);
-    expect(bridge.pendingCount()).toBe(19);
+    expect(bridge.pendingCount()).toBe(18); // the list is asked for once the first screen shows
     expect(store.getState()).toMatchObject({ isLoading: true, isUnlocked: true });
     bridge.release();
     await started;
     await flush();
-    expect(bridge.commands().at(-1)).toBe("check_app_update");
+    expect(bridge.commands().slice(-3)).toEqual(["check_app_update", "check_and_run_daily_backup", LIST]);
     expect(bridge.commands()).not.toContain("get_backups_list");
     expect(store.getState().isLoading).toBe(false);
   });
@@ -79,7 +84,7 @@ describe("start-up sequence", () => {
   });
 
   it("with a PIN reads only the settings and leaves the loads to the unlock", async () => {
-    const bridge = installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, has_pin: true } });
+    const bridge = installFakeBridge({ get_app_settings: { ...TEST_SETTINGS, has_pin: true }, get_transactions: RECENT_ROWS });
     const store = createAppStore();
     await store.getState().initApp();
     await flush();
@@ -90,10 +95,8 @@ describe("start-up sequence", () => {
     await flush();
     expect(result.valid).toBe(true);
     expect(store.getState().isUnlocked).toBe(true);
-    expect(bridge.commands().slice(2, 6)).toEqual([
-      "verify_pin", "process_recurring_rules", "check_and_snapshot_net_worth", "check_and_run_daily_backup",
-    ]);
-    expect(bridge.commands().at(-1)).toBe("check_app_update");
+    expect(bridge.commands().slice(2, 5)).toEqual(["verify_pin", "process_recurring_rules", "check_and_snapshot_net_worth"]);
+    expect(bridge.commands().slice(-3)).toEqual(["check_and_run_daily_backup", LIST, "check_app_update"]);
   });
 
   it("leaves the splash and shows the message when a step fails", async () => {
@@ -114,6 +117,61 @@ describe("start-up sequence", () => {
       settings: DEMO_SETTINGS, theme: "dark", isUnlocked: true, isLoading: false, error: null, accounts: [],
     });
     expect(document.body.classList.contains("theme-dark")).toBe(false);
+  });
+});
+
+describe("the first screen and the transaction list", () => {
+  it("end the splash once every other collection is in, the list still on its way and marked so", async () => {
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
+    bridge.hold(LIST);
+    const store = createAppStore();
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(bridge.pendingCount()).toBe(1));
+    expect(store.getState()).toMatchObject({ isLoading: false, collectionsArriving: ["transactions"] });
+    expect(store.getState().recentTransactions?.map((t) => t.id)).toEqual([6, 5, 4, 3, 2]);
+    bridge.release();
+    await started;
+    expect(store.getState().collectionsArriving).toEqual([]);
+  });
+
+  // The first screen is drawn in steps meanwhile, which holds whole reads of the list back; a book too
+  // short for the small read has its list read at once, through that hold, before the daily backup.
+  it.each([
+    { name: "the latest month when it holds five", counts: [5], recent: [5, 4, 3, 2, 1], listAtOnce: false },
+    { name: "the latest 400 days when the month holds fewer", counts: [2, 6], recent: [6, 5, 4, 3, 2], listAtOnce: false },
+    { name: "the list, read at once, when neither holds five", counts: [2, 3], recent: null, listAtOnce: true },
+  ])("take the recent rows from $name", async ({ counts, recent, listAtOnce }) => {
+    const asked: string[] = [];
+    const bridge = installFakeBridge({
+      get_transactions: ({ filter }: Record<string, unknown>) => {
+        const start = (filter as { start_date?: string }).start_date;
+        if (start === undefined) return [3, 2, 1].map((id) => makeTransaction(id)); // the whole list
+        asked.push(start);
+        const count = counts[asked.length - 1];
+        return Array.from({ length: count }, (_, i) => makeTransaction(count - i));
+      },
+    });
+    bridge.hold("check_and_run_daily_backup");
+    const store = createAppStore();
+    store.getState().setDrawingFirstScreen(true);
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(bridge.pendingCount()).toBe(1));
+    await flush();
+    expect(store.getState().isLoading).toBe(false);
+    expect(store.getState().recentTransactions?.map((t) => t.id) ?? null).toEqual(recent);
+    expect(bridge.commands().includes(LIST)).toBe(listAtOnce);
+    expect(store.getState().collectionsArriving).toEqual(listAtOnce ? [] : ["transactions"]);
+    const daysAgo = (days: number) => {
+      const now = new Date();
+      return todayIso(new Date(now.getFullYear(), now.getMonth(), now.getDate() - days));
+    };
+    expect(asked).toEqual([daysAgo(31), daysAgo(400)].slice(0, counts.length));
+    bridge.release();
+    await flush();
+    store.getState().setDrawingFirstScreen(false);
+    await started;
+    expect(bridge.commands().filter((cmd) => cmd === LIST)).toHaveLength(1);
+    expect(store.getState().transactions.map((t) => t.id)).toEqual([3, 2, 1]);
   });
 });
 

@@ -93,4 +93,23 @@ describe("loadTransactions", () => {
     // The two loads asked together share a request; the read asked after the write gets its own.
     expect(bridge.commands().slice(0, 4)).toEqual(["get_transaction_changes", "get_accounts", "create_transaction", "get_accounts"]);
   });
+
+  it("lets a load asked while the whole list is on its way wait for it and ask only for the changes since", async () => {
+    const answers: TransactionChanges[] = [
+      { ...changes([t(2, "2024-02-01"), t(1, "2024-01-01")], [], true), epoch: 4, seq: 9 },
+      { ...changes([t(3, "2024-03-01")]), epoch: 4, seq: 10 },
+    ];
+    const bridge = installFakeBridge({ get_transaction_changes: () => answers.shift() });
+    bridge.hold("get_transaction_changes");
+    const store = createAppStore();
+    const first = store.getState().loadTransactions();
+    await store.getState().fetchLedger(1); // a call between the two: no request is shared across it
+    const second = store.getState().loadTransactions();
+    bridge.release();
+    await first;
+    await second;
+    const listCalls = bridge.calls.filter((call) => call.cmd === "get_transaction_changes");
+    expect(listCalls.map((call) => call.args.since)).toEqual([null, { epoch: 4, seq: 9 }]);
+    expect(ids(store.getState().transactions)).toEqual([3, 2, 1]);
+  });
 });

@@ -3,6 +3,7 @@
 // merged into exactly the list a full answer would give (same rows, same order: latest date first, then
 // highest id first). Without a cursor the answer holds every row.
 import type { StoreAccess } from "./access";
+import { untilFirstScreenDrawn } from "./firstScreenGate";
 import { invokeShared } from "./invoke";
 import type { Id, Transaction, TransactionChanges, TransactionCursor, TransactionFilter } from "./types";
 
@@ -86,17 +87,48 @@ function newer(a: TransactionCursor, b: TransactionCursor): boolean {
   return a.epoch !== b.epoch ? a.epoch > b.epoch : a.seq >= b.seq;
 }
 
+// Per store, the whole reads (no cursor) on their way, by filter. A second load of the same list waits for
+// it and then asks only for what changed since: two whole reads of a long list never run side by side.
+const wholeReadsByStore = new WeakMap<StoreAccess["get"], Map<string, Promise<unknown>>>();
+
 /** The list for `filter` as it stands now, built from the held list and the changes since it. */
 export async function loadTransactionList(api: StoreAccess, filter: TransactionFilter): Promise<Transaction[]> {
   const key = filterKey(filter);
-  const held = heldByStore.get(api.get);
-  const base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
-  const changes = await invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
+  const wholeReads = wholeReadsByStore.get(api.get) ?? new Map<string, Promise<unknown>>();
+  wholeReadsByStore.set(api.get, wholeReads);
+  let base: Held | null;
+  for (;;) {
+    const running = wholeReads.get(key);
+    if (running) {
+      try {
+        await running; // resumes after the load that made it has put its list in the store (below)
+      } catch {
+        // that load reports its own failure; this one reads the whole list again
+      }
+    }
+    const held = heldByStore.get(api.get);
+    base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
+    const drawing = base ? null : untilFirstScreenDrawn(api);
+    if (!drawing) break;
+    await drawing;
+  }
+  const request = invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
+  if (!base) {
+    wholeReads.set(key, request);
+    const forget = () => {
+      if (wholeReads.get(key) === request) wholeReads.delete(key);
+    };
+    request.then(forget, forget);
+  }
+  const changes = await request;
   const list = applyChanges(base ? base.list : [], changes);
   const cursor = { epoch: changes.epoch, seq: changes.seq };
   // Answers come back in the order they were asked for; an older one never replaces a newer list.
   const latest = heldByStore.get(api.get);
   if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
     heldByStore.set(api.get, { filterKey: key, cursor, list });
+  // Put in the store here, before anything waiting on this read resumes, so that a load that waited
+  // finds this list held and asks only for the changes since it. (The load action sets the same list.)
+  api.set({ transactions: list });
   return list;
 }

@@ -1,9 +1,10 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
-import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, CartesianGrid, Legend, Tooltip, XAxis, YAxis } from "recharts";
 import { formatCurrency } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
+import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
@@ -14,11 +15,19 @@ interface IncomeExpenseTabProps {
   code: string;
 }
 
+// Every how many periods a label is written: as many as fit side by side, some 50 px each ("2024-03" and
+// a gap). Given as a number, the chart places its labels without measuring each text in the page first
+// (120 months of measuring hold the window for a moment).
+const PERIOD_LABEL_PX = 50;
+export const periodTickInterval = (periods: number, width: number) =>
+  Math.max(0, Math.ceil((periods * PERIOD_LABEL_PX) / Math.max(width, 1)) - 1);
+
 const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red-400");
 const signOf = (amount: number) => (amount >= 0 ? "+" : "");
 
 export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps) {
   const figures = trendFigures(rows);
+  const animated = animates(2 * rows.length);
   return (
     <div className="space-y-6" data-testid="income-expense-tab">
       <FigureTiles basis={16}>
@@ -59,17 +68,19 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
           <div className={CARD}>
             <h3 className="mb-3 font-bold text-white">Income vs Expense by Month</h3>
             <div className="h-72">
-              <ResponsiveContainer width="100%" height="100%">
-                <BarChart data={[...rows]}>
-                  <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
-                  <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" />
-                  <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
-                  <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
-                  <Legend />
-                  <Bar dataKey="income" name="Income" fill="#10b981" radius={[4, 4, 0, 0]} />
-                  <Bar dataKey="expense" name="Expense" fill="#f43f5e" radius={[4, 4, 0, 0]} />
-                </BarChart>
-              </ResponsiveContainer>
+              <MeasuredChart>
+                {({ width, height }) => (
+                  <BarChart width={width} height={height} data={[...rows]}>
+                    <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
+                    <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
+                    <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
+                    <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
+                    <Legend />
+                    <Bar dataKey="income" name="Income" fill="#10b981" radius={[4, 4, 0, 0]} isAnimationActive={animated} />
+                    <Bar dataKey="expense" name="Expense" fill="#f43f5e" radius={[4, 4, 0, 0]} isAnimationActive={animated} />
+                  </BarChart>
+                )}
+              </MeasuredChart>
             </div>
           </div>
 

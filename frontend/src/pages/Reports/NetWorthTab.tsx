@@ -1,8 +1,9 @@
 import clsx from "clsx";
 import { DollarSign, RefreshCw } from "lucide-react";
-import { Area, AreaChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Area, AreaChart, CartesianGrid, Legend, Tooltip, XAxis, YAxis } from "recharts";
 import { formatCurrency, formatDate } from "../../format";
 import type { NetWorthSnapshotItem } from "../../store/types";
+import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { ReportEmpty } from "./ReportStates";
 import { CARD, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
 
@@ -47,22 +48,32 @@ export function NetWorthTab({ rows, code, snapshotRunning, onSnapshot }: NetWort
         <>
           <div className={CARD}>
             <div className="h-72">
-              <ResponsiveContainer width="100%" height="100%">
-                <AreaChart data={[...rows]}>
-                  <defs>
-                    <linearGradient id="nwGrad" x1="0" y1="0" x2="0" y2="1">
-                      <stop offset="5%" stopColor="#8b5cf6" stopOpacity={0.4} />
-                      <stop offset="95%" stopColor="#8b5cf6" stopOpacity={0} />
-                    </linearGradient>
-                  </defs>
-                  <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
-                  <XAxis dataKey="snapshot_date" tick={{ fontSize: 11 }} stroke="#a1a1aa" />
-                  <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={["auto", "auto"]} />
-                  <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
-                  <Legend />
-                  <Area type="monotone" dataKey="net_worth" name="Net Worth" stroke="#a855f7" strokeWidth={2.5} fill="url(#nwGrad)" />
-                </AreaChart>
-              </ResponsiveContainer>
+              <MeasuredChart>
+                {({ width, height }) => (
+                  <AreaChart width={width} height={height} data={[...rows]}>
+                    <defs>
+                      <linearGradient id="nwGrad" x1="0" y1="0" x2="0" y2="1">
+                        <stop offset="5%" stopColor="#8b5cf6" stopOpacity={0.4} />
+                        <stop offset="95%" stopColor="#8b5cf6" stopOpacity={0} />
+                      </linearGradient>
+                    </defs>
+                    <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
+                    <XAxis dataKey="snapshot_date" tick={{ fontSize: 11 }} stroke="#a1a1aa" />
+                    <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={["auto", "auto"]} />
+                    <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
+                    <Legend />
+                    <Area
+                      type="monotone"
+                      dataKey="net_worth"
+                      name="Net Worth"
+                      stroke="#a855f7"
+                      strokeWidth={2.5}
+                      fill="url(#nwGrad)"
+                      isAnimationActive={animates(rows.length)}
+                    />
+                  </AreaChart>
+                )}
+              </MeasuredChart>
             </div>
           </div>
 

@@ -1,9 +1,10 @@
 import clsx from "clsx";
 import { ChartPie } from "lucide-react";
-import { Bar, BarChart, Cell, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, Cell, Pie, PieChart, Tooltip, XAxis, YAxis } from "recharts";
 import { formatCurrency } from "../../format";
 import type { CategorySpendingReportItem } from "../../store/types";
 import { categoryColour, spendingFigures } from "./reportFigures";
+import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
@@ -48,29 +49,33 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
             <div className={CARD}>
               <h3 className="mb-3 font-bold text-white">Spending Distribution</h3>
               <div className="h-64">
-                <ResponsiveContainer width="100%" height="100%">
-                  <PieChart>
-                    <Pie data={[...rows]} dataKey="total_spent" nameKey="category_name" innerRadius={65} outerRadius={95} paddingAngle={3}>
-                      {rows.map((row, index) => (
-                        <Cell key={`${row.category_id}-${row.category_name}`} fill={categoryColour(index)} />
-                      ))}
-                    </Pie>
-                    <Tooltip formatter={(value) => [codeAmount(code, value), "Spent"]} contentStyle={TOOLTIP_STYLE} />
-                  </PieChart>
-                </ResponsiveContainer>
+                <MeasuredChart>
+                  {({ width, height }) => (
+                    <PieChart width={width} height={height}>
+                      <Pie data={[...rows]} isAnimationActive={animates(rows.length)} dataKey="total_spent" nameKey="category_name" innerRadius={65} outerRadius={95} paddingAngle={3}>
+                        {rows.map((row, index) => (
+                          <Cell key={`${row.category_id}-${row.category_name}`} fill={categoryColour(index)} />
+                        ))}
+                      </Pie>
+                      <Tooltip formatter={(value) => [codeAmount(code, value), "Spent"]} contentStyle={TOOLTIP_STYLE} />
+                    </PieChart>
+                  )}
+                </MeasuredChart>
               </div>
             </div>
             <div className={CARD}>
               <h3 className="mb-3 font-bold text-white">Top Categories (Ranked)</h3>
               <div className="h-64">
-                <ResponsiveContainer width="100%" height="100%">
-                  <BarChart data={rows.slice(0, 8)} layout="vertical" margin={{ left: 20, right: 10 }}>
-                    <XAxis type="number" hide />
-                    <YAxis type="category" dataKey="category_name" width={110} tick={{ fontSize: 11 }} stroke="#a1a1aa" />
-                    <Tooltip formatter={(value) => [formatCurrency(value, code), "Spent"]} contentStyle={TOOLTIP_STYLE} />
-                    <Bar dataKey="total_spent" name="Spent" fill="#8b5cf6" radius={[0, 6, 6, 0]} />
-                  </BarChart>
-                </ResponsiveContainer>
+                <MeasuredChart>
+                  {({ width, height }) => (
+                    <BarChart width={width} height={height} data={rows.slice(0, 8)} layout="vertical" margin={{ left: 20, right: 10 }}>
+                      <XAxis type="number" hide />
+                      <YAxis type="category" dataKey="category_name" width={110} tick={{ fontSize: 11 }} stroke="#a1a1aa" />
+                      <Tooltip formatter={(value) => [formatCurrency(value, code), "Spent"]} contentStyle={TOOLTIP_STYLE} />
+                      <Bar dataKey="total_spent" name="Spent" fill="#8b5cf6" radius={[0, 6, 6, 0]} />
+                    </BarChart>
+                  )}
+                </MeasuredChart>
               </div>
             </div>
           </div>
