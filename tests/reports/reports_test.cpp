@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "investments/invest_fixture.h"
+#include "lib/money.h"
 
 namespace tavrine {
 namespace {
@@ -154,6 +155,85 @@ TEST(Reports, TrendByMonthOrDay) {
         EXPECT_EQ(trend(app, {{"group_by", group_by}}), monthly) << group_by;
     EXPECT_EQ(app.ok("get_income_expense_trend", {{"filter", {{"start_date", "2025-03-01"}}}}),
               Json::parse(R"([{"period":"2025-03","income":100.13,"expense":0.3,"net":99.83}])"));
+}
+
+// A few thousand mixed rows (both types and transfers, pending ones, no category or a category whose row
+// is gone, two accounts, dates with and without a time) give the figures SQL's own GROUP BY gives.
+TEST(Reports, SameFiguresAsTheSqlAggregate) {
+    TestApp app;
+    ReportBook book(app);
+    const std::string main = std::to_string(book.main_), other = std::to_string(book.other_),
+                      gone = std::to_string(book.gone_);
+    exec(app,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000),"
+         " kinds(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM categories)"
+         " INSERT INTO transactions (account_id, type, category_id, amount, base_amount, exchange_rate_used,"
+         " txn_date, is_confirmed)"
+         " SELECT CASE WHEN i % 7 = 0 THEN " + other + " ELSE " + main + " END,"
+         " CASE i % 10 WHEN 0 THEN 'income' WHEN 1 THEN 'transfer' ELSE 'expense' END,"
+         " CASE WHEN i % 13 = 0 THEN NULL WHEN i % 17 = 0 THEN " + gone +
+         " ELSE (SELECT id FROM kinds WHERE k = i % 6) END,"
+         " (i * 7919 % 100000) / 100.0, (i * 7919 % 100000) / 100.0, 1,"
+         " date('2023-01-01', '+' || (i * 37 % 1100) || ' days') || CASE WHEN i % 3 = 0 THEN ' 10:00:00' ELSE '' END,"
+         " i % 11 != 0 FROM n");
+    exec(app, "PRAGMA foreign_keys = OFF; DELETE FROM categories WHERE name = 'Gone'; PRAGMA foreign_keys = ON;");
+
+    const auto sql_rows = [&](const std::string& sql) {
+        Rows out;
+        auto db = app.db();
+        auto stmt = db->prepare(sql);
+        EXPECT_TRUE(stmt.ok()) << stmt.error();
+        while (stmt.ok() && *stmt->step()) {
+            std::string row = stmt->text(0);
+            for (int col = 1; col < stmt->column_count(); ++col)
+                row += " " + (col == stmt->column_count() - 1 && sql.find("COUNT") != std::string::npos
+                                  ? std::to_string(stmt->int64(col))
+                                  : Json(round2_figure(stmt->real(col))).dump());
+            out.push_back(row);
+        }
+        return out;
+    };
+    struct Case {
+        Json filter;
+        std::string conditions;
+    };
+    const Case cases[] = {
+        {Json::object(), ""},
+        {{{"start_date", "2023-06-01"}, {"end_date", "2024-05-31"}},
+         " AND t.txn_date >= '2023-06-01' AND t.txn_date <= '2024-05-31 23:59:59'"},
+        {{{"account_id", book.other_}}, " AND t.account_id = " + other},
+        {{{"start_date", "2025-01-01"}}, " AND t.txn_date >= '2025-01-01'"},
+    };
+    for (const Case& c : cases) {
+        Rows expected = sql_rows(
+            "SELECT COALESCE(c.name, 'Uncategorized'), SUM(t.base_amount) AS total, COUNT(t.id)"
+            " FROM transactions t LEFT JOIN categories c ON c.id = t.category_id"
+            " WHERE t.type = 'expense' AND t.is_confirmed = 1" + c.conditions +
+            " GROUP BY t.category_id, c.name, c.icon, c.color ORDER BY total DESC");
+        ASSERT_GE(expected.size(), 5u) << c.filter;
+        Rows got;
+        for (const Json& i : app.ok("get_category_spending_report", {{"filter", c.filter}}))
+            got.push_back(i["category_name"].get<std::string>() + " " + i["total_spent"].dump() + " " +
+                          i["transaction_count"].dump());
+        EXPECT_EQ(got, expected) << c.filter;
+
+        for (const char* period : {"substr(t.txn_date, 1, 7)", "substr(t.txn_date, 1, 10)"}) {
+            const Rows expected_trend = sql_rows(
+                std::string("SELECT ") + period + " AS period,"
+                " SUM(CASE WHEN t.type = 'income' THEN t.base_amount ELSE 0 END),"
+                " SUM(CASE WHEN t.type = 'expense' THEN t.base_amount ELSE 0 END)"
+                " FROM transactions t WHERE t.is_confirmed = 1 AND t.type IN ('income', 'expense')" +
+                c.conditions + " GROUP BY period ORDER BY period");
+            Json filter = c.filter;
+            if (std::string(period).find("10") != std::string::npos) filter["group_by"] = "day";
+            Rows got_trend;
+            for (const Json& i : app.ok("get_income_expense_trend", {{"filter", filter}}))
+                got_trend.push_back(i["period"].get<std::string>() + " " + i["income"].dump() + " " +
+                                    i["expense"].dump());
+            ASSERT_GE(expected_trend.size(), 5u) << filter;
+            EXPECT_EQ(got_trend, expected_trend) << filter;
+        }
+    }
 }
 
 // Amounts that each fit add up past what a double holds in cents: the figures keep their whole value

@@ -1,6 +1,10 @@
 // Confirmed income against expense per month (or per day) in the base currency, oldest period first;
-// periods without any counted transaction have no item.
+// periods without any counted transaction have no item. The rows are read in one pass and summed per
+// period here: SQLite would group them by sorting every row first, which on a large book costs several
+// times the reading itself.
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/reports/register.h"
@@ -17,29 +21,48 @@ const char* period_expression(const ReportDateFilter& filter) {
     return filter.group_by && *filter.group_by == "day" ? "substr(t.txn_date, 1, 10)" : "substr(t.txn_date, 1, 7)";
 }
 
+// `+t.type` keeps the type from choosing an index: nearly every row is an income or an expense, so reading
+// the table in order beats looking each one up; a date range or an account still picks its own index.
 std::string trend_sql(const ReportDateFilter& filter, const std::string& conditions) {
-    const std::string period = period_expression(filter);
-    return "SELECT " + period +
-           " AS period, COALESCE(SUM(CASE WHEN t.type = 'income' THEN t.base_amount ELSE 0 END), 0),"
-           " COALESCE(SUM(CASE WHEN t.type = 'expense' THEN t.base_amount ELSE 0 END), 0)"
-           " FROM transactions t WHERE t.is_confirmed = 1 AND t.type IN ('income', 'expense')" +
-           conditions + " GROUP BY " + period + " ORDER BY period ASC";
+    return std::string("SELECT ") + period_expression(filter) +
+           " AS period, t.type = 'income', t.base_amount FROM transactions t"
+           " WHERE t.is_confirmed = 1 AND +t.type IN ('income', 'expense')" +
+           conditions;
 }
+
+struct PeriodSums {
+    double income = 0;
+    double expense = 0;
+};
 
 Result<std::vector<IncomeExpenseTrendItem>> get_income_expense_trend(Db& db, const ReportDateFilter& filter) {
     const ReportConditions conditions(filter);
     TAV_ASSIGN(Stmt stmt, db.prepare(trend_sql(filter, conditions.sql())));
     conditions.bind(stmt);
-    std::vector<IncomeExpenseTrendItem> items;
+    std::map<std::string, PeriodSums, std::less<>> periods;  // ordered as text, as SQL orders them
+    // The rows come in date order within each type: keep the last period at hand.
+    PeriodSums* last = nullptr;
+    std::string last_period;
     while (true) {
-        auto row = stmt.step();
-        if (!row || !*row) break;
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        // A date that is not text gives no period that could be read back: it is left out.
+        if (sqlite3_column_type(stmt.raw(), 0) != SQLITE_TEXT) continue;
+        const std::string_view period = stmt.text_view(0);
+        if (last == nullptr || period != last_period) {
+            last_period.assign(period);
+            last = &periods.try_emplace(last_period).first->second;
+        }
+        if (stmt.is_null(2)) continue;  // as SQL's SUM: a null amount adds nothing
+        (stmt.int64(1) != 0 ? last->income : last->expense) += stmt.real(2);
+    }
+    std::vector<IncomeExpenseTrendItem> items;
+    items.reserve(periods.size());
+    for (const auto& [period, sums] : periods) {
         IncomeExpenseTrendItem item;
-        RowReader r(stmt);
-        r.text(0, item.period).number(1, item.income).number(2, item.expense);
-        if (!r.status()) continue;
-        item.income = round2_figure(item.income);
-        item.expense = round2_figure(item.expense);
+        item.period = period;
+        item.income = round2_figure(sums.income);
+        item.expense = round2_figure(sums.expense);
         item.net = round2_figure(item.income - item.expense);
         items.push_back(std::move(item));
     }

@@ -3,6 +3,7 @@ import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, Legend, Tooltip, XAxis, YAxis } from "recharts";
 import { formatCurrency } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
+import { plainBar } from "./plainBar";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
@@ -21,6 +22,8 @@ interface IncomeExpenseTabProps {
 const PERIOD_LABEL_PX = 50;
 export const periodTickInterval = (periods: number, width: number) =>
   Math.max(0, Math.ceil((periods * PERIOD_LABEL_PX) / Math.max(width, 1)) - 1);
+
+const TOP_ROUNDED_BAR = plainBar([4, 4, 0, 0]);
 
 const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red-400");
 const signOf = (amount: number) => (amount >= 0 ? "+" : "");
@@ -76,8 +79,8 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
                     <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
                     <Legend />
-                    <Bar dataKey="income" name="Income" fill="#10b981" radius={[4, 4, 0, 0]} isAnimationActive={animated} />
-                    <Bar dataKey="expense" name="Expense" fill="#f43f5e" radius={[4, 4, 0, 0]} isAnimationActive={animated} />
+                    <Bar dataKey="income" name="Income" fill="#10b981" shape={TOP_ROUNDED_BAR} isAnimationActive={animated} />
+                    <Bar dataKey="expense" name="Expense" fill="#f43f5e" shape={TOP_ROUNDED_BAR} isAnimationActive={animated} />
                   </BarChart>
                 )}
               </MeasuredChart>

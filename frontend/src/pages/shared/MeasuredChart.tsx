@@ -9,6 +9,39 @@ export const ANIMATED_POINTS_MAX = 60;
 /** Whether a chart of `points` points is animated. */
 export const animates = (points: number) => points <= ANIMATED_POINTS_MAX;
 
+// Charts drawn for the first time take their turn: one is drawn at once, any other that is ready meanwhile
+// waits until a frame has been shown since, so that two charts appearing together (or a chart behind a
+// table) never make one long stretch without a frame.
+const waiting: (() => void)[] = [];
+let turnTaken = false;
+
+function passTurn() {
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      const next = waiting.shift();
+      if (next === undefined) turnTaken = false;
+      else {
+        next();
+        passTurn();
+      }
+    }),
+  );
+}
+
+function drawInTurn(draw: () => void): () => void {
+  if (!turnTaken) {
+    turnTaken = true;
+    draw();
+    passTurn();
+    return () => {};
+  }
+  waiting.push(draw);
+  return () => {
+    const index = waiting.indexOf(draw);
+    if (index >= 0) waiting.splice(index, 1);
+  };
+}
+
 export interface ChartSize {
   width: number;
   height: number;
@@ -19,8 +52,9 @@ export interface ChartSize {
  * The size comes from a ResizeObserver, which reports it once the page has been laid out; the chart is
  * then drawn in a task of its own. (recharts' ResponsiveContainer measures while React commits instead,
  * which forces the layout of the whole page inside the commit and draws the chart once more at once: on
- * a page that has just appeared that is one long stretch without a frame.) Without a ResizeObserver
- * nothing is drawn, as with ResponsiveContainer. The box is marked busy until its chart is drawn.
+ * a page that has just appeared that is one long stretch without a frame.) Charts appearing together are
+ * drawn one after the other, a frame apart. Without a ResizeObserver nothing is drawn, as with
+ * ResponsiveContainer. The box is marked busy until its chart is drawn.
  */
 export function MeasuredChart({ children, onDrawn }: { children: (size: ChartSize) => ReactNode; onDrawn?: () => void }) {
   const box = useRef<HTMLDivElement>(null);
@@ -29,13 +63,27 @@ export function MeasuredChart({ children, onDrawn }: { children: (size: ChartSiz
   useEffect(() => {
     const node = box.current;
     if (node === null || typeof ResizeObserver === "undefined") return;
+    // The first size with room for a chart waits for its turn; sizes reported meanwhile replace it.
+    let state: "unsized" | "waiting" | "shown" = "unsized";
+    let leaveTurn = () => {};
+    let latest: ChartSize = { width: 0, height: 0 };
+    const show = () => {
+      state = "shown";
+      setSize((old) => (old !== null && old.width === latest.width && old.height === latest.height ? old : latest));
+    };
     const observer = new ResizeObserver(([entry]) => {
-      const width = Math.round(entry.contentRect.width);
-      const height = Math.round(entry.contentRect.height);
-      setSize((old) => (old !== null && old.width === width && old.height === height ? old : { width, height }));
+      latest = { width: Math.round(entry.contentRect.width), height: Math.round(entry.contentRect.height) };
+      if (state === "shown") show();
+      else if (state === "unsized" && latest.width > 0 && latest.height > 0) {
+        state = "waiting";
+        leaveTurn = drawInTurn(show);
+      }
     });
     observer.observe(node);
-    return () => observer.disconnect();
+    return () => {
+      observer.disconnect();
+      leaveTurn();
+    };
   }, []);
 
   const drawable = size !== null && size.width > 0 && size.height > 0;
