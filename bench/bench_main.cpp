@@ -213,14 +213,25 @@ void list_command(benchmark::State& state, const ListCase* c) {
     state.counters["json_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// The rows and, as the list needs them too, the tags of the listed rows: their links by the primary
+// key of transaction_tags and the tags' names.
 void list_plain(benchmark::State& state, const ListCase* c) {
     BenchBook book;
     auto db = book.state().conn();
     const std::string sql = std::string(kListSelect) + c->where + " ORDER BY t.txn_date DESC, t.id DESC";
+    std::string links = "SELECT tt.transaction_id, tt.tag_id FROM transaction_tags tt";
+    if (*c->where)
+        links += std::string(" WHERE tt.transaction_id IN (SELECT t.id FROM transactions t JOIN accounts a ON"
+                             " a.id = t.account_id LEFT JOIN categories c ON c.id = t.category_id WHERE 1=1") +
+                 c->where + ")";
+    links += " ORDER BY tt.transaction_id";
+    const std::string queries[] = {"SELECT id, name FROM tags", links, sql};
     for (auto _ : state) {
-        auto stmt = db->prepare(sql);
-        if (!stmt) fail(stmt.error());
-        benchmark::DoNotOptimize(read_all(*stmt));
+        for (const std::string& query : queries) {
+            auto stmt = db->prepare(query);
+            if (!stmt) fail(stmt.error());
+            benchmark::DoNotOptimize(read_all(*stmt));
+        }
     }
 }
 

@@ -27,12 +27,32 @@ TEST(JsonRows, ListTextIsExactlyTheRecordMapping) {
     odd.tags = {"a", "b\"c", ""};
     std::vector<model::Transaction> rows;
     JsonRowsText text(0);
-    for (int i = 0; i < 150; ++i) {  // more than one batch
+    for (int i = 0; i < 150; ++i) {
         rows.push_back(i % 2 ? odd : plain);
         text.add(rows.back());
     }
     EXPECT_EQ(text.finish().text, to_json_text(rows));
     EXPECT_EQ(JsonRowsText(16).finish().text, "[]");
+
+    // A text that outgrows the thread's kept room moves out of it and goes on whole; a list left unfinished
+    // gives the room back, and the next list on the thread starts empty in it.
+    model::Transaction long_note = plain;
+    long_note.note = std::string(200000, 'n');
+    std::vector<model::Transaction> long_rows(kKeptRoomBytes / 200000 + 5, long_note);
+    JsonRowsText long_text(0);
+    {
+        JsonRowsText abandoned(0);
+        abandoned.add(odd);
+    }
+    for (const auto& row : long_rows) long_text.add(row);
+    EXPECT_EQ(long_text.finish().text, to_json_text(long_rows));
+    {
+        JsonRowsText abandoned(0);
+        abandoned.add(long_note);
+    }
+    JsonRowsText after(0);
+    after.add(plain);
+    EXPECT_EQ(after.finish().text, to_json_text(std::vector{plain}));
 
     AccountLedgerEntry entry{3, 1, "opening", 0, 0, std::nullopt, std::nullopt, "2024-01-01 10:00:00"};
     JsonRowsText ledger(0);

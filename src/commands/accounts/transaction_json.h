@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/large_text.h"
 #include "models/json_writer.h"
 #include "models/record.h"
 
@@ -167,52 +168,69 @@ private:
 
 class JsonRowsText {
 public:
-    // `expected_bytes` only reserves address space; pages are touched as rows are written. An estimate
-    // beyond the cap (a book with very sparse ids, say) just lets the text grow the ordinary way.
-    explicit JsonRowsText(std::size_t expected_bytes) {
-        text_.reserve(std::min(expected_bytes, kMaxReservedBytes));
-        text_ += '[';
+    // Rows are written in the thread's kept room and copied out at their exact size; a text that
+    // outgrows the room moves once into room of `expected_bytes` (see lib/large_text.h), where its pages
+    // are touched once each. An estimate beyond the cap (a book with very sparse ids, say) just lets the
+    // text grow the ordinary way.
+    explicit JsonRowsText(std::size_t expected_bytes)
+        : expected_bytes_(std::min(expected_bytes, kMaxReservedBytes)), out_(take_kept_room()) {
+        out_.raw("[");
     }
+    ~JsonRowsText() {
+        if (in_kept_room_) keep_room(out_.take());
+    }
+    JsonRowsText(const JsonRowsText&) = delete;
+    JsonRowsText& operator=(const JsonRowsText&) = delete;
 
     template <class T>
     void add(const T& record) {
-        if (rows_ > 0) batch_.raw(",");
-        RecordRowWriter<T>::write(batch_, record);  // the record's own mapping, keys in its order
-        if (++rows_ % kRowsPerBatch == 0) flush();
+        if (rows_++ > 0) out_.raw(",");
+        RecordRowWriter<T>::write(out_, record);  // the record's own mapping, keys in its order
+        leave_kept_room_when_full();
     }
     // A row as the array of its values (see RecordRowWriter::write_values).
     template <class T>
     void add_values(const T& record) {
-        if (rows_ > 0) batch_.raw(",");
-        RecordRowWriter<T>::write_values(batch_, record);
-        if (++rows_ % kRowsPerBatch == 0) flush();
+        if (rows_++ > 0) out_.raw(",");
+        RecordRowWriter<T>::write_values(out_, record);
+        leave_kept_room_when_full();
     }
 
     template <class T, class Shared>
     void add_values(const T& record, Shared& shared) {
-        if (rows_ > 0) batch_.raw(",");
-        RecordRowWriter<T>::write_values(batch_, record, shared);
-        if (++rows_ % kRowsPerBatch == 0) flush();
+        if (rows_++ > 0) out_.raw(",");
+        RecordRowWriter<T>::write_values(out_, record, shared);
+        leave_kept_room_when_full();
     }
 
     PrewrittenJson finish() {
-        flush();
-        text_ += ']';
-        return PrewrittenJson{std::move(text_)};
+        out_.raw("]");
+        if (!in_kept_room_) return PrewrittenJson{out_.take()};
+        PrewrittenJson text{out_.text()};
+        in_kept_room_ = false;
+        keep_room(out_.take());
+        return text;
     }
 
 private:
-    // Rows are written in small batches, whose few kilobytes are reused from the heap, and then
-    // appended to the reserved text.
-    static constexpr std::size_t kRowsPerBatch = 64;
     static constexpr std::size_t kMaxReservedBytes = std::size_t{256} << 20;
-    void flush() {
-        text_ += batch_.text();
-        batch_ = JsonWriter{};
+    // Room left for the next row before the kept room counts as full; a longer row just grows it.
+    static constexpr std::size_t kRowMargin = std::size_t{64} << 10;
+
+    void leave_kept_room_when_full() {
+        if (!in_kept_room_ || out_.text().size() + kRowMargin < kKeptRoomBytes) return;
+        std::string large;
+        reserve_large_text(large, std::max(expected_bytes_, 2 * out_.text().size()));
+        JsonWriter moved(std::move(large));
+        moved.raw(out_.text());
+        keep_room(out_.take());
+        in_kept_room_ = false;
+        out_ = std::move(moved);
     }
 
-    std::string text_;
-    JsonWriter batch_;
+    std::size_t expected_bytes_;
+    JsonWriter out_;
+    bool in_kept_room_ = true;
     std::size_t rows_ = 0;
 };
 
