@@ -159,4 +159,14 @@ Status run_migrations(Db& db) {
     return seed_defaults(db);
 }
 
+Result<MigrationOutcome> run_migrations_unless_newer(Db& db) {
+    // A file that records any version already has the table, so this changes nothing there.
+    if (Status s = db.exec(kCreateVersionTable); !s)
+        return with_lead("Failed to create schema_migrations table: ", s.error());
+    TAV_ASSIGN(const std::int64_t current, read_schema_version(db));
+    if (current > kSchemaVersion) return MigrationOutcome::NewerThanProgram;
+    TAV_TRY(run_migrations(db));
+    return MigrationOutcome::UpToDate;
+}
+
 }  // namespace tavrine

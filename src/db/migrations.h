@@ -14,6 +14,16 @@ inline constexpr int kSchemaVersion = 8;
 // the default rows (seed_defaults). Fails with the first error text; earlier migrations stay committed.
 Status run_migrations(Db& db);
 
+// What run_migrations_unless_newer found.
+enum class MigrationOutcome {
+    UpToDate,          // the file now has every migration of this program
+    NewerThanProgram,  // the file records a migration this program does not know; nothing was applied
+};
+
+// run_migrations for a file that must not come from a newer program (a backup being restored): a file
+// that records a version above kSchemaVersion is answered NewerThanProgram and left as it was.
+Result<MigrationOutcome> run_migrations_unless_newer(Db& db);
+
 // The highest applied migration, 0 for a new file. Needs the version table (run_migrations creates it).
 Result<std::int64_t> read_schema_version(Db& db);
 

@@ -25,6 +25,10 @@ struct RecurringRule {
     std::string next_due_date;
     std::int64_t is_active = 1;  // 0 or 1, never a JSON boolean
     std::optional<std::string> note;
+    // Why processing leaves the rule alone, worked out by the back end for the page to show: none, or
+    // "too_far_behind" (more occurrences due than are posted at once) or "needs_destination" (a transfer
+    // that names no other account).
+    std::optional<std::string> processing_issue;
 };
 
 struct CreateRecurringRulePayload {
@@ -63,7 +67,8 @@ struct RecordFields<RecurringRule> {
         field("category_name", &R::category_name), field("transfer_to_account_id", &R::transfer_to_account_id),
         field("transfer_to_account_name", &R::transfer_to_account_name), field("amount", &R::amount),
         field("payment_type", &R::payment_type), field("frequency", &R::frequency),
-        field("next_due_date", &R::next_due_date), field("is_active", &R::is_active), field("note", &R::note));
+        field("next_due_date", &R::next_due_date), field("is_active", &R::is_active), field("note", &R::note),
+        field("processing_issue", &R::processing_issue));
 };
 
 template <>

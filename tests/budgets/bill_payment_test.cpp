@@ -217,6 +217,50 @@ TEST(BillDelete, RevertsThePaymentOfAPaidBillOnly) {
     EXPECT_EQ(count(s.app, "bills"), "1");
 }
 
+// A paid bill whose payment cannot be told apart any more (edited after it was paid, or marked paid by
+// hand) is left as it is: the undo would otherwise promise the money back and return none.
+TEST(BillUndo, APaymentThatCannotBeFoundChangesNothing) {
+    const auto edit = [](PaidSeries& s, Json changes) {
+        Json p = {{"name", "Power"}, {"amount", 80}, {"due_date", "2025-03-28"}, {"account_id", s.bank},
+                  {"category_id", s.utilities}, {"is_paid", true}, {"recurrence", "monthly"}};
+        p.update(changes);
+        s.app.ok("update_bill", {{"id", s.march}, {"payload", p}});
+    };
+    struct Case {
+        const char* what;
+        Json changes;
+    };
+    const Case cases[] = {
+        {"amount edited", {{"amount", 95}}},
+        {"category edited", {{"category_id", nullptr}}},
+        {"name edited", {{"name", "Electricity"}}},
+    };
+    for (const Case& c : cases) {
+        PaidSeries s;
+        edit(s, c.changes);
+        EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.march}}),
+                  "The payment of this bill could not be found; delete it from the Transactions page")
+            << c.what;
+        EXPECT_TRUE(s.posted(s.march_payment)) << c.what;
+        EXPECT_TRUE(s.posted(s.february_payment)) << c.what;
+        EXPECT_EQ(s.paid_flags(), "110") << c.what;
+        EXPECT_EQ(balance(s.app, s.bank), 840.0) << c.what;
+    }
+    // Marked paid by hand: nothing was ever posted for it.
+    PaidSeries s;
+    s.app.ok("update_bill", {{"id", s.april}, {"payload", {{"name", "Power"}, {"amount", 80}, {"due_date", "2025-04-28"},
+                                                            {"account_id", s.bank}, {"category_id", s.utilities},
+                                                            {"is_paid", true}, {"recurrence", "monthly"}}}});
+    EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.april}}),
+              "The payment of this bill could not be found; delete it from the Transactions page");
+    EXPECT_EQ(s.paid_flags(), "111");
+    // Deleting such a bill still deletes it, and leaves the payments as they are.
+    edit(s, {{"amount", 95}});
+    EXPECT_EQ(s.app.ok("delete_bill", {{"id", s.march}}), Json());
+    EXPECT_TRUE(s.posted(s.march_payment));
+    EXPECT_EQ(count(s.app, "bills"), "2");
+}
+
 TEST(BillUndo, ANameIsNeverAPattern) {
     TestApp app;
     FrozenClock clock(local_time(2025, 3, 1, 10));

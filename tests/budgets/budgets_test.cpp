@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "budgets/budget_fixture.h"
 
 namespace tavrine {
@@ -192,6 +194,26 @@ TEST(Budgets, ListUpdateAndDelete) {
     EXPECT_EQ(b.app.scalar("SELECT count(*) FROM transactions"), "0");
 }
 
+// Spending far beyond anything real still gives numbers, never a null: figures a double cannot hold in
+// cents keep their whole value, and those beyond the largest double are held at it.
+TEST(Budgets, FiguresOfHugeAmountsStayNumbers) {
+    FrozenClock clock(local_time(2025, 3, 10));
+    BudgetBook b;
+    b.spend(1.7e306, "2025-03-02", b.food);
+    b.spend(1.7e306, "2025-03-03", b.food);
+    const Json small = b.budget("monthly", "2025-02-01", true, std::nullopt, 1);
+    EXPECT_EQ(small["effective_amount"], 2.0);
+    EXPECT_EQ(small["spent"], 3.4e306);
+    EXPECT_EQ(small["remaining"], -3.4e306);
+    EXPECT_EQ(small["progress_percent"], std::numeric_limits<double>::max());
+    EXPECT_EQ(small["projected_spent"], 31 * (3.4e306 / 10));  // whole, past what cents can scale
+    const Json large = b.budget("monthly", "2025-01-01", true, std::nullopt, 8e305);
+    EXPECT_EQ(large["effective_amount"], 1.6e306);  // February, unspent, doubles it
+    for (const Json& budget : b.app.ok("get_budgets"))
+        for (const char* key : {"amount", "effective_amount", "spent", "remaining", "progress_percent", "projected_spent"})
+            EXPECT_TRUE(budget[key].is_number()) << key << " " << budget.dump();
+}
+
 TEST(Budgets, RefusalsAndFailuresStoreNothing) {
     BudgetBook b;
     b.budget("monthly", "2025-03-01");
@@ -209,6 +231,8 @@ TEST(Budgets, RefusalsAndFailuresStoreNothing) {
         {base("name", " \t "), "Budget name cannot be empty"},
         {base("amount", 0), "Budget amount must be greater than zero"},
         {base("amount", -5), "Budget amount must be greater than zero"},
+        {base("amount", 1e308), "Budget amount is too large"},
+        {base("amount", 1e306), "Budget amount is too large"},  // rollover could double it past what fits
         {base("category_ids", Json::array()), "Please select at least one category for this budget"},
         {base("category_ids", {b.food, 9999}), "FOREIGN KEY constraint failed"},
         {base("period", "yearly"), "Failed to create budget: CHECK constraint failed"},
@@ -218,6 +242,9 @@ TEST(Budgets, RefusalsAndFailuresStoreNothing) {
         const std::string e = b.app.err("create_budget", {{"payload", c.payload}});
         EXPECT_EQ(e.rfind(c.error, 0), 0u) << e;
     }
+    Json too_large = base("amount", 1e308);
+    too_large["is_active"] = true;
+    EXPECT_EQ(b.app.err("update_budget", {{"id", 1}, {"payload", too_large}}), "Budget amount is too large");
     {
         FailingStep fail(b.app, "BEFORE INSERT ON budget_categories");
         EXPECT_EQ(b.app.err("create_budget", {{"payload", base("name", "X")}}), "boom");

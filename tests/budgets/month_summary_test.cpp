@@ -69,6 +69,19 @@ TEST(MonthSummary, AMonthMatchesTheSameRowsAsItsPrefix) {
     EXPECT_EQ(b.summary("2025-09")["total_income"], 0.0);
 }
 
+// Two incomes that each fit make a total no double holds in cents: it keeps its whole value.
+TEST(MonthSummary, HugeTotalsStayNumbers) {
+    SummaryBook b;
+    b.add("income", 1.7e306, "2025-03-01");
+    b.add("income", 1.7e306, "2025-03-02");
+    b.add("expense", 1.7e306, "2025-04-01");
+    b.add("expense", 1.7e306, "2025-04-02");
+    const Json march = b.summary("2025-03");
+    EXPECT_EQ(march["total_income"], 3.4e306);
+    EXPECT_EQ(march["net_cashflow"], 3.4e306);
+    EXPECT_EQ(b.summary("2025-04")["net_cashflow"], -3.4e306);
+}
+
 TEST(MonthSummary, NeverFails) {
     SummaryBook b;
     b.add("income", 10, "2025-03-01");

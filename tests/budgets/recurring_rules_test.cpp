@@ -33,12 +33,13 @@ TEST(RecurringRules, CreateListUpdateDelete) {
     EXPECT_EQ(created, Json::parse(R"({"id":1,"name":"Flat","account_id":1,"account_name":"Bank","type":"expense",
         "category_id":)" + std::to_string(rent) + R"(,"category_name":"Rent","transfer_to_account_id":null,
         "transfer_to_account_name":null,"amount":1234.567,"payment_type":"upi","frequency":"monthly",
-        "next_due_date":"2026-01-31","is_active":1,"note":"landlord"})"));
+        "next_due_date":"2026-01-31","is_active":1,"note":"landlord","processing_issue":null})"));
     std::vector<std::string> keys;
     for (auto it = created.begin(); it != created.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "account_id", "account_name", "type", "category_id",
                                               "category_name", "transfer_to_account_id", "transfer_to_account_name",
-                                              "amount", "payment_type", "frequency", "next_due_date", "is_active", "note"}));
+                                              "amount", "payment_type", "frequency", "next_due_date", "is_active", "note",
+                                              "processing_issue"}));
     EXPECT_EQ(app.scalar("SELECT anchor_day FROM recurring_rules WHERE id = 1"), "31");
 
     Json moved = app.ok("create_recurring_rule",
@@ -81,6 +82,8 @@ TEST(RecurringRules, Refusals) {
         {"create_recurring_rule", rule(bank, "expense", 5, "2026-01-01", {{"name", "  "}}), "Rule name cannot be empty"},
         {"create_recurring_rule", rule(bank, "expense", 0, "2026-01-01"), "Amount must be greater than zero"},
         {"create_recurring_rule", rule(bank, "expense", -5, "2026-01-01"), "Amount must be greater than zero"},
+        {"create_recurring_rule", rule(bank, "expense", 0.004, "2026-01-01"), "Amount must be greater than zero"},
+        {"create_recurring_rule", rule(bank, "expense", 1e308, "2026-01-01"), "Amount is too large"},
         {"create_recurring_rule", rule(bank, "expense", 5, "2026-01-01", {{"frequency", "Monthly"}}),
          "Invalid frequency: Monthly"},
         {"create_recurring_rule", rule(bank, "transfer", 5, "2026-01-01"), "Destination account is required for a transfer"},
@@ -90,6 +93,8 @@ TEST(RecurringRules, Refusals) {
         {"create_recurring_rule", rule(99, "expense", 5, "2026-01-01"), "Failed to create recurring rule: FOREIGN KEY constraint failed"},
         {"create_recurring_rule", no_frequency, "invalid args `payload` for command `create_recurring_rule`: missing field `frequency`"},
         {"update_recurring_rule", with_active(rule(bank, "expense", 5, "2026-01-01", {{"name", ""}}), true), "Rule name cannot be empty"},
+        {"update_recurring_rule", with_active(rule(bank, "expense", 0.001, "2026-01-01"), true), "Amount must be greater than zero"},
+        {"update_recurring_rule", with_active(rule(bank, "expense", 1e308, "2026-01-01"), true), "Amount is too large"},
         {"update_recurring_rule", with_active(rule(bank, "expense", 5, "2026-01-01", {{"frequency", "Monthly"}}), true),
          "Failed to update recurring rule: CHECK constraint failed"},
         {"update_recurring_rule", with_active(rule(bank, "transfer", 5, "2026-01-01"), true),
@@ -105,6 +110,75 @@ TEST(RecurringRules, Refusals) {
               "Query returned no rows");
     EXPECT_EQ(app.scalar("SELECT group_concat(name || ' ' || frequency || ' ' || anchor_day) FROM recurring_rules"),
               "Keep monthly 1");
+}
+
+// More occurrences due at once than processing takes are refused, counted by the rule's own steps.
+TEST(RecurringRules, ANextDueDateTooFarBackIsRefused) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank");
+    const std::string too_far = "Next due date is too far in the past: more than 3660 occurrences would be posted at once";
+    struct Case {
+        const char* frequency;
+        const char* next_due;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"daily", "0001-01-01", true},
+        {"daily", "2016-04-07", true},     // 3661 occurrences up to today
+        {"daily", "2016-04-08", false},    // 3660
+        {"weekly", "1956-02-22", true},    // 3661
+        {"weekly", "1956-02-23", false},   // 3660
+        {"monthly", "1721-04-15", true},   // 3661
+        {"monthly", "1721-05-15", false},  // 3660
+        {"yearly", "0001-02-28", false},   // 2026: years are never too many
+        {"daily", "31/01/2026", false},    // no date: nothing to count
+    };
+    for (const Case& c : cases) {
+        const Json p = rule(bank, "expense", 5, c.next_due, {{"frequency", c.frequency}});
+        auto created = app.call("create_recurring_rule", {{"payload", p}});
+        EXPECT_EQ(!created.ok(), c.refused) << c.frequency << " " << c.next_due;
+        if (c.refused) {
+            EXPECT_EQ(created.error(), too_far) << c.frequency << " " << c.next_due;
+        }
+    }
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM recurring_rules"), "5");
+
+    // An edit is refused the same way while the rule is active; a paused rule posts nothing, so it may
+    // keep any date, and is refused when it is resumed.
+    const auto id = app.ok("create_recurring_rule", {{"payload", rule(bank, "expense", 5, "2026-04-01")}})["id"];
+    const Json far = rule(bank, "expense", 5, "2002-04-01", {{"frequency", "daily"}});
+    EXPECT_EQ(app.err("update_recurring_rule", {{"id", id}, {"payload", with_active(far, true)}}), too_far);
+    EXPECT_EQ(app.ok("update_recurring_rule", {{"id", id}, {"payload", with_active(far, false)}})["processing_issue"],
+              "too_far_behind");
+    EXPECT_EQ(app.err("update_recurring_rule", {{"id", id}, {"payload", with_active(far, true)}}), too_far);
+    EXPECT_EQ(app.scalar("SELECT next_due_date || ' ' || is_active FROM recurring_rules WHERE id = " + id.dump()),
+              "2002-04-01 0");
+}
+
+// The listing says which stored rules processing leaves alone, and why.
+TEST(RecurringRules, TheListingNamesWhatProcessingWouldSkip) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank");
+    const auto savings = add_account(app, "Savings");
+    app.ok("create_recurring_rule", {{"payload", rule(bank, "expense", 5, "2026-04-01", {{"name", "Fine"}})}});
+    app.ok("create_recurring_rule",
+           {{"payload", rule(bank, "transfer", 5, "2026-04-02", {{"name", "Moves"}, {"transfer_to_account_id", savings}})}});
+    // Stored before these were checked.
+    sql(app, "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date, anchor_day, is_active,"
+             " transfer_to_account_id) VALUES"
+             " ('Typo', 1, 'expense', 1, 'daily', '0001-01-01', 1, 1, NULL),"
+             " ('Paused typo', 1, 'expense', 1, 'monthly', '1026-04-03', 3, 0, NULL),"
+             " ('Nowhere', 1, 'transfer', 5, 'daily', '2026-04-04', 4, 1, NULL),"
+             " ('Itself', 1, 'transfer', 5, 'daily', '2026-04-05', 5, 1, 1),"
+             " ('Far nowhere', 1, 'transfer', 5, 'daily', '0001-01-02', 2, 1, NULL)");
+    std::vector<std::string> issues;
+    for (const Json& r : app.ok("get_recurring_rules"))
+        issues.push_back(r["name"].get<std::string>() + ": " + (r["processing_issue"].is_null() ? "-" : r["processing_issue"].get<std::string>()));
+    EXPECT_EQ(issues, (std::vector<std::string>{"Typo: too_far_behind", "Far nowhere: needs_destination",
+                                                "Paused typo: too_far_behind", "Fine: -", "Moves: -",
+                                                "Nowhere: needs_destination", "Itself: needs_destination"}));
 }
 
 }  // namespace

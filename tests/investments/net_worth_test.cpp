@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/frozen_clock.h"
 #include "investments/invest_fixture.h"
 #include "lib/clock.h"
@@ -64,6 +66,23 @@ std::vector<std::string> snapshots(TestApp& app, const Json& limit = nullptr) {
         out.push_back(s["snapshot_date"].get<std::string>() + " " + s["total_accounts"].dump() + " " +
                       s["total_investments"].dump() + " " + s["total_debts"].dump() + " " + s["net_worth"].dump());
     return out;
+}
+
+// Balances and holdings that each fit add up past what a double holds in cents: the totals keep their
+// whole value, and one beyond the largest double is held at it, so no figure is ever null.
+TEST(NetWorth, HugeTotalsStayNumbers) {
+    TestApp app;
+    const auto bank = add_account(app, "Bank", "INR", 1.7e306);
+    add_transaction(app, payload(bank, "income", 1.7e306));
+    add_holding(app, holding(investment_account(app), "A", 1e10, 1, 1e300));
+    store_debt(app, 1e300);
+    const Json s = app.ok("get_net_worth_summary");
+    EXPECT_EQ(s["total_bank"], 3.4e306);
+    EXPECT_EQ(s["total_accounts"], 3.4e306);
+    EXPECT_EQ(s["total_investments"], std::numeric_limits<double>::max());  // 1e310
+    EXPECT_EQ(s["net_worth"], std::numeric_limits<double>::max());
+    app.ok("record_net_worth_snapshot");
+    EXPECT_EQ(app.ok("get_net_worth_history")[0]["net_worth"], std::numeric_limits<double>::max());
 }
 
 TEST(NetWorth, OneSnapshotPerDate) {

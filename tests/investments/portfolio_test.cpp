@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "investments/invest_fixture.h"
 
 namespace tavrine {
@@ -71,6 +73,38 @@ TEST(Portfolio, SummaryAndReportRoundAtDifferentSteps) {
     store_holding(app, broker, "A", 3, 0.335, 0.335, "USD");
     EXPECT_EQ(app.ok("get_portfolio_summary")["total_invested_base"], 1.52);
     EXPECT_EQ(app.ok("get_investment_performance_report")["total_cost_basis"], 1.51);
+}
+
+// Values past what a double holds are held at the largest one, so every figure of the holding list, the
+// summary and the report is a number.
+TEST(Portfolio, HugeValuesStayNumbers) {
+    TestApp app;
+    const auto broker = investment_account(app);
+    add_holding(app, holding(broker, "A", 1e10, 1, 1e300));  // worth 1e310
+    add_holding(app, holding(broker, "B", 1e10, 1, 1e300));
+    add_holding(app, holding(broker, "C", 1, 1.7e306, 1.7e306));
+    add_holding(app, holding(broker, "D", 1, 1.7e306, 1.7e306));
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const Json list = app.ok("get_holdings");
+    EXPECT_EQ(list[0]["current_value"], kMax);
+    EXPECT_EQ(list[0]["unrealized_pnl"], kMax);
+    const Json summary = app.ok("get_portfolio_summary");
+    EXPECT_EQ(summary["total_invested_base"], 3.4e306 + 2e10);
+    EXPECT_EQ(summary["total_current_value_base"], kMax);
+    const Json report = app.ok("get_investment_performance_report");
+    EXPECT_EQ(report["total_current_value"], kMax);
+    EXPECT_EQ(report["holdings"][0]["current_value_base"], kMax);
+    const auto all_numbers = [](const Json& record, std::initializer_list<const char*> keys) {
+        for (const char* key : keys) EXPECT_TRUE(record[key].is_number()) << key << " " << record.dump();
+    };
+    for (const Json& h : list)
+        all_numbers(h, {"invested_value", "current_value", "unrealized_pnl", "unrealized_pnl_percent", "base_invested_value",
+                        "base_current_value", "base_unrealized_pnl"});
+    all_numbers(summary, {"total_invested_base", "total_current_value_base", "total_unrealized_pnl_base",
+                          "total_unrealized_pnl_percent"});
+    all_numbers(report, {"total_cost_basis", "total_current_value", "total_unrealized_pnl", "total_pnl_percent"});
+    for (const Json& line : report["holdings"])
+        all_numbers(line, {"cost_basis_base", "current_value_base", "unrealized_pnl_base", "pnl_percent"});
 }
 
 }  // namespace

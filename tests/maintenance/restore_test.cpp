@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <thread>
 
+#include "app/commands.h"
+#include "app/dispatcher.h"
 #include "commands/maintenance/restore.h"
 #include "core/frozen_clock.h"
 #include "db/database.h"
@@ -17,6 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kMarchTenth = 1773144000;  // 2026-03-10 12:00:00 UTC (the tests run with TZ=UTC)
 const char* const kSafetyName = "tavrine_pre_restore_20260310_120100.db";
+// The data folder with nothing of a restore left in it (the lock file of backups and restores stays).
+const std::vector<std::string> kLiveFolder = {".tavrine-staging.lock", "backups", "tavrine.db", "tavrine.db-shm",
+                                              "tavrine.db-wal"};
 
 fs::path backups_dir(TestApp& app) { return fs::path(app.db_path()).parent_path() / "backups"; }
 
@@ -52,6 +65,66 @@ fs::path altered_copy(TestApp& app, const std::string& sql) {
     return path;
 }
 
+// A copy of the live file as it stands, outside the backups folder.
+fs::path plain_copy(TestApp& app, const char* name) {
+    const fs::path path = app.root() / name;
+    auto db = app.db();
+    EXPECT_TRUE(db->run("VACUUM INTO ?1", path.string()));
+    return path;
+}
+
+void write_at(const fs::path& path, std::streamoff offset, const std::string& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(offset);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string big_endian32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// The bytes this process has handed to write() so far.
+std::uint64_t bytes_written_by_process() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
+}
+
+bool wait_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Names in the data folder that a restore staged (or an older release's fixed staged name).
+std::vector<std::string> staged_files(TestApp& app) {
+    std::vector<std::string> staged;
+    for (const auto& name : names_in(fs::path(app.db_path()).parent_path()))
+        if (name.rfind("tavrine.db.restore", 0) == 0) staged.push_back(name);
+    return staged;
+}
+
+// The command as the page sends it: the argument object as text, read by the dispatcher's JSON reader.
+Result<std::string> dispatch_text(TestApp& app, const std::string& command, const std::string& args_text) {
+    CommandTable table;
+    register_all_commands(table);
+    Dispatcher dispatcher(table);
+    dispatcher.set_context(CommandContext{&app.state(), &app.app()});
+    std::promise<Result<std::string>> answer;
+    dispatcher.dispatch(command, args_text, [&answer](bool ok, std::string body) {
+        answer.set_value(ok ? Result<std::string>(body) : Result<std::string>(Error{Json::parse(body).get<std::string>()}));
+    });
+    auto future = answer.get_future();
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return Error{"no answer"};
+    return future.get();
+}
+
 TEST(Restore, AGoodBackupReplacesTheDataAndTheSafetyCopyBringsItBack) {
     FrozenClock clock(kMarchTenth);
     TestApp app;
@@ -67,8 +140,7 @@ TEST(Restore, AGoodBackupReplacesTheDataAndTheSafetyCopyBringsItBack) {
     EXPECT_EQ(app.scalar("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(app.scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(names_in(backups_dir(app)), (std::vector<std::string>{fs::path(backup).filename().string(), kSafetyName}));
-    EXPECT_EQ(names_in(fs::path(app.db_path()).parent_path()),
-              (std::vector<std::string>{"backups", "tavrine.db", "tavrine.db-shm", "tavrine.db-wal"}));
+    EXPECT_EQ(names_in(fs::path(app.db_path()).parent_path()), kLiveFolder);
 
     Json list = app.ok("get_backups_list");
     EXPECT_EQ(list[0]["filename"], kSafetyName);
@@ -93,6 +165,169 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
     EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), "8");
     EXPECT_EQ(app.scalar("SELECT base_currency FROM app_settings"), "EUR");
     app.ok("create_warranty", {{"payload", {{"item_name", "TV"}}}});
+}
+
+TEST(Restore, HeaderVariantsOfSoundFilesAreRestored) {
+    FrozenClock clock(kMarchTenth);
+    TestApp app;
+    add_item(app, "Milk");
+    // 65536-byte pages (kept as 1 in the header), and a file whose page count is not kept (an older
+    // writer's): its change counter and version-valid-for number differ, and it holds whole pages.
+    const fs::path large_pages = altered_copy(app, "PRAGMA page_size = 65536; VACUUM;");
+    const fs::path count_not_kept = plain_copy(app, "count-not-kept.db");
+    write_at(count_not_kept, 92, big_endian32(4242));
+    write_at(count_not_kept, 28, big_endian32(0));
+    for (const fs::path& file : {large_pages, count_not_kept}) {
+        add_item(app, "Bread");
+        EXPECT_TRUE(app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null()) << file;
+        EXPECT_EQ(items(app), "Milk") << file;
+        clock.advance(1);
+    }
+}
+
+// A damaged file made from the live data; `whole` is set to the size of the sound copy it was made from.
+struct DamagedCase {
+    const char* name;
+    std::function<fs::path(TestApp&, std::uint64_t& whole)> make;
+    std::string error;  // PAGES, SIZE, CUT and LONG stand for figures of the sound copy
+};
+
+fs::path resized_copy(TestApp& app, const char* name, std::int64_t by, std::uint64_t& whole) {
+    const fs::path f = plain_copy(app, name);
+    whole = fs::file_size(f);
+    fs::resize_file(f, static_cast<std::uint64_t>(static_cast<std::int64_t>(whole) + by));
+    return f;
+}
+
+TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
+    const DamagedCase cases[] = {
+        {"tables dropped by hand", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "DROP TABLE goal_contributions; DROP TABLE goals; DROP TABLE bills;");
+         }, "Selected file is not a valid Tavrine database backup: it lacks the tables bills, goal_contributions, goals"},
+        {"one table dropped", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "DROP TABLE shopping_list_items;"); },
+         "Selected file is not a valid Tavrine database backup: it lacks the table shopping_list_items"},
+        {"a newer program's", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "INSERT INTO schema_migrations (version) VALUES (999);");
+         }, "This backup was made by a newer version of Tavrine"},
+        {"unreadable version table", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "DROP TABLE schema_migrations; CREATE TABLE schema_migrations (v);");
+         }, "Selected file is not a valid Tavrine database backup: Failed to read schema version: no such column: version"},
+        {"cut short by a page", [](TestApp& app, std::uint64_t& whole) { return resized_copy(app, "short.db", -4096, whole); },
+         "Selected file is not a valid SQLite database: its header gives PAGES pages of 4096 bytes (SIZE bytes), but the "
+         "file holds CUT bytes"},
+        {"bytes appended", [](TestApp& app, std::uint64_t& whole) { return resized_copy(app, "long.db", 100, whole); },
+         "Selected file is not a valid SQLite database: its header gives PAGES pages of 4096 bytes (SIZE bytes), but the "
+         "file holds LONG bytes"},
+        {"no kept count and part of a page", [](TestApp& app, std::uint64_t& whole) {
+             const fs::path f = resized_copy(app, "ragged.db", 100, whole);
+             write_at(f, 92, big_endian32(4242));
+             return f;
+         }, "Selected file is not a valid SQLite database: the file holds LONG bytes, which is not a whole number of "
+            "4096-byte pages"},
+        {"page size not a power of two", [](TestApp& app, std::uint64_t&) {
+             const fs::path f = plain_copy(app, "odd-pages.db");
+             write_at(f, 16, std::string("\x03\xE8", 2));
+             return f;
+         }, "Selected file is not a valid SQLite database: its header gives an invalid page size (1000)"},
+        {"only the start of a header", [](TestApp& app, std::uint64_t&) {
+             const fs::path f = app.root() / "stub.db";
+             std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0 and no more", 28);
+             return f;
+         }, "Selected file is not a valid SQLite database: the file ends inside its header"},
+    };
+    for (const auto& c : cases) {
+        FrozenClock clock(kMarchTenth);
+        TestApp app;
+        add_item(app, "Milk");
+        std::uint64_t whole = 0;
+        const fs::path file = c.make(app, whole);
+        add_item(app, "Bread");
+        std::string expected = c.error;
+        for (auto [mark, value] : {std::pair<std::string, std::uint64_t>{"PAGES", whole / 4096}, {"SIZE", whole},
+                                   {"CUT", whole - 4096}, {"LONG", whole + 100}})
+            if (auto at = expected.find(mark); at != std::string::npos) expected.replace(at, mark.size(), std::to_string(value));
+
+        EXPECT_EQ(app.err("restore_backup", {{"backupFilePath", file.string()}}), expected) << c.name;
+        EXPECT_EQ(items(app), "Milk,Bread") << c.name;
+        EXPECT_EQ(names_in(backups_dir(app)), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(staged_files(app), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST(Restore, APathHoldingNulIsRefusedAsThePageSendsIt) {
+    FrozenClock clock(kMarchTenth);
+    TestApp app;
+    const std::string backup = backup_then_change(app, clock);
+    // The page's text carries the NUL escaped; the reader keeps it inside the path, and the file system
+    // would read only the sound backup named before it.
+    std::string quoted = Json(backup).dump();
+    quoted.insert(quoted.size() - 1, "\\u0000/../../nonexistent");
+    const auto answer = dispatch_text(app, "restore_backup", "{\"backupFilePath\": " + quoted + "}");
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "Selected file is not a valid SQLite database: the path contains a NUL character");
+    EXPECT_EQ(items(app), "Milk,Bread");
+    EXPECT_EQ(names_in(backups_dir(app)), std::vector<std::string>{fs::path(backup).filename().string()});
+}
+
+// Refuses `file` with `error` without writing any of it anywhere; answers how long the refusal took.
+std::chrono::microseconds refused_without_copying(TestApp& app, const fs::path& file, const std::string& error) {
+    const std::uint64_t written_before = bytes_written_by_process();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.err("restore_backup", {{"backupFilePath", file.string()}}), error);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_LT(bytes_written_by_process() - written_before, std::uint64_t{1} << 20) << file;
+    EXPECT_EQ(staged_files(app), std::vector<std::string>{}) << file;
+    EXPECT_EQ(items(app), "Milk");
+    std::cout << file.filename() << " refused in " << took.count() << " us\n";
+    return took;
+}
+
+TEST(Restore, FourGigabytesOfZerosAreRefusedBeforeAnyOfItIsCopied) {
+    TestApp app;
+    add_item(app, "Milk");
+    const fs::path zeros = app.root() / "zeros.db";
+    std::ofstream(zeros).close();
+    fs::resize_file(zeros, std::uint64_t{4} << 30);  // sparse: making it writes nothing
+    const auto took = refused_without_copying(
+        app, zeros, "Selected file is not a valid SQLite database: the file does not start with the SQLite header");
+    RecordProperty("refused_in_us", std::to_string(took.count()));
+}
+
+TEST(Restore, AFileLargerThanTheFreeSpaceIsRefusedBeforeAnyOfItIsCopied) {
+    TestApp app;
+    add_item(app, "Milk");
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(app.root().c_str(), &room), 0);
+    const std::uint64_t available = std::uint64_t{room.f_bavail} * room.f_frsize;
+    // A sound header that claims 4 GiB more pages than there is room for, on a sparse file of that size.
+    const fs::path too_big = plain_copy(app, "too-big.db");
+    const std::uint64_t pages = (available >> 12) + (std::uint64_t{1} << 20);
+    if (pages >= 0xFFFFFFFF) GTEST_SKIP() << "more free space than a file of 4096-byte pages can claim";
+    write_at(too_big, 28, big_endian32(static_cast<std::uint32_t>(pages)));
+    fs::resize_file(too_big, pages * 4096);
+    const auto took = refused_without_copying(app, too_big, "Not enough free space to restore this backup");
+    RecordProperty("refused_in_us", std::to_string(took.count()));
+}
+
+TEST(Restore, ASecondRestoreWhileOneRunsIsRefused) {
+    FrozenClock clock(kMarchTenth);
+    TestApp app;
+    const std::string backup = backup_then_change(app, clock);
+    std::future<Result<Json>> first, second;
+    {
+        auto held = app.db();  // the first restore stops at the connection lock, its copy staged
+        first = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+        ASSERT_TRUE(wait_until([&] { return !staged_files(app).empty(); }));  // it has begun and cannot end
+        second = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+        EXPECT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }  // released: whatever happened above, both calls can end
+    const Result<Json> refused = second.get();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "A restore is already running");
+    const Result<Json> restored = first.get();
+    EXPECT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(items(app), "Milk");
+    EXPECT_EQ(staged_files(app), std::vector<std::string>{});
 }
 
 struct RefusalCase {
@@ -120,7 +355,7 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
         {"  " + (dir / "nothing.db").string() + "\n", "Backup file not found at \"" + (dir / "nothing.db").string() + "\""},
         {dir.string(), "Backup file not found at \"" + dir.string() + "\""},
         {(dir / "dangling.db").string(), "Backup file not found at \"" + (dir / "dangling.db").string() + "\""},
-        {(dir / "text.db").string(), "Selected file is not a valid SQLite database"},
+        {(dir / "text.db").string(), "Selected file is not a valid SQLite database: the file does not start with the SQLite header"},
         {(dir / "other.db").string(), "Selected file is not a valid Tavrine database backup"},
         {missing_tables.string(), "Selected file is not a valid Tavrine database backup"},
     };
@@ -156,21 +391,6 @@ TEST(Restore, ADamagedFileIsRefusedWithTheLibrarysComplaint) {
     EXPECT_EQ(error.substr(error.size() - 19), "). Restore aborted.");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM shopping_list_items"), "300");
     EXPECT_EQ(names_in(backups_dir(app)), std::vector<std::string>{});
-}
-
-TEST(Restore, AFileThatCannotBeOpenedAfterTheSwapIsRecoveredFromTheSafetyCopy) {
-    FrozenClock clock(kMarchTenth);
-    TestApp app;
-    add_item(app, "Milk");
-    // Sound by every check, but its version table cannot be read, so the normal open refuses it.
-    const fs::path unusable = altered_copy(app, "DROP TABLE schema_migrations; CREATE TABLE schema_migrations (v);");
-    clock.advance(60);
-    EXPECT_EQ(app.err("restore_backup", {{"backupFilePath", unusable.string()}}),
-              "Restore failed, your previous data was kept: Failed to read schema version: no such column: version");
-    EXPECT_EQ(items(app), "Milk");
-    add_item(app, "Bread");  // the reopened database takes writes
-    EXPECT_EQ(names_in(backups_dir(app)), std::vector<std::string>{kSafetyName});
-    EXPECT_FALSE(fs::exists(app.db_path() + ".restore"));
 }
 
 struct RecoveryCase {

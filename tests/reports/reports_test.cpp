@@ -156,5 +156,17 @@ TEST(Reports, TrendByMonthOrDay) {
               Json::parse(R"([{"period":"2025-03","income":100.13,"expense":0.3,"net":99.83}])"));
 }
 
+// Amounts that each fit add up past what a double holds in cents: the figures keep their whole value
+// (and a sum beyond the largest double is held at it), so no report answers null.
+TEST(Reports, HugeTotalsStayNumbers) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("expense", book.food_, 1.7e306, "2025-03-07");
+    book.add("expense", book.food_, 1.7e306, "2025-03-08");
+    book.add("income", std::nullopt, 1.7e306, "2025-03-08");
+    EXPECT_EQ(spending(app, Json::object()), Rows{"Food 3.4e+306 100.0 2"});
+    EXPECT_EQ(trend(app, Json::object()), Rows{"2025-03 1.7e+306 3.4e+306 -1.7e+306"});
+}
+
 }  // namespace
 }  // namespace tavrine

@@ -352,6 +352,9 @@ export interface BillReminder {
 
 export type RecurringFrequency = "daily" | "weekly" | "monthly" | "yearly";
 
+/** Why processing leaves a stored rule alone, as the back end works it out; null when it posts the rule. */
+export type RecurringRuleIssue = "too_far_behind" | "needs_destination";
+
 export interface RecurringRule {
   id: Id;
   name: string;
@@ -368,6 +371,7 @@ export interface RecurringRule {
   next_due_date: string;
   is_active: Flag;
   note: string | null;
+  processing_issue: RecurringRuleIssue | null;
 }
 
 export interface CreateRecurringRulePayload {

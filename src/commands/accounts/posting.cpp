@@ -1,6 +1,7 @@
 #include "commands/accounts/posting.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "commands/core/currency_conversion.h"
 #include "db/row_reader.h"
@@ -86,6 +87,20 @@ Error with_step_lead(const Posting& posting, PostingFailure failure) {
     }
 }
 
+// Every amount reaches the transaction and the ledger in cents, both legs of a transfer included, whatever
+// the caller computed: a leg left with a fraction of a cent would create or destroy money at every posting.
+// An amount that rounding carries to infinity is refused rather than stored.
+Result<Posting> in_cents(const Posting& posting) {
+    Posting rounded = posting;
+    rounded.row.amount = round2(posting.row.amount);
+    rounded.row.base_amount = round2(posting.row.base_amount);
+    rounded.transfer_in_amount = round2(posting.transfer_in_amount);
+    if (!std::isfinite(rounded.row.amount) || !std::isfinite(rounded.row.base_amount) ||
+        !std::isfinite(rounded.transfer_in_amount))
+        return Error{"Transaction amount is too large"};
+    return rounded;
+}
+
 Status replace_tags(Db& db, std::int64_t id, const std::vector<std::string>& tags) {
     TAV_TRY(db.run("DELETE FROM transaction_tags WHERE transaction_id = ?1", id));
     return link_transaction_tags(db, id, tags);
@@ -103,8 +118,14 @@ Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::stri
     return posting;
 }
 
-std::optional<std::int64_t> post_transaction(Db& db, const Posting& posting, BalanceRebuild* deferred,
+std::optional<std::int64_t> post_transaction(Db& db, const Posting& given, BalanceRebuild* deferred,
                                              PostingFailure& failure) {
+    auto rounded = in_cents(given);
+    if (!rounded) {
+        failure = PostingFailure{PostingStep::Row, rounded.take_error()};
+        return std::nullopt;
+    }
+    const Posting& posting = *rounded;
     auto inserted = insert_transaction_row(db, posting.row);
     if (!inserted) {
         failure = PostingFailure{PostingStep::Row, inserted.take_error()};
@@ -135,7 +156,8 @@ Result<std::int64_t> post_transaction(Db& db, const Posting& posting, BalanceReb
     return with_step_lead(posting, std::move(failure));
 }
 
-Status repost_transaction(Db& db, std::int64_t id, const Posting& posting, BalanceRebuild* deferred) {
+Status repost_transaction(Db& db, std::int64_t id, const Posting& given, BalanceRebuild* deferred) {
+    TAV_ASSIGN(const Posting posting, in_cents(given));
     TAV_ASSIGN(StoredSides old, read_sides(db, id));
     TAV_ASSIGN(std::vector<std::int64_t> lost_rows, delete_transaction_ledger_rows(db, id));
     if (auto s = update_transaction_row(db, id, posting.row); !s)

@@ -14,6 +14,9 @@
 // the old amount can never be counted beside the new one, and then rebuilds both the accounts the row left
 // and those it now touches.
 //
+// Every amount is rounded to cents here before it is written (the row's amount and base amount, and what a
+// transfer's destination receives), so no caller can post a fraction of a cent.
+//
 // Each call rebuilds the balances of every account it touched before it returns, unless the caller passes
 // a BalanceRebuild: then the accounts are collected there and the caller runs it once at the end (bulk
 // writers: one rebuild per account, not one per row).
@@ -49,8 +52,8 @@ private:
 };
 
 struct Posting {
-    TransactionRow row;  // amounts already rounded; recurring_rule_id is written by post_transaction only
-    // A transfer: what the destination receives, in its own currency, rounded.
+    TransactionRow row;  // recurring_rule_id is written by post_transaction only
+    // A transfer: what the destination receives, in its own currency.
     double transfer_in_amount = 0;
     // What the ledger rows name as their producer; they always carry the transaction's id.
     std::string_view reference_type = ledger_reference::kTransaction;
@@ -71,7 +74,8 @@ struct PostingFailure {
 // between the two accounts' currencies.
 Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::string> tags);
 
-// Answers the new transaction's id. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
+// Answers the new transaction's id. An amount that rounding would make infinite fails the Row step with
+// "Transaction amount is too large" before anything is written. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
 // (income, expense), "Failed to insert source transfer ledger row: " or "Failed to insert destination
 // transfer ledger row: ", each followed by the database's text; tag and rebuild errors as the database gives
 // them. A failure leaves partial writes for the caller's transaction to roll back.

@@ -121,34 +121,44 @@ Result<model::Transaction> mark_bill_paid(Db& db, std::int64_t id) {
     return get_transaction_by_id(db, payment_id);
 }
 
-// Steps shared by the undo and the delete: revert the bill's own payment, drop any ledger rows that name
-// the bill itself, and rebuild the bill's account. Any failure is returned, and the caller's database
-// transaction rolls all of it back.
-Status revert_payment(Db& db, std::int64_t bill_id, const std::optional<std::int64_t>& bill_account) {
-    TAV_ASSIGN(std::optional<std::int64_t> payment, find_bill_payment(db, bill_id));
+// Steps shared by the undo and the delete: revert the bill's own payment (when one was found), drop any
+// ledger rows that name the bill itself, and rebuild the bill's account. Any failure is returned, and the
+// caller's database transaction rolls all of it back.
+Status revert_payment(Db& db, std::int64_t bill_id, std::optional<std::int64_t> payment,
+                      const std::optional<std::int64_t>& bill_account) {
     if (payment) TAV_TRY(unpost_transaction(db, *payment));
     TAV_TRY(db.run("DELETE FROM account_ledger WHERE reference_type = 'bill' AND reference_id = ?1", bill_id));
     if (bill_account) TAV_TRY(recompute_account_balance(db, *bill_account));
     return {};
 }
 
-Result<std::optional<std::int64_t>> read_bill_account(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT account_id FROM bills WHERE id = ?1"));
+struct BillState {
+    std::optional<std::int64_t> account_id;
+    bool paid = false;
+};
+
+Result<BillState> read_bill_state(Db& db, std::int64_t id) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT account_id, is_paid FROM bills WHERE id = ?1"));
     stmt.bind_all(id);
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
-    std::optional<std::int64_t> account;
+    BillState state;
     RowReader r(stmt);
-    TAV_TRY(r.opt_int64(0, account).status());
-    return account;
+    TAV_TRY(r.opt_int64(0, state.account_id).flag(1, state.paid).status());
+    return state;
 }
 
-// The next occurrence that paying a recurring bill created stays.
+// The next occurrence that paying a recurring bill created stays. A paid bill whose payment cannot be
+// told apart (the bill was edited after it was paid, or marked paid by hand) is left paid, with its
+// expense where it is: flipping it to unpaid would promise money back that never comes.
 Status unmark_bill_paid(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    auto account = read_bill_account(db, id);
-    if (!account) return Error{"Bill not found"};
-    TAV_TRY(revert_payment(db, id, *account));
+    auto bill = read_bill_state(db, id);
+    if (!bill) return Error{"Bill not found"};
+    TAV_ASSIGN(std::optional<std::int64_t> payment, find_bill_payment(db, id));
+    if (bill->paid && !payment)
+        return Error{"The payment of this bill could not be found; delete it from the Transactions page"};
+    TAV_TRY(revert_payment(db, id, payment, bill->account_id));
     if (auto s = db.run("UPDATE bills SET is_paid = 0 WHERE id = ?1", id); !s)
         return with_lead("Failed to update bill status: ", s.error());
     return txn.commit();
@@ -158,12 +168,13 @@ Status unmark_bill_paid(Db& db, std::int64_t id) {
 // names no bill changes nothing and is no error.
 Status delete_bill(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    auto account = read_bill_account(db, id);
-    if (!account) {
-        if (account.error() == Db::kNoRows) return txn.commit();
-        return account.take_error();
+    auto bill = read_bill_state(db, id);
+    if (!bill) {
+        if (bill.error() == Db::kNoRows) return txn.commit();
+        return bill.take_error();
     }
-    TAV_TRY(revert_payment(db, id, *account));
+    TAV_ASSIGN(std::optional<std::int64_t> payment, find_bill_payment(db, id));
+    TAV_TRY(revert_payment(db, id, payment, bill->account_id));
     if (auto s = db.run("DELETE FROM bills WHERE id = ?1", id); !s)
         return with_lead("Failed to delete bill: ", s.error());
     return txn.commit();

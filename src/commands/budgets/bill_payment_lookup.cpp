@@ -113,7 +113,9 @@ Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_
     const std::size_t from_latest = static_cast<std::size_t>(series.end() - self) - 1;
 
     TAV_ASSIGN(std::vector<Candidate> candidates, candidates_for(db, bill));
-    if (from_latest >= candidates.size()) return std::optional<std::int64_t>{};
+    // Fewer payments than paid occurrences (one marked paid by hand, a payment deleted): which payment
+    // belongs to which occurrence cannot be told, and none is taken.
+    if (candidates.size() < series.size()) return std::optional<std::int64_t>{};
     return std::optional<std::int64_t>{candidates[candidates.size() - 1 - from_latest].id};
 }
 

@@ -12,7 +12,9 @@
 //    Occurrences are paid in the order they fall due (the next one exists only once this one is paid),
 //    so the series in due-date order is matched with the candidates in payment-time order, from the
 //    latest end: the latest payment belongs to the latest paid occurrence, the one before to the one
-//    before, and so on. A bill left without a match has no payment to revert.
+//    before, and so on. When there are fewer candidates than paid occurrences (one was marked paid by
+//    hand, or its payment deleted), the pairing is unknown and no payment is taken. A bill left without
+//    a match has no payment to revert.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -11,9 +11,12 @@ BudgetFigures budget_figures(double amount, double spent, std::optional<double> 
                              const DateWindow& window, Date today) {
     BudgetFigures f;
     // Only an unspent rest of the one window before carries over; overspending never lowers the limit.
-    f.effective_amount = previous_spent ? round2(amount + std::max(amount - *previous_spent, 0.0)) : amount;
-    f.remaining = round2(f.effective_amount - spent);
-    f.progress_percent = f.effective_amount > 0 ? std::round(spent / f.effective_amount * 10000) / 100 : 0;
+    // Figures of spending far past the limit may outgrow a double; they are held at the largest one.
+    f.effective_amount =
+        previous_spent ? round2_figure(amount + std::max(amount - *previous_spent, 0.0)) : amount;
+    f.remaining = round2_figure(f.effective_amount - spent);
+    f.progress_percent =
+        f.effective_amount > 0 ? held_finite(std::round(spent / f.effective_amount * 10000) / 100) : 0;
     f.days_remaining = std::max<std::int64_t>(days_between(today, window.last), 0);
 
     const std::int64_t window_days = days_between(window.first, window.last) + 1;
@@ -24,7 +27,8 @@ BudgetFigures budget_figures(double amount, double spent, std::optional<double> 
         f.total_days = window_days;
         // Before the window begins a day has passed; after it ends, all of them.
         const std::int64_t elapsed = std::clamp<std::int64_t>(days_between(window.first, today) + 1, 1, window_days);
-        f.projected_spent = round2(static_cast<double>(f.total_days) * (spent / static_cast<double>(elapsed)));
+        f.projected_spent =
+            round2_figure(static_cast<double>(f.total_days) * (spent / static_cast<double>(elapsed)));
     }
     f.is_pace_warning = f.days_remaining >= 1 && f.projected_spent > f.effective_amount && spent <= f.effective_amount;
     return f;

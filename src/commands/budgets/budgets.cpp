@@ -11,6 +11,7 @@
 #include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
+#include "lib/money.h"
 
 namespace tavrine {
 
@@ -91,7 +92,7 @@ Result<double> spent_in(Db& db, const std::vector<std::int64_t>& categories, con
     auto row = stmt.step();
     if (!row || !*row) return 0.0;
     auto sum = column_number(stmt, 0);
-    return sum ? *sum : 0.0;
+    return sum ? held_finite(*sum) : 0.0;
 }
 
 Result<BudgetProgress> progress_of(Db& db, const StoredBudget& b, Date today) {
@@ -150,12 +151,14 @@ Result<BudgetProgress> listed_budget(Db& db, std::int64_t id, const char* missin
     return Error{missing};
 }
 
-// The three checks made before anything is written, in this order.
+// The checks made before anything is written, in this order.
 Result<std::string> checked_budget(const std::string& name, double amount,
                                    const std::vector<std::int64_t>& category_ids) {
     std::string trimmed(trim_white_space(name));
     if (trimmed.empty()) return Error{"Budget name cannot be empty"};
     if (!(amount > 0)) return Error{"Budget amount must be greater than zero"};
+    // With rollover the limit reaches up to twice the amount, and that must still be a number.
+    if (!fits_in_money(amount + amount)) return Error{"Budget amount is too large"};
     if (category_ids.empty()) return Error{"Please select at least one category for this budget"};
     return trimmed;
 }

@@ -74,7 +74,7 @@ void read_figures(Db& db, const MonthMatch& match, MonthSummary& s) {
     if (!row || !*row) return;
     const auto number = [&](int col) {
         auto v = column_number(*stmt, col);
-        return v ? *v : 0.0;
+        return v ? held_finite(*v) : 0.0;
     };
     s.total_income = number(0);
     s.total_expense = number(1);
@@ -87,7 +87,7 @@ Result<MonthSummary> get_month_summary(Db& db, const std::optional<std::string>&
     MonthSummary s;
     s.month = month ? *month : clock::today().substr(0, 7);
     read_figures(db, month_match(s.month), s);
-    s.net_cashflow = round2(s.total_income - s.total_expense);
+    s.net_cashflow = round2_figure(s.total_income - s.total_expense);
     return s;
 }
 

@@ -2,12 +2,17 @@
 // posted as a confirmed transaction through the posting module, and the rule's next due date moves on.
 // Each occurrence is committed in a database transaction of its own, so a failure stops the run with
 // the occurrences before it kept, and the next run starts again at the one that failed.
+//
+// The connection is held for one occurrence at a time, never for the whole run: a rule months behind
+// posts hundreds of occurrences, and every other command waits at most for one of them. Because rules may
+// be edited, paused or deleted between two occurrences, each occurrence reads its rule again under the
+// lock and posts what the row says then.
 #include <string>
 #include <vector>
 
 #include "commands/accounts/posting.h"
 #include "commands/accounts/transaction_rows.h"
-#include "commands/budgets/date_steps.h"
+#include "commands/budgets/recurring_schedule.h"
 #include "commands/budgets/register.h"
 #include "commands/core/currency_conversion.h"
 #include "db/row_reader.h"
@@ -26,34 +31,43 @@ struct RuleRow {
     std::optional<std::int64_t> transfer_to_account_id;
     double amount = 0;
     std::optional<std::string> payment_type;
-    std::string frequency;
     std::string next_due_date;
     std::optional<std::string> note;
-    std::optional<std::uint32_t> anchor;  // clamped into 1..31
+    RuleSchedule schedule;
 };
 
-// Rows that cannot be read as a rule are left for the user to mend; the run goes on without them.
-Result<std::vector<RuleRow>> due_rules(Db& db, const std::string& today) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, name, account_id, type, category_id, transfer_to_account_id, amount,"
-                                     " payment_type, frequency, next_due_date, note, anchor_day FROM recurring_rules"
-                                     " WHERE is_active = 1 AND next_due_date <= ?1"));
+// The ids of the rules due when the run begins, in the table's order.
+Result<std::vector<std::int64_t>> due_rule_ids(Db& db, const std::string& today) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id FROM recurring_rules WHERE is_active = 1 AND next_due_date <= ?1"));
     stmt.bind_all(today);
-    std::vector<RuleRow> out;
+    std::vector<std::int64_t> out;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        RuleRow r;
-        std::string name;
-        std::optional<std::int64_t> anchor;
-        RowReader in(stmt);
-        in.int64(0, r.id).text(1, name).int64(2, r.account_id).text(3, r.type).opt_int64(4, r.category_id);
-        in.opt_int64(5, r.transfer_to_account_id).number(6, r.amount).opt_text(7, r.payment_type);
-        in.text(8, r.frequency).text(9, r.next_due_date).opt_text(10, r.note).opt_int64(11, anchor);
-        if (!in.status()) continue;
-        if (anchor) r.anchor = static_cast<std::uint32_t>(*anchor < 1 ? 1 : (*anchor > 31 ? 31 : *anchor));
-        out.push_back(std::move(r));
+        if (auto id = column_int64(stmt, 0)) out.push_back(*id);
     }
     return out;
+}
+
+// The rule as it stands now, while it is still active and due; none once it is not, or when its row
+// cannot be read as a rule (left for the user to mend; the run goes on without it).
+Result<std::optional<RuleRow>> rule_if_due(Db& db, std::int64_t id, const std::string& today) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT account_id, type, category_id, transfer_to_account_id, amount, payment_type,"
+                                     " frequency, next_due_date, note, anchor_day FROM recurring_rules"
+                                     " WHERE id = ?1 AND is_active = 1 AND next_due_date <= ?2"));
+    stmt.bind_all(id, today);
+    TAV_ASSIGN(bool row, stmt.step());
+    if (!row) return std::optional<RuleRow>{};
+    RuleRow r;
+    r.id = id;
+    std::optional<std::int64_t> anchor;
+    RowReader in(stmt);
+    in.int64(0, r.account_id).text(1, r.type).opt_int64(2, r.category_id).opt_int64(3, r.transfer_to_account_id);
+    in.number(4, r.amount).opt_text(5, r.payment_type).text(6, r.schedule.frequency).text(7, r.next_due_date);
+    in.opt_text(8, r.note).opt_int64(9, anchor);
+    if (!in.status()) return std::optional<RuleRow>{};
+    r.schedule.anchor = clamped_anchor(anchor);
+    return std::optional<RuleRow>{std::move(r)};
 }
 
 std::string currency_or_inr(Db& db, std::int64_t account_id) {
@@ -61,36 +75,20 @@ std::string currency_or_inr(Db& db, std::int64_t account_id) {
     return currency ? *currency : "INR";
 }
 
-// The same month a year on, on the anchor day or the month's last day (29 February in leap years only).
-Date advance_year_anchored(Date date, std::uint32_t anchor) {
-    using namespace std::chrono;
-    const year next_year = date.year() + years{1};
-    const unsigned length = static_cast<unsigned>(year_month_day_last{next_year, month_day_last{date.month()}}.day());
-    const Date next{next_year, date.month(), day{anchor < length ? anchor : length}};
-    return next.ok() && next.year() <= year{9999} ? next : date;
-}
-
-Date next_due(const RuleRow& rule, Date due) {
-    const std::uint32_t anchor = rule.anchor.value_or(static_cast<unsigned>(due.day()));
-    if (rule.frequency == "weekly") return add_days(due, 7);
-    if (rule.frequency == "monthly") return advance_month_anchored(due, anchor);
-    if (rule.frequency == "yearly") return advance_year_anchored(due, anchor);
-    return add_days(due, 1);  // "daily", and any other text
-}
-
-// The occurrence's row: the rule's amount as stored (not rounded); only the base amount and a transfer's
-// converted amount are rounded.
+// The occurrence's row. The posting module rounds the amount to cents; the base amount and a transfer's
+// converted amount are worked out from that rounded amount, as for any other transaction.
 Posting occurrence_posting(Db& db, const RuleRow& rule, const std::string& date) {
     const std::string source = currency_or_inr(db, rule.account_id);
     const double rate = get_exchange_rate(db, source, read_base_currency(db));
+    const double amount = round2(rule.amount);
     Posting posting;
     TransactionRow& row = posting.row;
     row.account_id = rule.account_id;
     row.type = rule.type;
     row.category_id = rule.category_id;
     row.transfer_to_account_id = rule.transfer_to_account_id;
-    row.amount = rule.amount;
-    row.base_amount = round2(rate * rule.amount);
+    row.amount = amount;
+    row.base_amount = round2(rate * amount);
     row.exchange_rate_used = rate;
     row.payment_type = rule.payment_type;
     row.txn_date = date;
@@ -99,7 +97,7 @@ Posting occurrence_posting(Db& db, const RuleRow& rule, const std::string& date)
     row.recurring_rule_id = rule.id;
     if (rule.type == "transfer" && rule.transfer_to_account_id) {
         const std::string destination = currency_or_inr(db, *rule.transfer_to_account_id);
-        posting.transfer_in_amount = round2(get_exchange_rate(db, source, destination) * rule.amount);
+        posting.transfer_in_amount = round2(get_exchange_rate(db, source, destination) * amount);
     }
     return posting;
 }
@@ -114,27 +112,57 @@ Status post_occurrence(Db& db, const RuleRow& rule, Date due, Date next) {
     return txn.commit();
 }
 
-// A transfer that names no other account would move no money; such a rule (stored before transfers were
-// checked) is skipped like a rule whose date is no date, and stays due until it is mended.
-bool postable(const RuleRow& rule) {
-    if (rule.type != "transfer") return true;
-    return rule.transfer_to_account_id && *rule.transfer_to_account_id != rule.account_id;
+// The schedule a rule's backlog was counted for, as its row should read after the occurrence just
+// posted. A row that reads otherwise was edited in between, and its backlog is counted again.
+struct CountedSchedule {
+    std::string next_due_date;
+    RuleSchedule schedule;
+};
+
+enum class Occurrence {
+    None,        // nothing posted: the rule is no longer due, or cannot be posted
+    Posted,      // one posted; more may be due
+    PostedLast,  // one posted on the last supported date, from which no step moves on
+};
+
+// Posts the rule's next due occurrence. A rule that cannot be posted (its date is no date, a transfer
+// without another account, more occurrences due than kMaxOccurrencesAtOnce) is left as it is, still due.
+Result<Occurrence> post_next_due(Db& db, std::int64_t id, const std::string& today_text, Date today,
+                                 std::optional<CountedSchedule>& counted) {
+    TAV_ASSIGN(std::optional<RuleRow> rule, rule_if_due(db, id, today_text));
+    if (!rule) return Occurrence::None;
+    const auto due = clock::parse_date(rule->next_due_date);
+    if (!due || !moves_money(rule->type, rule->account_id, rule->transfer_to_account_id)) return Occurrence::None;
+    if (!counted || counted->next_due_date != rule->next_due_date || counted->schedule != rule->schedule) {
+        if (too_far_behind(rule->schedule, *due, today)) return Occurrence::None;
+    }
+    const Date next = next_occurrence(rule->schedule, *due);
+    TAV_TRY(post_occurrence(db, *rule, *due, next));
+    if (next <= *due) return Occurrence::PostedLast;
+    counted = CountedSchedule{clock::format_date(next), rule->schedule};
+    return Occurrence::Posted;
 }
 
-Result<std::int64_t> process_recurring_rules(Db& db) {
+// The connection is taken for each occurrence and given back after it, so commands that arrive meanwhile
+// are answered between two occurrences. A failure ends the run with its text; what was committed before
+// it stays.
+Result<std::int64_t> process_recurring_rules(AppState& state) {
     const std::string today_text = clock::today();
     const Date today = *clock::parse_date(today_text);
-    TAV_ASSIGN(std::vector<RuleRow> rules, due_rules(db, today_text));
+    std::vector<std::int64_t> ids;
+    {
+        auto db = state.conn();
+        TAV_ASSIGN(ids, due_rule_ids(*db, today_text));
+    }
     std::int64_t posted = 0;
-    for (const RuleRow& rule : rules) {
-        auto due = clock::parse_date(rule.next_due_date);
-        if (!due || !postable(rule)) continue;
-        while (*due <= today) {
-            const Date next = next_due(rule, *due);
-            TAV_TRY(post_occurrence(db, rule, *due, next));
+    for (std::int64_t id : ids) {
+        std::optional<CountedSchedule> counted;
+        while (true) {
+            auto db = state.conn();
+            TAV_ASSIGN(Occurrence step, post_next_due(*db, id, today_text, today, counted));
+            if (step == Occurrence::None) break;
             ++posted;
-            if (next <= *due) break;  // a step past the last supported date cannot move on
-            due = next;
+            if (step == Occurrence::PostedLast) break;
         }
     }
     return posted;
@@ -143,7 +171,7 @@ Result<std::int64_t> process_recurring_rules(Db& db) {
 }  // namespace
 
 void register_recurring_processing(CommandTable& table) {
-    table.async("process_recurring_rules", needs_db, process_recurring_rules);
+    table.async("process_recurring_rules", needs_state, process_recurring_rules);
 }
 
 }  // namespace tavrine

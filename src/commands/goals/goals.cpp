@@ -47,6 +47,7 @@ Goal written_goal(std::int64_t id, const UpdateGoalPayload& values) {
 // The goal and its initial deposit land together or not at all.
 Result<Goal> create_goal(Db& db, const CreateGoalPayload& p) {
     const double saved = p.current_amount.value_or(0.0);
+    TAV_TRY(check_goal_amounts({p.target_amount, saved}));
     const UpdateGoalPayload values{p.name,  p.target_amount, saved,  p.target_date, p.account_id,
                                    p.color, p.icon,          p.note, target_met(p.target_amount, saved) ? 1 : 0};
 
@@ -67,6 +68,7 @@ Result<Goal> create_goal(Db& db, const CreateGoalPayload& p) {
 // A saved amount that meets the target marks the goal reached; otherwise the flag is the one sent, so
 // a goal can be marked reached, or put back in progress, by hand. No contribution is written.
 Result<Goal> update_goal(Db& db, std::int64_t id, const UpdateGoalPayload& p) {
+    TAV_TRY(check_goal_amounts({p.target_amount, p.current_amount}));
     UpdateGoalPayload values = p;
     if (target_met(p.target_amount, p.current_amount)) values.is_reached = 1;
     TAV_TRY(db.run("UPDATE goals SET name = ?1, target_amount = ?2, current_amount = ?3, target_date = ?4,"

@@ -46,14 +46,14 @@ std::int64_t days_since(const std::string& stamp, std::chrono::sys_days today) {
 
 // Products in the order written: quantity x price first, the base values from the rounded own ones.
 void compute_values(InvestmentHolding& h, double rate) {
-    h.invested_value = round2(h.quantity * h.avg_buy_price);
-    h.current_value = round2(h.quantity * h.last_price);
-    h.unrealized_pnl = round2(h.current_value - h.invested_value);
+    h.invested_value = round2_figure(h.quantity * h.avg_buy_price);
+    h.current_value = round2_figure(h.quantity * h.last_price);
+    h.unrealized_pnl = round2_figure(h.current_value - h.invested_value);
     h.unrealized_pnl_percent = percent_of(h.unrealized_pnl, h.invested_value);
     h.exchange_rate_used = rate;
-    h.base_invested_value = round2(h.invested_value * rate);
-    h.base_current_value = round2(h.current_value * rate);
-    h.base_unrealized_pnl = round2(h.base_current_value - h.base_invested_value);
+    h.base_invested_value = round2_figure(h.invested_value * rate);
+    h.base_current_value = round2_figure(h.current_value * rate);
+    h.base_unrealized_pnl = round2_figure(h.base_current_value - h.base_invested_value);
 }
 
 std::optional<std::string> trimmed_or_null(const std::optional<std::string>& text) {

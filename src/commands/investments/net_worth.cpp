@@ -37,10 +37,10 @@ Result<AccountSums> sum_accounts(Db& db, BaseRates& rates) {
         r.text(0, type).text(1, currency).number(2, balance);
         if (!r.status()) continue;
         if (type == "investment") continue;  // counted through its holdings
-        const double value = round2(balance * rates.to_base(currency));
-        if (type == "bank") sums.bank += value;
-        else if (type == "cash") sums.cash += value;
-        else sums.other += value;
+        const double value = round2_figure(balance * rates.to_base(currency));
+        // Held finite as they grow, so huge balances of both signs never meet as infinities.
+        double& sum = type == "bank" ? sums.bank : (type == "cash" ? sums.cash : sums.other);
+        sum = held_finite(sum + value);
     }
     return sums;
 }
@@ -57,9 +57,9 @@ Result<double> sum_holdings(Db& db, BaseRates& rates) {
         RowReader r(stmt);
         r.number(0, quantity).number(1, price).text(2, currency);
         if (!r.status()) continue;
-        sum += round2(quantity * price * rates.to_base(currency));
+        sum = held_finite(sum + round2_figure(quantity * price * rates.to_base(currency)));
     }
-    return round2(sum);
+    return round2_figure(sum);
 }
 
 // A debts total that cannot be read counts as none.
@@ -69,7 +69,7 @@ double sum_active_debts(Db& db) {
     auto row = stmt->step();
     if (!row || !*row) return 0;
     auto total = column_number(*stmt, 0);
-    return total ? round2(*total) : 0;
+    return total ? round2_figure(*total) : 0;
 }
 
 Result<std::vector<NetWorthSnapshotItem>> get_net_worth_history(Db& db, std::optional<std::int64_t> limit) {
@@ -140,13 +140,13 @@ Result<NetWorthSummary> compute_net_worth_summary(Db& db) {
     TAV_ASSIGN(double investments, sum_holdings(db, rates));
     NetWorthSummary s;
     s.base_currency = rates.base_currency();
-    s.total_bank = round2(accounts.bank);
-    s.total_cash = round2(accounts.cash);
+    s.total_bank = round2_figure(accounts.bank);
+    s.total_cash = round2_figure(accounts.cash);
     s.total_investments = investments;
-    s.total_other_accounts = round2(accounts.other);
-    s.total_accounts = round2(accounts.cash + accounts.bank + accounts.other);
+    s.total_other_accounts = round2_figure(accounts.other);
+    s.total_accounts = round2_figure(accounts.cash + accounts.bank + accounts.other);
     s.total_debts = sum_active_debts(db);
-    s.net_worth = round2(s.total_accounts + s.total_investments - s.total_debts);
+    s.net_worth = round2_figure(s.total_accounts + s.total_investments - s.total_debts);
     return s;
 }
 

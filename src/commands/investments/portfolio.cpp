@@ -28,9 +28,9 @@ Result<PortfolioSummary> get_portfolio_summary(Db& db) {
         invested += h.base_invested_value;
         current += h.base_current_value;
     }
-    s.total_invested_base = round2(invested);
-    s.total_current_value_base = round2(current);
-    s.total_unrealized_pnl_base = round2(s.total_current_value_base - s.total_invested_base);
+    s.total_invested_base = round2_figure(invested);
+    s.total_current_value_base = round2_figure(current);
+    s.total_unrealized_pnl_base = round2_figure(s.total_current_value_base - s.total_invested_base);
     s.total_unrealized_pnl_percent = percent_of(s.total_unrealized_pnl_base, s.total_invested_base);
     return s;
 }
@@ -61,17 +61,17 @@ Result<InvestmentPerformanceReport> get_investment_performance_report(Db& db) {
         HoldingPerformanceItem line;
         if (!read_line(stmt, line)) continue;
         const double rate = rates.to_base(line.currency);
-        line.cost_basis_base = round2(line.avg_buy_price * line.quantity * rate);
-        line.current_value_base = round2(line.last_price * line.quantity * rate);
-        line.unrealized_pnl_base = round2(line.current_value_base - line.cost_basis_base);
+        line.cost_basis_base = round2_figure(line.avg_buy_price * line.quantity * rate);
+        line.current_value_base = round2_figure(line.last_price * line.quantity * rate);
+        line.unrealized_pnl_base = round2_figure(line.current_value_base - line.cost_basis_base);
         line.pnl_percent = percent_of(line.unrealized_pnl_base, line.cost_basis_base);
         cost += line.cost_basis_base;
         value += line.current_value_base;
         report.holdings.push_back(std::move(line));
     }
-    report.total_cost_basis = round2(cost);
-    report.total_current_value = round2(value);
-    report.total_unrealized_pnl = round2(report.total_current_value - report.total_cost_basis);
+    report.total_cost_basis = round2_figure(cost);
+    report.total_current_value = round2_figure(value);
+    report.total_unrealized_pnl = round2_figure(report.total_current_value - report.total_cost_basis);
     report.total_pnl_percent = percent_of(report.total_unrealized_pnl, report.total_cost_basis);
     return report;
 }

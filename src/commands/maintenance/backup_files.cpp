@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "commands/maintenance/file_ops.h"
+#include "commands/maintenance/staging_files.h"
 #include "db/connection.h"
 
 namespace tavrine {
@@ -44,10 +45,17 @@ std::string backup_file_name(const char* prefix, clock::TimePoint at) {
     return std::string(prefix) + format_local(std::chrono::system_clock::to_time_t(at), "%Y%m%d_%H%M%S") + ".db";
 }
 
-Result<fs::path> get_backups_dir(const AppHandle& app) {
+Result<fs::path> get_data_folder(const AppHandle& app) {
     auto data = app.app_data_dir();
     if (!data) return Error{"Failed to get app data dir: " + data.error()};
-    const fs::path dir = *data / "backups";
+    return *data;
+}
+
+fs::path backups_folder_in(const fs::path& data_folder) { return data_folder / "backups"; }
+
+Result<fs::path> get_backups_dir(const AppHandle& app) {
+    TAV_ASSIGN(const fs::path data, get_data_folder(app));
+    const fs::path dir = backups_folder_in(data);
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) {
         std::error_code ec;
@@ -57,28 +65,29 @@ Result<fs::path> get_backups_dir(const AppHandle& app) {
     return dir;
 }
 
-Status snapshot_database(Db& db, const fs::path& destination) {
+Status snapshot_database(Db& db, const fs::path& destination, const fs::path& data_folder) {
     const std::string quoted = quoted_path(destination.string());
-    std::string partial_name = ".";
-    partial_name += destination.filename().string();
-    partial_name += ".partial";
-    const fs::path partial = destination.parent_path() / partial_name;
-    // VACUUM INTO needs a name that is free; a leftover of a crashed run is ours to remove.
-    if (auto s = remove_file(partial); !s) return Error{"Failed to write backup to " + quoted + ": " + s.error()};
+    const fs::path folder = destination.parent_path();
+    remove_backup_leftovers(data_folder, folder);
+    const StagingLock writing(data_folder);
+    // VACUUM INTO writes into an empty file, so the unique name is reserved before it starts.
+    auto partial =
+        create_unique_empty_file(folder, unfinished_backup_prefix(destination), kUnfinishedBackupSuffix, 0644);
+    if (!partial) return Error{"Failed to write backup to " + quoted + ": " + partial.error()};
 
-    Status written = db.run("VACUUM INTO ?1", partial.string());
-    if (written) written = sync_file(partial);
+    Status written = db.run("VACUUM INTO ?1", partial->string());
+    if (written) written = sync_file(*partial);
     if (!written) {
-        (void)remove_file(partial);
+        (void)remove_file(*partial);
         return Error{"Failed to write backup to " + quoted + ": " + written.error()};
     }
     std::error_code ec;
-    fs::rename(partial, destination, ec);  // replaces an older copy of the same name in one step
+    fs::rename(*partial, destination, ec);  // replaces an older copy of the same name in one step
     if (ec) {
-        (void)remove_file(partial);
+        (void)remove_file(*partial);
         return Error{"Failed to replace existing file " + quoted + ": " + ec.message()};
     }
-    sync_folder(destination.parent_path());
+    sync_folder(folder);
     return {};
 }
 

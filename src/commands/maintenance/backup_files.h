@@ -33,12 +33,19 @@ struct RecordFields<BackupFileInfo> {
 // `prefix` + the local time as "%Y%m%d_%H%M%S" + ".db".
 std::string backup_file_name(const char* prefix, clock::TimePoint at);
 
+// The application data directory: the folder of the database, and of the lock its writers share.
+Result<std::filesystem::path> get_data_folder(const AppHandle& app);
+
+// "backups" in the application data directory, as a path only.
+std::filesystem::path backups_folder_in(const std::filesystem::path& data_folder);
+
 // "backups" in the application data directory, created when nothing stands there.
 Result<std::filesystem::path> get_backups_dir(const AppHandle& app);
 
-// A complete copy of the database at `destination`. It is written under a hidden temporary name beside
-// it and renamed only once whole and on the disk, so no half-written file ever carries a backup name.
-Status snapshot_database(Db& db, const std::filesystem::path& destination);
+// A complete copy of the database at `destination`. It is written under a hidden name of its own beside
+// it (staging_files.h) and renamed only once whole and on the disk, so no half-written file ever carries a
+// backup name; what killed backups left in that folder is removed first.
+Status snapshot_database(Db& db, const std::filesystem::path& destination, const std::filesystem::path& data_folder);
 
 // The ".db" regular files of the backups folder, names descending (safety copies first, then the
 // regular backups, newest first).

@@ -41,8 +41,9 @@ Result<fs::path> write_backup(AppState& state, const AppHandle& app, const std::
     auto db = state.conn();
     const clock::TimePoint now = clock::now();
     TAV_ASSIGN(const BackupTarget target, choose_backup_folder(app, custom));
+    TAV_ASSIGN(const fs::path data_folder, get_data_folder(app));
     const fs::path destination = target.folder / backup_file_name(kRegularBackupPrefix, now);
-    TAV_TRY(snapshot_database(*db, destination));
+    TAV_TRY(snapshot_database(*db, destination, data_folder));
     TAV_TRY(db->run("UPDATE app_settings SET last_backup_at = ?1 WHERE id = 1", clock::local_timestamp(now)));
     return destination;
 }

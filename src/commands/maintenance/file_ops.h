@@ -18,6 +18,17 @@ Status copy_fd_to_new_file(int from_fd, const std::filesystem::path& to, unsigne
 // The same, from a path (followed when it is a link).
 Status copy_to_new_file(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode);
 
+// Copies the open file `from_fd` into a new file in `folder` named `prefix` + six random letters or
+// digits + `suffix`, created as copy_fd_to_new_file creates its file but never over an existing entry:
+// two writers, in this program or another copy of it, never share the name. Answers the new path.
+Result<std::filesystem::path> copy_fd_to_unique_file(int from_fd, const std::filesystem::path& folder,
+                                                     const std::string& prefix, const std::string& suffix,
+                                                     unsigned mode);
+
+// The same without content: an empty file that reserves a unique name for a writer that fills it later.
+Result<std::filesystem::path> create_unique_empty_file(const std::filesystem::path& folder, const std::string& prefix,
+                                                       const std::string& suffix, unsigned mode);
+
 // Writes the bytes into a new file as copy_fd_to_new_file does.
 Status write_new_file(const std::filesystem::path& to, std::string_view bytes, unsigned mode);
 

@@ -1,13 +1,16 @@
-// restore_backup: the chosen file is copied beside the database first and every check runs on that
-// copy, so exactly the file that was checked is put in place. From the safety copy on, the connection
-// lock is held; the live connection is swapped for an empty in-memory one while the file is replaced,
-// and the database is then opened afresh, so no per-connection state of the old file survives.
+// restore_backup: the chosen file is judged by its header first, then copied beside the database under
+// a name of its own, and every further check runs on that copy, which is also migrated the way the
+// program opens its own file; so exactly the file that was checked, already up to date, is put in place.
+// Only one restore runs at a time. From the safety copy on, the connection lock is held; the live
+// connection is swapped for an empty in-memory one while the file is replaced, and the database is then
+// opened afresh, so no per-connection state of the old file survives.
 #include "commands/maintenance/restore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
@@ -15,6 +18,8 @@
 #include "commands/maintenance/backup_files.h"
 #include "commands/maintenance/file_ops.h"
 #include "commands/maintenance/register.h"
+#include "commands/maintenance/restore_checks.h"
+#include "commands/maintenance/staging_files.h"
 #include "db/connection.h"
 
 namespace tavrine {
@@ -24,72 +29,52 @@ namespace fs = std::filesystem;
 
 fs::path with_suffix(const std::string& db_path, const char* suffix) { return fs::path(db_path + suffix); }
 
-// The database path's companions: the staged copy and the write-ahead log files.
+// The database path, its folder and the restore's own files beside it and in the backups folder.
 struct RestorePaths {
     std::string db;
+    fs::path data_folder;
     fs::path staged;
     fs::path safety;
 };
 
-// Copies the chosen file to the staged name. The file is opened once and checked on that handle, so a
-// link or a file swapped after the check cannot change what is copied.
-Status stage_chosen_file(const std::string& chosen, const fs::path& staged) {
+// Held for a whole restore: a second one would stage, check and swap files while the first is between
+// its steps.
+class OneRestoreAtATime {
+public:
+    OneRestoreAtATime() : held_(!running_.exchange(true)) {}
+    ~OneRestoreAtATime() {
+        if (held_) running_.store(false);
+    }
+    OneRestoreAtATime(const OneRestoreAtATime&) = delete;
+    OneRestoreAtATime& operator=(const OneRestoreAtATime&) = delete;
+    bool held() const { return held_; }
+
+private:
+    static inline std::atomic<bool> running_{false};
+    bool held_;
+};
+
+// Copies the chosen file beside the database under a staged name of its own, once its header says it is
+// a whole SQLite file and the disk has room for it. The file is opened once and checked and copied on
+// that handle, so a link or a file swapped after the check cannot change what is copied.
+Result<fs::path> stage_chosen_file(const std::string& chosen, const RestorePaths& paths) {
     const std::string not_found = "Backup file not found at " + quoted_path(chosen);
     struct stat st {};
     if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Error{not_found};
-    const int fd = ::open(chosen.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{"Selected file is not a valid SQLite database: " + system_error_text(errno)};
-    Status copied;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) copied = Error{not_found};
-    else if (auto s = copy_fd_to_new_file(fd, staged, 0644); !s) copied = Error{"Failed to stage backup file: " + s.error()};
-    ::close(fd);
-    return copied;
+    UniqueFd fd(::open(chosen.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return Error{std::string(kNotSqliteDatabase) + ": " + system_error_text(errno)};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error{not_found};
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    TAV_TRY(check_sqlite_header(fd.get(), size));
+    TAV_TRY(check_free_space(paths.data_folder, size));
+    auto staged = copy_fd_to_unique_file(fd.get(), paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
+    if (!staged) return Error{"Failed to stage backup file: " + staged.error()};
+    return staged;
 }
 
-class ReadOnlyDb {
-public:
-    explicit ReadOnlyDb(const fs::path& path) {
-        rc_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-    }
-    ~ReadOnlyDb() { sqlite3_close_v2(db_); }
-    bool opened() const { return rc_ == SQLITE_OK; }
-    std::string error() const { return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc_); }
-    // The first column of the first row as text, or nothing when the query fails or yields no row.
-    std::optional<std::string> first_text(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        std::optional<std::string> out;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            out = text ? std::string(text) : std::string();
-        }
-        sqlite3_finalize(stmt);
-        return out;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-// A sound database of this program: it opens read-only, passes the integrity check and has the three
-// tables that mark it.
-Status check_backup_file(const fs::path& staged) {
-    ReadOnlyDb check(staged);
-    if (!check.opened()) return Error{"Selected file is not a valid SQLite database: " + check.error()};
-    const auto integrity = check.first_text("PRAGMA integrity_check");
-    if (!integrity) return Error{"Selected file is not a valid SQLite database"};
-    if (*integrity != "ok") return Error{"Backup file is corrupted (" + *integrity + "). Restore aborted."};
-    const auto tables = check.first_text(
-        "SELECT COUNT(*) = 3 FROM sqlite_master WHERE type = 'table' AND name IN ('app_settings', 'accounts', "
-        "'transactions')");
-    if (!tables || *tables != "1") return Error{"Selected file is not a valid Tavrine database backup"};
-    return {};
-}
-
-// A read-only open of a file in WAL mode leaves empty log files beside it.
+// SQLite's files beside a copy it has opened (closing normally removes them).
 void remove_companions(const fs::path& file) {
-    (void)remove_file(file.string() + "-wal");
-    (void)remove_file(file.string() + "-shm");
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) (void)remove_file(file.string() + suffix);
 }
 
 void discard_staged(const fs::path& staged) {
@@ -111,17 +96,27 @@ Status rename_over(const std::string& from, const std::string& to) {
     return {};
 }
 
+Result<fs::path> copy_safety_copy_to_staging(const RestorePaths& paths) {
+    UniqueFd in(::open(paths.safety.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return Error{system_error_text(errno)};
+    return copy_fd_to_unique_file(in.get(), paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
+}
+
 // Puts the safety copy back and reopens it. Every step is checked: only a database that was really
 // reopened from the safety copy lets the answer say the previous data was kept.
 Status recover(AppState::Guard& guard, const RestorePaths& paths, const RestoreSteps& steps, const std::string& first) {
     discard_staged(paths.staged);
     Result<std::unique_ptr<Db>> reopened = Error{""};
     Status back = remove_log_files(paths.db);  // a log of the failed file must not be replayed onto the copy
-    const fs::path returning = with_suffix(paths.db, ".restore");
-    if (back) back = copy_to_new_file(paths.safety, returning, 0644);
+    fs::path returning;
+    if (back) {
+        auto copied = copy_safety_copy_to_staging(paths);
+        if (copied) returning = *copied;
+        else back = copied.take_error();
+    }
     if (back) back = steps.move_into_place(returning.string(), paths.db);
     if (!back) {
-        (void)remove_file(returning);
+        if (!returning.empty()) (void)remove_file(returning);
         reopened = Error{"the safety copy could not be put back: " + back.error()};
     } else {
         reopened = steps.open_database(paths.db);
@@ -140,15 +135,23 @@ RestoreSteps RestoreSteps::real() { return RestoreSteps{rename_over, init_databa
 
 Status restore_backup(AppState& state, const AppHandle& app, const std::string& backup_file_path,
                       const RestoreSteps& steps) {
+    const OneRestoreAtATime only_one;
+    if (!only_one.held()) return Error{"A restore is already running"};
     const std::string chosen(trim_white_space(backup_file_path));
+    // The text reaches here whole, "\u0000" included; the file system would read only the part before it.
+    if (chosen.find('\0') != std::string::npos)
+        return Error{std::string(kNotSqliteDatabase) + ": the path contains a NUL character"};
     RestorePaths paths;
     TAV_ASSIGN(paths.db, get_db_path(app));
-    paths.staged = with_suffix(paths.db, ".restore");
+    paths.data_folder = fs::path(paths.db).parent_path();
 
-    TAV_TRY(stage_chosen_file(chosen, paths.staged));
-    if (auto s = check_backup_file(paths.staged); !s) {
+    const StagingLock staging(paths.data_folder);
+    TAV_ASSIGN(paths.staged, stage_chosen_file(chosen, paths));
+    Status checked = check_staged_copy(paths.staged);
+    if (checked) checked = bring_staged_copy_up_to_date(paths.staged);
+    if (!checked) {
         discard_staged(paths.staged);
-        return s;
+        return checked;
     }
     remove_companions(paths.staged);
     auto backups = get_backups_dir(app);
@@ -159,7 +162,7 @@ Status restore_backup(AppState& state, const AppHandle& app, const std::string& 
 
     auto guard = state.conn();
     paths.safety = *backups / backup_file_name(kSafetyCopyPrefix, clock::now());
-    if (auto s = snapshot_database(*guard, paths.safety); !s) {
+    if (auto s = snapshot_database(*guard, paths.safety, paths.data_folder); !s) {
         discard_staged(paths.staged);
         return Error{"Could not create safety backup, restore aborted: " + s.error()};
     }

@@ -25,7 +25,7 @@ Status read_item(const Stmt& stmt, CategorySpendingReportItem& item) {
     RowReader r(stmt);
     r.opt_int64(0, item.category_id).text(1, item.category_name).opt_text(2, item.icon).opt_text(3, item.color);
     r.number(4, sum).int64(5, item.transaction_count);
-    item.total_spent = round2(sum);
+    item.total_spent = round2_figure(sum);
     return r.status();
 }
 

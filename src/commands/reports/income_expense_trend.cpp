@@ -38,9 +38,9 @@ Result<std::vector<IncomeExpenseTrendItem>> get_income_expense_trend(Db& db, con
         RowReader r(stmt);
         r.text(0, item.period).number(1, item.income).number(2, item.expense);
         if (!r.status()) continue;
-        item.income = round2(item.income);
-        item.expense = round2(item.expense);
-        item.net = round2(item.income - item.expense);
+        item.income = round2_figure(item.income);
+        item.expense = round2_figure(item.expense);
+        item.net = round2_figure(item.income - item.expense);
         items.push_back(std::move(item));
     }
     return items;

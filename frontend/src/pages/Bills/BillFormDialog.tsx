@@ -2,9 +2,10 @@ import type { FormEvent } from "react";
 import clsx from "clsx";
 import type { Account, Category } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { accountCodeBalanceLabel } from "../shared/accountChoices";
 import { LABEL } from "../shared/formStyles";
 import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
-import { RECURRENCE_CHOICES, accountChoiceLabel, type BillFormFields } from "./billModel";
+import { RECURRENCE_CHOICES, type BillFormFields } from "./billModel";
 
 interface BillFormDialogProps {
   editing: boolean;
@@ -83,7 +84,7 @@ export function BillFormDialog(props: BillFormDialogProps) {
           <option value="">-- Auto select default account --</option>
           {accounts.map((account) => (
             <option key={account.id} value={account.id}>
-              {accountChoiceLabel(account)}
+              {accountCodeBalanceLabel(account)}
             </option>
           ))}
         </LabelledSelect>

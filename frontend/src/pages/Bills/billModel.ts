@@ -57,11 +57,6 @@ export function undoConfirmText(bill: BillItem, currency: string): string {
   );
 }
 
-/** How an account is offered in "Pay From Account". */
-export function accountChoiceLabel(account: Account): string {
-  return `${account.name} (${account.currency} ${Number(account.current_balance).toFixed(2)})`;
-}
-
 export interface BillFormFields {
   name: string;
   /** Text of the number field. */

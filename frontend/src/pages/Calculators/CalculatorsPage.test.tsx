@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { useAppStore } from "../../store";
 import type { MonthSummary } from "../../store/types";
 import { resetStore } from "../../test/testStore";
@@ -32,13 +33,31 @@ describe("the calculators page", () => {
     fireEvent.click(screen.getByTestId("calc-tenure-unit"));
     expect(screen.getByTestId("calc-tenure-shown")).toHaveTextContent("5 Months");
     type("calc-tenure", "1000000000");
-    expect(screen.getByTestId("calc-tenure")).toHaveValue(360);
     expect(screen.getByTestId("calc-instalments")).toHaveTextContent("360 Months");
+    fireEvent.blur(screen.getByTestId("calc-tenure"));
+    expect(screen.getByTestId("calc-tenure")).toHaveValue(360);
     type("calc-rate", "0");
     expect(screen.getByTestId("calc-rate-shown")).toHaveTextContent("0.1%");
     type("calc-principal", "");
     expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹1,000.00");
     expect(screen.getByTestId("calc-emi-value").textContent).not.toMatch(/NaN|∞/);
+  });
+
+  it("uses the principal as it is typed, key by key, and shows the floor once a smaller one is left", async () => {
+    const user = userEvent.setup();
+    render(<CalculatorsPage />);
+    const principal = screen.getByTestId("calc-principal");
+    const selectAll = { initialSelectionStart: 0, initialSelectionEnd: Infinity };
+    await user.type(principal, "300000", selectAll);
+    expect(principal).toHaveValue(300000);
+    expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹3,00,000.00");
+    expect(screen.getByTestId("calc-emi-value")).toHaveTextContent("₹6,154.96");
+    await user.type(principal, "5", selectAll);
+    expect(principal).toHaveValue(5);
+    expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹1,000.00");
+    await user.tab();
+    expect(principal).toHaveValue(1000);
+    expect(screen.getByTestId("calc-emi-value")).toHaveTextContent("₹20.52");
   });
 
   it("records the loan as a debt, shows the notice for three seconds, and re-loads what a new debt moves", async () => {

@@ -1,6 +1,6 @@
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { FIELD, LABEL } from "../shared/formStyles";
-import { typedValue, type NumberLimits, type SliderRange } from "./calculatorModel";
+import { fieldText, typedValue, type NumberLimits, type SliderRange } from "./calculatorModel";
 
 interface NumberSliderProps {
   id: string;
@@ -16,8 +16,12 @@ interface NumberSliderProps {
   extra?: ReactNode;
 }
 
-/** One calculator input: a number field that keeps within its limits, and a slider over its own range. */
+/**
+ * One calculator input: a number field whose typed value is used within its limits (the field keeps
+ * the text until it is left, then shows the value used), and a slider over its own range.
+ */
 export function NumberSlider({ id, label, shown, value, onChange, field, slider, placeholder, extra }: NumberSliderProps) {
+  const [typing, setTyping] = useState<string | null>(null);
   return (
     <div>
       <div className="mb-1 flex items-center justify-between gap-2">
@@ -29,7 +33,12 @@ export function NumberSlider({ id, label, shown, value, onChange, field, slider,
       </div>
       <input
         id={id} type="number" data-testid={id} min={field.min} max={field.max} step={field.step} placeholder={placeholder}
-        value={value} onChange={(event) => onChange(typedValue(event.target.value, field))} className={FIELD}
+        value={fieldText(typing, value, field)} className={FIELD}
+        onChange={(event) => {
+          setTyping(event.target.value);
+          onChange(typedValue(event.target.value, field));
+        }}
+        onBlur={() => setTyping(null)}
       />
       <input
         type="range" aria-label={typeof label === "string" ? label : id} data-testid={`${id}-slider`}

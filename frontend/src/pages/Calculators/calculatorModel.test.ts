@@ -4,6 +4,7 @@ import {
   EXPENSES_INPUT,
   LOAN_INPUTS,
   SAVINGS_INPUTS,
+  fieldText,
   initialMonthlyExpenses,
   instalmentCount,
   loanResult,
@@ -33,6 +34,24 @@ describe("typed inputs", () => {
     ["monthly expenses within the field", "45000", EXPENSES_INPUT.field, 45000],
   ])("%s leaves %d", (_what, text, limits, expected) => {
     expect(typedValue(text, limits)).toBe(expected);
+  });
+
+  it("keeps each key's text in the field while typing, and shows the value used once the field is left", () => {
+    const principal = LOAN_INPUTS.principal.field;
+    const keys = ["3", "30", "300", "3000", "30000", "300000"];
+    expect(keys.map((text) => [typedValue(text, principal), fieldText(text, typedValue(text, principal), principal)])).toEqual([
+      [1000, "3"], [1000, "30"], [1000, "300"], [3000, "3000"], [30000, "30000"], [300000, "300000"],
+    ]);
+    expect(fieldText(null, typedValue("5", principal), principal)).toBe("1000");
+    expect(fieldText("", 1000, principal)).toBe("");
+    expect(fieldText("0.10", 0.1, LOAN_INPUTS.rate.field)).toBe("0.10");
+  });
+
+  it.each([
+    ["the slider moved the value", "300000", 475000, LOAN_INPUTS.principal.field, "475000"],
+    ["the limits changed since the text was typed", "40", 30, LOAN_INPUTS.tenureMonths.field, "30"],
+  ])("shows the value when %s", (_what, typing, value, limits, shown) => {
+    expect(fieldText(typing, value, limits)).toBe(shown);
   });
 
   it("keeps every figure a number at the largest values typing can leave", () => {

@@ -35,6 +35,16 @@ export function typedValue(text: string, limits: NumberLimits): number {
   return Math.min(limits.max ?? LARGEST_TYPED, Math.max(limits.floor, typed));
 }
 
+/**
+ * What a calculator's number field shows. While the user types, the text as typed: writing the floor
+ * back on every key would turn the "3" of "300000" into 1000 and the next keys would grow from that.
+ * With no text being typed (the field was left), or when the value has since moved another way
+ * (the slider, a unit switch that changed the limits), the value the calculation uses.
+ */
+export function fieldText(typing: string | null, value: number, limits: NumberLimits): string {
+  return typing !== null && typedValue(typing, limits) === value ? typing : String(value);
+}
+
 export const LOAN_INPUTS = {
   principal: { field: { min: 1000, step: 10000, floor: 1000 }, slider: { min: 50000, max: 10000000, step: 25000 } },
   rate: { field: { min: 1, max: 36, step: 0.1, floor: 0.1 }, slider: { min: 4, max: 24, step: 0.25 } },

@@ -1,4 +1,5 @@
 import type { Account, Category, CategoryKind, Id } from "../../store/types";
+import { accountCodeBalanceLabel } from "../shared/accountChoices";
 import { NOT_MAPPED, type ColumnMapping, type MappedField } from "./csvImportModel";
 
 interface CsvMappingPanelProps {
@@ -73,7 +74,7 @@ export function CsvMappingPanel(props: CsvMappingPanelProps) {
           >
             {accounts.map((account) => (
               <option key={account.id} value={account.id}>
-                {`${account.name} (${account.currency} ${Number(account.current_balance).toFixed(2)})`}
+                {accountCodeBalanceLabel(account)}
               </option>
             ))}
           </select>

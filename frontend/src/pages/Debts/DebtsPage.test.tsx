@@ -140,6 +140,22 @@ describe("the dialogs", () => {
     expect(screen.queryByTestId("facility-form")).toBeNull();
   });
 
+  it("offers every account with its balance in the account's own currency", async () => {
+    install({ get_accounts: [...ACCOUNTS, makeAccount(3, { name: "US Brokerage", type: "investment", currency: "USD", current_balance: 5462.43 })] });
+    await showPage();
+    const choices = (testId: string) => within(screen.getByTestId(testId)).getAllByRole("option").map((o) => o.textContent);
+    fireEvent.click(screen.getByTestId("debts-add"));
+    type("facility-principal", "1000");
+    fireEvent.click(screen.getByTestId("facility-preset-half"));
+    expect(choices("facility-deposit-account")).toEqual(["Salary (BANK) - Balance: ₹1,000.00", "US Brokerage (INVESTMENT) - Balance: $5,462.43"]);
+    fireEvent.click(screen.getByTestId("facility-form-cancel"));
+    fireEvent.click(screen.getAllByTestId("debt-repay")[1]);
+    expect(choices("repay-account")).toEqual(["Salary - Balance: ₹1,000.00", "US Brokerage - Balance: $5,462.43"]);
+    fireEvent.click(screen.getByTestId("repay-form-cancel"));
+    fireEvent.click(screen.getAllByTestId("debt-draw")[1]);
+    expect(choices("draw-account")).toEqual(["Salary - Current Balance: ₹1,000.00", "US Brokerage - Current Balance: $5,462.43"]);
+  });
+
   it("refuses a zero principal in the dialog and keeps a back-end refusal there too", async () => {
     install({ create_debt: () => { throw "FOREIGN KEY constraint failed"; } });
     await showPage();

@@ -3,6 +3,7 @@ import clsx from "clsx";
 import { formatCurrency } from "../../format";
 import type { Account } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { accountBalanceText } from "../shared/accountChoices";
 import { FIELD, LABEL } from "../shared/formStyles";
 import {
   facilityFigures,
@@ -118,7 +119,7 @@ export function FacilityDialog({ fields, onFields, accounts, baseCurrency, error
                 <select aria-label="Deposit account" data-testid="facility-deposit-account" value={fields.depositAccountId} onChange={(event) => set({ depositAccountId: event.target.value })} className={FIELD}>
                   {accounts.map((account) => (
                     <option key={account.id} value={account.id}>
-                      {account.name} ({account.type.toUpperCase()}) - Balance: {formatCurrency(account.current_balance, baseCurrency)}
+                      {account.name} ({account.type.toUpperCase()}) - Balance: {accountBalanceText(account)}
                     </option>
                   ))}
                 </select>

@@ -3,6 +3,7 @@ import type { FormEvent, ReactNode } from "react";
 import { formatCurrency } from "../../format";
 import type { Account, Category, DebtItem } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
+import { accountBalanceText } from "../shared/accountChoices";
 import { FIELD, LABEL } from "../shared/formStyles";
 import { drawQuickAmounts, repaymentQuickAmounts, type MoveFields, type QuickAmount, type SpendFields } from "./debtForms";
 import { availableCredit } from "./debtModel";
@@ -64,7 +65,8 @@ interface MoveLayout {
   quick: QuickAmount[];
   dateLabel: string;
   switchLabel: string;
-  accountLabel: (account: Account, money: string) => string;
+  /** An account choice; balance is already formatted in the account's own currency. */
+  accountLabel: (account: Account, balance: string) => string;
   notesLabel: string;
   notesPlaceholder: string;
 }
@@ -107,7 +109,7 @@ function MoveFieldsBody({ layout, fields, onFields, accounts, baseCurrency }: { 
             <select aria-label="Account" data-testid={`${prefix}-account`} value={fields.accountId} onChange={(event) => set({ accountId: event.target.value })} className={FIELD}>
               {accounts.map((account) => (
                 <option key={account.id} value={account.id}>
-                  {layout.accountLabel(account, formatCurrency(account.current_balance, baseCurrency))}
+                  {layout.accountLabel(account, accountBalanceText(account))}
                 </option>
               ))}
             </select>

@@ -1,8 +1,8 @@
 import clsx from "clsx";
-import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, Calendar, Pencil, Trash2 } from "lucide-react";
+import { TriangleAlert, ArrowDownLeft, ArrowLeftRight, ArrowUpRight, Calendar, Pencil, Trash2 } from "lucide-react";
 import { formatCurrency, formatDate } from "../../format";
 import type { RecurringRule } from "../../store/types";
-import { scheduleCaption, typeLook } from "./ruleCardModel";
+import { issueText, scheduleCaption, typeLook } from "./ruleCardModel";
 
 interface RecurringRuleCardProps {
   rule: RecurringRule;
@@ -16,6 +16,7 @@ export function RecurringRuleCard({ rule, currency, onEdit, onDelete }: Recurrin
   const active = rule.is_active === 1;
   const transfer = rule.type === "transfer";
   const TypeIcon = rule.type === "income" ? ArrowDownLeft : transfer ? ArrowLeftRight : ArrowUpRight;
+  const issue = issueText(rule);
 
   return (
     <div
@@ -70,6 +71,13 @@ export function RecurringRuleCard({ rule, currency, onEdit, onDelete }: Recurrin
           </p>
         )}
       </div>
+
+      {issue && (
+        <p role="status" data-testid="rule-issue" className="flex items-center gap-1.5 rounded-lg bg-amber-500/10 px-2.5 py-1.5 text-xs font-semibold text-amber-400">
+          <TriangleAlert size={13} className="shrink-0" />
+          {issue}
+        </p>
+      )}
 
       <div className="flex items-center justify-between border-t border-zinc-800 pt-3 text-xs">
         <span className="flex items-center gap-1.5 text-zinc-400" data-testid="rule-due">

@@ -67,6 +67,19 @@ describe("rule cards", SLOW_MACHINE, () => {
     expect(paused.className).toContain("opacity-60");
   });
 
+  it("say why processing leaves a rule alone, as the back end names it", () => {
+    show([
+      makeRule(1, { processing_issue: "too_far_behind", next_due_date: "0001-01-01" }),
+      makeRule(2, { type: "transfer", processing_issue: "needs_destination" }),
+      makeRule(3, { processing_issue: null, next_due_date: "0001-01-01" }),
+    ]);
+    const [behind, nowhere, fine] = screen.getAllByTestId("rule-card");
+    expect(within(behind).getByTestId("rule-issue")).toHaveTextContent("Too far behind: check the next due date");
+    expect(within(nowhere).getByTestId("rule-issue")).toHaveTextContent("Needs a destination account");
+    // The page does not judge the date itself.
+    expect(within(fine).queryByTestId("rule-issue")).toBeNull();
+  });
+
   it("mask the amount in privacy mode but keep its sign", () => {
     localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
     show([makeRule(1, { type: "income" })]);

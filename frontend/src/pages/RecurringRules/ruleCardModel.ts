@@ -1,5 +1,6 @@
-// How the recurring-rules page draws a rule's type and amount, and the result of a processing run.
-import type { Account, RecurringRule, TransactionType } from "../../store/types";
+// How the recurring-rules page draws a rule's type and amount, why a rule is not posted, and the result of
+// a processing run.
+import type { Account, RecurringRule, RecurringRuleIssue, TransactionType } from "../../store/types";
 
 export interface TypeLook {
   sign: string;
@@ -21,6 +22,16 @@ export function ruleCurrency(rule: RecurringRule, accounts: readonly Account[], 
 
 export function scheduleCaption(rule: RecurringRule): string {
   return `${rule.frequency} • ${rule.type}`.toUpperCase();
+}
+
+const ISSUE_TEXTS: Record<RecurringRuleIssue, string> = {
+  too_far_behind: "Too far behind: check the next due date",
+  needs_destination: "Needs a destination account",
+};
+
+/** Why processing skips the rule, as the card says it; null for a rule that is posted when due. */
+export function issueText(rule: RecurringRule): string | null {
+  return rule.processing_issue ? ISSUE_TEXTS[rule.processing_issue] ?? null : null;
 }
 
 /** The banner's text after a processing run. */
