@@ -12,6 +12,7 @@
 #include "bench_book.h"
 #include "commands/budgets/date_steps.h"
 #include "lib/clock.h"
+#include "lib/money.h"
 
 namespace tavrine::bench {
 namespace {
@@ -301,7 +302,7 @@ void recurring_plain(benchmark::State& state, bool busy) {
                 if (!must(stmt.step())) fail("no account");
                 return stmt.real(0);
             }();
-            const double after = std::round((before - 3.25) * 100) / 100;
+            const double after = round2(before - 3.25);
             must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
                          " reference_id, txn_date) VALUES (?1, 'expense', -3.25, ?2, 'transaction', ?3, ?4)",
                          account, after, id, date));

@@ -1,7 +1,7 @@
 #pragma once
-// Long lists (every transaction, an account's whole ledger) are written row by row into one text that
-// is reserved up front, instead of collecting records first and growing the text by doubling: a reply
-// of 100,000 transactions is some 50 MB, and every page of it that is touched twice costs time.
+// Long lists (every transaction, an account's whole ledger) are written row by row straight into text,
+// instead of collecting records first and growing the text by doubling: a reply of 100,000 transactions
+// is some 50 MB, and every page of fresh memory it touches costs time (see lib/large_text.h).
 #include <algorithm>
 #include <array>
 #include <cstddef>
