@@ -1,10 +1,14 @@
 // A reply of more than a megabyte reaches the page through the application's own scheme instead of the
 // script message reply (src/platform/large_replies.h), in parts fetched side by side, a list of records
-// as one table (src/platform/reply_tables.h); the page receives exactly what the command wrote.
+// as one table (src/platform/reply_tables.h); the page receives exactly what the command wrote, also
+// when the table is shorter than the threshold that sent it there.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { appTest } from "./lib/app.mjs";
-import { sql } from "./lib/pages.mjs";
+import { SLOW, clickCss, closeWizard, errorPageShown, eventually, openPage, sql, tid } from "./lib/pages.mjs";
+
+// Replies at least this long go through the scheme (kLargeReplyBytes).
+const THRESHOLD = 1 << 20;
 
 appTest("a list of several megabytes arrives whole, as the same records the database holds", {}, async (app) => {
   const account = await app.invoke("create_account", {
@@ -47,3 +51,83 @@ appTest("a list of several megabytes arrives whole, as the same records the data
   const again = await app.execute(`return fetch("tavrine://app/__reply__/00000000000000000000000000000000/0").then((r) => r.status);`);
   assert.equal(again, 404);
 });
+
+// The size of the JSON text of `value` in bytes. For rows of ASCII texts and numbers with a fraction this
+// is the size of the command's own answer (the program writes a whole number as "5.0", so its answer is
+// never shorter).
+const jsonBytes = (value) => Buffer.byteLength(JSON.stringify(value));
+
+// Adds rows through `insert(from, count)` until the answer of `read()` is just over the threshold: a
+// first batch tells the size of a row (every row is written the same length), the second makes up the rest.
+async function growJustPastThreshold(insert, read) {
+  const first = 1000;
+  insert(1, first);
+  const sample = await read();
+  assert.ok(Array.isArray(sample) && sample.length >= first, "the first batch arrives as a list");
+  const perRow = jsonBytes(sample.slice(0, 100)) / 100;
+  const more = Math.ceil((THRESHOLD * 1.01 - jsonBytes(sample)) / perRow);
+  insert(first + 1, more);
+  return first + more;
+}
+
+appTest(
+  "a list just over the threshold whose table is under it arrives as the list: the ledger and the transactions",
+  { timeout: 240000 },
+  async (app) => {
+    await closeWizard(app);
+    const account = await app.invoke("create_account", {
+      payload: { name: "Wallet", type: "cash", currency: "INR", opening_balance: 0 },
+    });
+    const ledgerRows = (from, count) =>
+      execFileSync("sqlite3", [
+        app.dbPath,
+        `WITH RECURSIVE n(i) AS (SELECT ${from} UNION ALL SELECT i + 1 FROM n WHERE i < ${from + count - 1})
+         INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type, reference_id, txn_date)
+         SELECT ${account.id}, 'expense', -100.25 - i % 800, 100000.5 + i, 'transaction', 100000 + i,
+                printf('2024-%02d-%02d 10:%02d:00', 1 + i % 12, 10 + i % 18, 10 + i % 50) FROM n;`,
+      ]);
+    const ledger = () => app.invoke("get_account_ledger", { accountId: account.id });
+    await growJustPastThreshold(ledgerRows, ledger);
+
+    const received = await ledger();
+    assert.ok(Array.isArray(received), `the ledger arrives as a list, not ${JSON.stringify(received).slice(0, 80)}`);
+    const size = jsonBytes(received);
+    assert.ok(size >= THRESHOLD && size < THRESHOLD * 1.05, `the answer is just over the threshold (${size} bytes)`);
+    assert.deepEqual(
+      received.map((e) => [e.id, e.amount, e.balance_after, e.txn_date]),
+      sql(app.dbPath, `SELECT id, amount, balance_after, txn_date FROM account_ledger WHERE account_id = ${account.id} ORDER BY id DESC`)
+        .map((e) => [e.id, e.amount, e.balance_after, e.txn_date]),
+    );
+
+    // What a user sees: the Accounts page opens that ledger in its dialog.
+    await openPage(app, "Accounts", tid("accounts-page"));
+    await clickCss(app, `${tid("account-card")}[data-account-id="${account.id}"] ${tid("account-ledger")}`);
+    await app.find(tid("ledger-table"), SLOW);
+    await eventually("the ledger's first rows", () => app.execute(
+      "return document.querySelector(arguments[0])?.dataset.ledgerId === String(arguments[1]);",
+      tid("ledger-row"), received[0].id));
+    assert.equal(await errorPageShown(app), false, "no error page in place of the window");
+    await clickCss(app, tid("ledger-close"));
+
+    // The transaction list: short rows, every one the same length.
+    const transactionRows = (from, count) =>
+      execFileSync("sqlite3", [
+        app.dbPath,
+        `WITH RECURSIVE n(i) AS (SELECT ${from} UNION ALL SELECT i + 1 FROM n WHERE i < ${from + count - 1})
+         INSERT INTO transactions (account_id, type, amount, base_amount, exchange_rate_used, txn_date, note, created_at)
+         SELECT ${account.id}, 'expense', 100.25 + i % 800, 100.25 + i % 800, 1.5, printf('2023-%02d-%02d', 1 + i % 12, 10 + i % 18),
+                printf('n%05d', i), '2024-01-01 10:00:00' FROM n;`,
+      ]);
+    const transactions = () => app.invoke("get_transactions", { filter: {} });
+    const count = await growJustPastThreshold(transactionRows, transactions);
+    const list = await transactions();
+    assert.ok(Array.isArray(list), `the transactions arrive as a list, not ${JSON.stringify(list).slice(0, 80)}`);
+    const listSize = jsonBytes(list);
+    assert.ok(listSize >= THRESHOLD && listSize < THRESHOLD * 1.05, `the answer is just over the threshold (${listSize} bytes)`);
+    assert.equal(list.length, count);
+    assert.deepEqual(
+      list.map((t) => [t.id, t.amount, t.note]),
+      sql(app.dbPath, "SELECT id, amount, note FROM transactions ORDER BY txn_date DESC, id DESC").map((t) => [t.id, t.amount, t.note]),
+    );
+  },
+);

@@ -94,6 +94,22 @@ export function groupMembers(groupId) {
   return members;
 }
 
+// See App.screenshot: a dot that changes every 30 ms, so that the page keeps painting.
+const KEEP_PAINTING = `
+  if (window.__e2eKeepPainting) return true;
+  const dot = document.createElement("div");
+  dot.setAttribute("aria-hidden", "true");
+  dot.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+  document.documentElement.appendChild(dot);
+  let on = false;
+  const timer = setInterval(() => {
+    on = !on;
+    dot.style.backgroundColor = on ? "rgba(0,0,0,0.01)" : "transparent";
+  }, 30);
+  window.__e2eKeepPainting = () => { clearInterval(timer); dot.remove(); delete window.__e2eKeepPainting; };
+  return true;`;
+const STOP_PAINTING = "window.__e2eKeepPainting?.(); return true;";
+
 // The program rejected a call: `message` is its error text, unchanged.
 export class InvokeError extends Error {}
 
@@ -308,10 +324,24 @@ export class App {
     return until(`script ${script.slice(0, 60)}`, timeoutMs, () => this.execute(script, ...args));
   }
 
+  // The driver answers a screenshot after the web view's next paint, and its own request for one often
+  // makes the page paint nothing: the picture then waits until the page next changes. On this machine
+  // that is nearly every picture of a page that has not changed for some seconds, and on a loaded
+  // machine about one in six taken just after a click. (The window keeps drawing meanwhile: a change on
+  // the page is on screen within a frame, and releases the screenshot.) So the page is kept painting
+  // while the driver takes the picture: a dot of 1% black in the bottom right corner changes from a
+  // timer, which a throttled requestAnimationFrame would not stop.
   async screenshot(name, timeoutMs = 15000) {
     mkdirSync(ARTIFACTS, { recursive: true });
     const file = join(ARTIFACTS, `${name.replace(/[^A-Za-z0-9._-]+/g, "_")}.png`);
-    writeFileSync(file, await this.driver.screenshot(timeoutMs));
+    // Bounded: after a test ran out of time the page may not answer at all.
+    const script = (text) => this.driver.session("POST", "/execute/sync", { script: text, args: [] }, Math.min(timeoutMs, 5000));
+    const kept = await script(KEEP_PAINTING).catch(() => false); // no page to keep painting: try all the same
+    try {
+      writeFileSync(file, await this.driver.screenshot(timeoutMs));
+    } finally {
+      if (kept) await script(STOP_PAINTING).catch(() => {});
+    }
     return file;
   }
 

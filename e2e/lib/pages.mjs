@@ -105,6 +105,12 @@ export function texts(app, css) {
   );
 }
 
+// The error page that takes the whole window's place when a page fails to draw (shell/ErrorBoundary.tsx).
+export const ERROR_PAGE_TEXT = "Something went wrong";
+export function errorPageShown(app) {
+  return app.execute("return [...document.querySelectorAll('h1')].some((h) => h.innerText.trim() === arguments[0]);", ERROR_PAGE_TEXT);
+}
+
 export function exists(app, css) {
   return app.execute("return document.querySelector(arguments[0]) !== null;", css);
 }

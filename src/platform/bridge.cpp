@@ -7,7 +7,6 @@
 #include "platform/app_scheme.h"
 #include "platform/large_replies.h"
 #include "platform/permissions.h"
-#include "platform/reply_tables.h"
 
 namespace tavrine::platform {
 
@@ -58,22 +57,14 @@ void finish(PendingReply* pending, bool ok, std::string_view json) { finish_enve
 struct Delivery {
     PendingReply* pending;
     bool ok;
-    std::string json;
-    bool table = false;  // `json` is a list of records written as one table (reply_tables.h)
+    OutgoingReply reply;  // an error's text is never large
 };
 
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
-    if (d->ok && d->json.size() >= kLargeReplyBytes) {
-        // The page fetches the text itself (see large_replies.h); the token is letters and digits only.
-        const bool table = d->table;
-        const KeptReply kept = keep_large_reply(std::move(d->json));
-        finish_envelope(d->pending, "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" +
-                                        std::to_string(kept.parts) + (table ? ",\"table\":true}" : "}"));
-        delete d;
-        return G_SOURCE_REMOVE;
-    }
-    finish(d->pending, d->ok, d->json);
+    // The path was decided on the command's thread (prepare_reply); the text may have shrunk since.
+    if (d->reply.large) finish_envelope(d->pending, keep_as_stream(std::move(d->reply)));
+    else finish(d->pending, d->ok, d->reply.json);
     delete d;
     return G_SOURCE_REMOVE;
 }
@@ -278,11 +269,10 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
     commands_(*name, std::move(*args), [pending](bool ok, std::string json) {
-        auto* delivery = new Delivery{pending, ok, std::move(json)};
-        // Made smaller here, on the command's thread, so that the main loop only hands it over.
-        if (ok && delivery->json.size() >= kLargeReplyBytes) {
-            delivery->table = rows_as_table(delivery->json);
-        }
+        // Its path is chosen and the text made smaller here, on the command's thread, so that the main loop
+        // only hands it over.
+        OutgoingReply outgoing = ok ? prepare_reply(std::move(json)) : OutgoingReply{std::move(json)};
+        auto* delivery = new Delivery{pending, ok, std::move(outgoing)};
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
     });
 }

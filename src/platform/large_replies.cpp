@@ -1,5 +1,7 @@
 #include "platform/large_replies.h"
 
+#include "platform/reply_tables.h"
+
 #include <charconv>
 #include <deque>
 #include <random>
@@ -61,6 +63,20 @@ std::vector<std::size_t> cuts_of(const std::string& text) {
 }
 
 }  // namespace
+
+OutgoingReply prepare_reply(std::string json) {
+    OutgoingReply out{std::move(json)};
+    out.large = out.json.size() >= kLargeReplyBytes;
+    if (out.large) out.table = rows_as_table(out.json);
+    return out;
+}
+
+std::string keep_as_stream(OutgoingReply reply) {
+    // The token is letters and digits only.
+    const KeptReply kept = keep_large_reply(std::move(reply.json));
+    return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
+           (reply.table ? ",\"table\":true}" : "}");
+}
 
 KeptReply keep_large_reply(std::string json) {
     auto& replies = kept();

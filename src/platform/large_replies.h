@@ -39,6 +39,23 @@ struct ReplyPart {
     std::string_view view() const { return std::string_view(*text).substr(offset, size); }
 };
 
+// A successful answer on its way from the command's thread to the main loop. Its path is decided there,
+// once, from the size the command wrote: a list at least kLargeReplyBytes long is made a table
+// (reply_tables.h), and goes through the scheme even when the table is shorter than the threshold, since
+// only that path tells the page's bridge to build the records again.
+struct OutgoingReply {
+    std::string json;
+    bool large = false;  // through the scheme
+    bool table = false;  // `json` is the table form of a list of records
+};
+
+// On the command's thread.
+OutgoingReply prepare_reply(std::string json);
+
+// On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
+// {"ok":true,"stream":"<token>","parts":<n>} with "table":true when it is a table.
+std::string keep_as_stream(OutgoingReply reply);
+
 // Keeps `json` and answers its token and parts. At most a few replies are kept: one the page never
 // fetched (it navigated away meanwhile) is dropped when newer ones arrive.
 KeptReply keep_large_reply(std::string json);

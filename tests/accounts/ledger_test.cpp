@@ -118,13 +118,7 @@ TEST_P(LedgerPath, AnotherConnectionsCommitIsNotHiddenByCheckpoints) {
     const auto wallet = add_account(a, "Wallet", "INR", 100);
     const auto expense = add_transaction(a, payload(wallet, "expense", 10));
 
-    auto b_db = init_database(a.db_path());
-    ASSERT_TRUE(b_db.ok()) << b_db.error();
-    AppState b_state(std::nullopt, std::move(b_db).value());
-    CommandTable table;
-    register_all_commands(table);
-    Dispatcher b(table);
-    b.set_context(CommandContext{&b_state, &a.app()});
+    SecondProgram b(a);
     auto deleted = b.call("delete_transaction", {{"id", expense}});
     ASSERT_TRUE(deleted.ok()) << deleted.error();
 

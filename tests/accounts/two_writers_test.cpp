@@ -6,8 +6,6 @@
 #include <thread>
 
 #include "accounts/money_fixture.h"
-#include "app/commands.h"
-#include "db/connection.h"
 
 namespace tavrine {
 namespace {
@@ -18,14 +16,7 @@ TEST(TwoWriters, BothProgramsCreateTransactionsWithoutFailuresAndBalancesStayExa
     TestApp first;
     const auto account = add_account(first, "Shared", "INR", 10000);
 
-    // The second program: its own connection to the same file, its own command table and dispatcher.
-    auto db = init_database(first.db_path());
-    ASSERT_TRUE(db.ok()) << db.error();
-    AppState second_state(std::nullopt, std::move(db).value());
-    CommandTable table;
-    register_all_commands(table);
-    Dispatcher second(table);
-    second.set_context(CommandContext{&second_state, &first.app()});
+    SecondProgram second(first);
 
     constexpr int kEach = 400;
     std::atomic<int> failures{0};

@@ -93,15 +93,6 @@ std::uint64_t bytes_written_by_process() {
     return 0;
 }
 
-bool wait_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // Names in the data folder that a restore staged (or an older release's fixed staged name).
 std::vector<std::string> staged_files(TestApp& app) {
     std::vector<std::string> staged;

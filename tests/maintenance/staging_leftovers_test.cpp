@@ -115,15 +115,6 @@ TEST(StagingLeftovers, ABackupFirstRemovesThoseOfItsFolder) {
     EXPECT_EQ(names_in(data_folder(app) / "backups"), std::vector<std::string>{"tavrine_20260310_120001.db"});
 }
 
-bool wait_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // The staged copies of restores beside the database (without the files SQLite keeps beside them).
 std::vector<std::string> staged_copies(TestApp& app) {
     const std::string prefix = "tavrine.db.restore.";

@@ -4,6 +4,11 @@
 
 #include <set>
 
+#include "lib/json.h"
+#include "platform/bridge.h"
+#include "platform/reply_tables.h"
+#include "table_records.h"
+
 namespace tavrine::platform {
 namespace {
 
@@ -51,6 +56,70 @@ TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
         joined.insert(0, *part);
     }
     EXPECT_EQ(joined, text);
+}
+
+// What the page's bridge ends up with for a command's answer `json`, the way the bridge carries it: the
+// path chosen on the command's thread, the text kept and its parts fetched, the table built back into
+// records.
+Json page_receives(const std::string& json, bool* streamed) {
+    OutgoingReply reply = prepare_reply(json);
+    *streamed = reply.large;
+    const Json envelope =
+        Json::parse(reply.large ? keep_as_stream(std::move(reply)) : reply_envelope(true, reply.json));
+    if (!envelope.contains("stream")) return envelope.at("value");
+    const KeptReply kept{envelope.at("stream").get<std::string>(), envelope.at("parts").get<std::size_t>()};
+    std::string joined;
+    for (std::size_t i = 0; i < kept.parts; ++i) {
+        auto part = take(part_path(kept, i));
+        if (!part) throw std::runtime_error("part " + std::to_string(i) + " is missing");
+        joined += *part;
+    }
+    const Json value = Json::parse(joined);
+    return envelope.value("table", false) ? records_of(value) : value;
+}
+
+// A list of `rows` records of one account, every record the same length, `note` in each.
+std::string ledger_like_list(std::size_t rows, const std::string& note) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string n = std::to_string(100000 + i % 800000);  // six digits
+        out += i ? "," : "";
+        out += R"({"id":)" + n + R"(,"account_id":1,"txn_type":"expense","amount":-)" + std::to_string(100 + i % 800) +
+               R"(.25,"balance_after":)" + n + R"(.5,"reference_type":"transaction","reference_id":)" + n +
+               R"(,"txn_date":"2024-05-17 10:00:00","note":")" + note + n + "\"}";
+    }
+    return out + "]";
+}
+
+TEST(LargeReplies, WhateverItsSizeThePageReceivesWhatTheCommandAnswered) {
+    // The fewest rows that reach the threshold: n rows are n * (row + 1) + 1 bytes long.
+    const std::size_t row = ledger_like_list(1, "n").size() - 2;
+    const std::size_t just_over = (kLargeReplyBytes - 1 + row) / (row + 1);
+    ASSERT_LT(ledger_like_list(just_over - 1, "n").size(), kLargeReplyBytes);
+    ASSERT_GE(ledger_like_list(just_over, "n").size(), kLargeReplyBytes);
+
+    struct Case {
+        const char* what;
+        std::string json;
+        bool streamed;
+    };
+    const Case cases[] = {
+        {"a short list", ledger_like_list(3, "n"), false},
+        {"a list one row short of the threshold", ledger_like_list(just_over - 1, "n"), false},
+        // Its table is a third of its size: it still goes through the scheme, marked as a table.
+        {"a list just over the threshold", ledger_like_list(just_over, "n"), true},
+        {"a list whose table is over the threshold too", ledger_like_list(just_over / 2, std::string(400, 'x')), true},
+        {"a long text that is no list", "{\"text\":\"" + std::string(kLargeReplyBytes, 'y') + "\"}", true},
+    };
+    std::string under = cases[2].json, over = cases[3].json;
+    ASSERT_TRUE(rows_as_table(under) && rows_as_table(over));
+    ASSERT_LT(under.size(), kLargeReplyBytes) << cases[2].what;
+    ASSERT_GE(over.size(), kLargeReplyBytes) << cases[3].what;
+    for (const Case& c : cases) {
+        bool streamed = false;
+        EXPECT_EQ(page_receives(c.json, &streamed), Json::parse(c.json)) << c.what;
+        EXPECT_EQ(streamed, c.streamed) << c.what;
+    }
 }
 
 TEST(LargeReplies, OnlyTheNewestFewAreKeptAndTokensDiffer) {

@@ -3,24 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "lib/json.h"
+#include "table_records.h"
 
 namespace tavrine::platform {
 namespace {
-
-// What the page's bridge makes of a table: the records again, keys in the order of `fields`.
-Json records_of(const Json& table) {
-    Json out = Json::array();
-    for (const Json& row : table["rows"]) {
-        Json record = Json::object();
-        for (std::size_t i = 0; i < table["fields"].size(); ++i) {
-            const std::string column = std::to_string(i);
-            const bool shared = table["shared"].contains(column);
-            record[table["fields"][i].get<std::string>()] = shared ? table["shared"][column][row[i].get<std::size_t>()] : row[i];
-        }
-        out.push_back(record);
-    }
-    return out;
-}
 
 TEST(ReplyTables, AListOfRecordsBecomesATableOfTheSameRecords) {
     const std::string cases[] = {

@@ -1,6 +1,8 @@
 #include "support/test_app.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "db/connection.h"
 #include "app/commands.h"
@@ -71,6 +73,24 @@ std::string TestApp::scalar(const std::string& sql) {
     EXPECT_TRUE(row.ok()) << sql << ": " << (row ? "" : row.error());
     if (!row || !*row || stmt->is_null(0)) return "";
     return stmt->text(0);
+}
+
+SecondProgram::SecondProgram(TestApp& first) {
+    auto db = init_database(first.db_path());
+    if (!db) throw std::runtime_error(db.error());
+    state_ = std::make_unique<AppState>(std::nullopt, std::move(db).value());
+    register_all_commands(table_);
+    dispatcher_ = std::make_unique<Dispatcher>(table_);
+    dispatcher_->set_context(CommandContext{state_.get(), &first.app()});
+}
+
+bool wait_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace tavrine::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,5 +77,23 @@ private:
     CommandTable table_;
     std::unique_ptr<Dispatcher> dispatcher_;
 };
+
+// Another copy of the program on the same data folder: a connection, a command table and a dispatcher
+// of its own, as a second window would have.
+class SecondProgram {
+public:
+    explicit SecondProgram(TestApp& first);
+    Result<std::string> call(const std::string& command, const Json& args = Json::object()) const {
+        return dispatcher_->call(command, args);
+    }
+
+private:
+    std::unique_ptr<AppState> state_;
+    CommandTable table_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+// Polls `done` until it holds; false after a minute (a bound that holds on a loaded machine).
+bool wait_until(const std::function<bool()>& done);
 
 }  // namespace tavrine::testing

@@ -30,7 +30,9 @@ function AccountTile({ account }: { account: Account }) {
           <Icon size={16} className={tone} />
         </div>
         <div className="min-w-0">
-          <div className={clsx("truncate text-sm font-bold", headingText(theme))}>{account.name}</div>
+          <div className={clsx("truncate text-sm font-bold", headingText(theme))} title={account.name}>
+            {account.name}
+          </div>
           <span className={clsx("rounded px-1.5 py-px text-[10px] font-bold uppercase", light ? "bg-slate-200 text-slate-600" : "bg-zinc-800 text-zinc-400")}>
             {account.type.replace("_", " ")}
           </span>

@@ -3,6 +3,7 @@ import { Banknote, Building2, CreditCard, TrendingUp, type LucideIcon } from "lu
 import { useAppStore } from "../store";
 import type { PageId } from "../store/types";
 import { cardClass, mutedText } from "./cardStyles";
+import { FigureTiles } from "../pages/shared/FigureTiles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 interface BalanceTileProps {
@@ -30,7 +31,7 @@ function BalanceTile({ title, amount, amountClass, caption, opens, icon: Icon, i
         <span>{title}</span>
         <Icon size={16} className={iconClass} />
       </div>
-      <div className={clsx("text-xl font-black", amountClass)}>{amount}</div>
+      <div className={clsx("whitespace-nowrap text-xl font-black", amountClass)}>{amount}</div>
       <div className={clsx("mt-1 text-xs", mutedText(theme))}>{caption}</div>
     </button>
   );
@@ -44,7 +45,7 @@ export function BalanceTiles() {
   const activeOfType = (type: string) => accounts.filter((a) => a.is_archived === 0 && a.type === type).length;
 
   return (
-    <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
+    <FigureTiles basis={13}>
       <BalanceTile
         testId="tile-bank"
         title="Bank Accounts"
@@ -82,6 +83,6 @@ export function BalanceTiles() {
         icon={CreditCard}
         iconClass="text-rose-500"
       />
-    </div>
+    </FigureTiles>
   );
 }

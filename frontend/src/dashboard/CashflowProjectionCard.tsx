@@ -6,6 +6,7 @@ import { useAppStore } from "../store";
 import { analysisCardClass, headingText, mutedText } from "./cardStyles";
 import { projectCashFlow, type CashFlowVerdict } from "./cashFlowProjection";
 import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
+import { FigureTiles } from "../pages/shared/FigureTiles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 const VERDICT_LOOK: Record<CashFlowVerdict, { dark: string; light: string; icon: typeof Clock | null }> = {
@@ -46,7 +47,7 @@ function FigureTile({ title, value, caption, tone, testId }: FigureTileProps) {
   return (
     <div className={clsx("rounded-xl border p-3", theme === "light" ? TONE[tone].light : TONE[tone].dark)} data-testid={testId}>
       <div className={clsx("mb-1 text-[10px] font-bold uppercase tracking-wider", mutedText(theme))}>{title}</div>
-      <div className="truncate text-base font-black">{value}</div>
+      <div className="whitespace-nowrap text-base font-black">{value}</div>
       <div className={clsx("text-[11px]", mutedText(theme))}>{caption}</div>
     </div>
   );
@@ -91,7 +92,7 @@ export function CashflowProjectionCard() {
         </span>
       </div>
 
-      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+      <FigureTiles basis={10} gap="gap-3">
         <FigureTile testId="cashflow-current-liquid" title="Current Liquid" value={masked(projection.currentLiquid)} caption="Bank & Cash" tone="neutral" />
         <FigureTile testId="cashflow-inflows" title="Est. Inflows" value={`+${masked(projection.inflows)}`} caption="Next 30 days" tone="emerald" />
         <FigureTile testId="cashflow-outflows" title="Est. Outflows" value={`-${masked(projection.outflows)}`} caption="Bills & recurring" tone="rose" />
@@ -102,7 +103,7 @@ export function CashflowProjectionCard() {
           caption={projection.net >= 0 ? "Net Surplus" : "Net Deficit"}
           tone={projection.isDeficit ? "rose" : "purple"}
         />
-      </div>
+      </FigureTiles>
 
       <div className={clsx("mt-4 border-t pt-3", light ? "border-slate-200" : "border-zinc-800")}>
         <button
@@ -130,12 +131,12 @@ export function CashflowProjectionCard() {
                   return (
                     <li key={event.id} className="flex items-center gap-2 text-xs">
                       <span className={clsx("h-2 w-2 shrink-0 rounded-full", inflow ? "bg-emerald-500" : "bg-rose-500")} />
-                      <span className={clsx("truncate font-bold", headingText(theme))}>{event.name}</span>
+                      <span className={clsx("truncate font-bold", headingText(theme))} title={event.name}>{event.name}</span>
                       <span className={clsx("shrink-0 rounded px-1.5 py-px text-[10px]", light ? "bg-slate-100 text-slate-600" : "bg-zinc-800 text-zinc-400")}>
                         {event.source}
                       </span>
-                      <span className={clsx("shrink-0", mutedText(theme))}>{formatDate(event.date)}</span>
-                      <span className={clsx("ml-auto shrink-0 font-bold", inflow ? "text-emerald-500" : "text-rose-500")}>
+                      <span className={clsx("shrink-0 whitespace-nowrap", mutedText(theme))}>{formatDate(event.date)}</span>
+                      <span className={clsx("ml-auto shrink-0 whitespace-nowrap font-bold", inflow ? "text-emerald-500" : "text-rose-500")}>
                         {inflow ? "+" : "-"}
                         {masked(event.amount)}
                       </span>

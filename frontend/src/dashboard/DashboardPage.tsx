@@ -114,13 +114,14 @@ export function DashboardPage() {
       <MonthTiles />
       <PendingBanner />
       <BalanceTiles />
-      <div className="grid gap-6 lg:grid-cols-2">
+      {/* Side by side only where each card has room for its four figures in two pairs. */}
+      <div className="grid grid-cols-1 gap-6 xl:grid-cols-2">
         <FinancialHealthCard />
         <CashflowProjectionCard />
       </div>
       <RecentTransactionsCard />
       <ActiveAccountsCard />
-      <div className="grid gap-6 lg:grid-cols-2">
+      <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
         <GoalsCard />
         <UpcomingBillsCard />
       </div>

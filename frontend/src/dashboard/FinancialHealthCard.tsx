@@ -12,6 +12,7 @@ import {
   runwayCaption,
   savingsCaption,
 } from "./healthScore";
+import { FigureTiles } from "../pages/shared/FigureTiles";
 import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
 
 interface IndicatorTileProps {
@@ -31,7 +32,7 @@ function IndicatorTile({ title, icon: Icon, iconClass, value, caption, testId }:
         <span>{title}</span>
         <Icon size={14} className={iconClass} />
       </div>
-      <div className={clsx("text-xl font-black", headingText(theme))}>{value}</div>
+      <div className={clsx("whitespace-nowrap text-xl font-black", headingText(theme))}>{value}</div>
       <div className={clsx("text-[11px]", mutedText(theme))}>{caption}</div>
     </div>
   );
@@ -76,7 +77,7 @@ export function FinancialHealthCard() {
           <div className="text-[10px] font-semibold">{grade.label}</div>
         </div>
       </div>
-      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+      <FigureTiles basis={8} gap="gap-3">
         <IndicatorTile
           testId="health-savings-rate"
           title="Savings Rate"
@@ -113,7 +114,7 @@ export function FinancialHealthCard() {
           value={`${investedShare.toFixed(1)}%`}
           caption="Of Total Net Worth"
         />
-      </div>
+      </FigureTiles>
     </section>
   );
 }

@@ -48,7 +48,9 @@ export function GoalsCard() {
               <li key={goal.id}>
                 <div className="mb-1 flex items-center justify-between gap-2 text-sm">
                   <span className={clsx("flex min-w-0 items-center gap-1.5 font-bold", headingText(theme))}>
-                    <span className="truncate">{goal.name}</span>
+                    <span className="truncate" title={goal.name}>
+                      {goal.name}
+                    </span>
                     {reached && <Trophy size={14} className="shrink-0 text-amber-500" />}
                   </span>
                   <span className={clsx("shrink-0 text-xs", mutedText(theme))}>

@@ -2,6 +2,7 @@ import clsx from "clsx";
 import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, type LucideIcon } from "lucide-react";
 import { useAppStore } from "../store";
 import { cardClass, mutedText } from "./cardStyles";
+import { FigureTiles } from "../pages/shared/FigureTiles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 interface MonthTileProps {
@@ -22,7 +23,7 @@ function MonthTile({ title, value, valueClass, caption, icon: Icon, iconClass, t
         <span>{title}</span>
         <Icon size={16} className={iconClass} />
       </div>
-      <div className={clsx("text-2xl font-black", valueClass)}>{value}</div>
+      <div className={clsx("whitespace-nowrap text-2xl font-black", valueClass)}>{value}</div>
       <div className={clsx("mt-1 text-xs", mutedText(theme))}>{caption}</div>
     </div>
   );
@@ -36,7 +37,7 @@ export function MonthTiles() {
   const surplus = net >= 0;
 
   return (
-    <div className="grid gap-4 md:grid-cols-3">
+    <FigureTiles basis={15}>
       <MonthTile
         testId="month-income"
         title="This Month Income"
@@ -64,6 +65,6 @@ export function MonthTiles() {
         icon={ArrowLeftRight}
         iconClass="text-blue-500"
       />
-    </div>
+    </FigureTiles>
   );
 }

@@ -51,13 +51,17 @@ export function RecentTransactionsCard() {
                   <Icon size={16} />
                 </div>
                 <div className="min-w-0 flex-1">
-                  <div className={clsx("truncate text-sm font-bold", headingText(theme))}>{transactionTitle(txn)}</div>
-                  <div className={clsx("truncate text-xs", mutedText(theme))}>
-                    {txn.account_name} • {formatDate(txn.txn_date)}
-                    {txn.note ? ` • ${txn.note}` : ""}
+                  <div className={clsx("truncate text-sm font-bold", headingText(theme))} title={transactionTitle(txn)}>
+                    {transactionTitle(txn)}
+                  </div>
+                  {/* The account and the note give way with "…"; the date always shows whole. */}
+                  <div className={clsx("flex min-w-0 gap-1 text-xs", mutedText(theme))}>
+                    <span className="truncate" title={txn.account_name}>{txn.account_name}</span>
+                    <span className="shrink-0 whitespace-nowrap">• {formatDate(txn.txn_date)}</span>
+                    {txn.note && <span className="truncate" title={txn.note}>• {txn.note}</span>}
                   </div>
                 </div>
-                <div className={clsx("shrink-0 text-sm font-black", look.tone)}>
+                <div className={clsx("shrink-0 whitespace-nowrap text-sm font-black", look.tone)}>
                   {look.sign}
                   {masked(txn.amount, txn.account_currency)}
                 </div>

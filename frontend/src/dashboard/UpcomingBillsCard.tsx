@@ -64,17 +64,26 @@ export function UpcomingBillsCard() {
             <li key={bill.id} className="flex items-center gap-3" data-testid={`bill-row-${bill.id}`}>
               <div className="min-w-0 flex-1">
                 <div className="flex items-center gap-2">
-                  <span className={clsx("truncate text-sm font-bold", headingText(theme))}>{bill.name}</span>
+                  <span className={clsx("truncate text-sm font-bold", headingText(theme))} title={bill.name}>
+                    {bill.name}
+                  </span>
                   {bill.is_overdue && (
                     <span className="shrink-0 rounded bg-rose-500/15 px-1.5 py-px text-[10px] font-bold text-rose-500">Overdue</span>
                   )}
                 </div>
-                <div className={clsx("truncate text-xs", mutedText(theme))}>
-                  Due: <strong className={bill.is_overdue ? "text-rose-500" : undefined}>{formatDate(bill.due_date)}</strong>
-                  {bill.account_name ? ` • ${bill.account_name}` : ""}
+                {/* The account gives way with "…"; the due date always shows whole. */}
+                <div className={clsx("flex min-w-0 gap-1 text-xs", mutedText(theme))}>
+                  <span className="shrink-0 whitespace-nowrap">
+                    Due: <strong className={bill.is_overdue ? "text-rose-500" : undefined}>{formatDate(bill.due_date)}</strong>
+                  </span>
+                  {bill.account_name && (
+                    <span className="truncate" title={bill.account_name}>
+                      • {bill.account_name}
+                    </span>
+                  )}
                 </div>
               </div>
-              <span className={clsx("shrink-0 text-sm font-black", headingText(theme))}>{masked(bill.amount)}</span>
+              <span className={clsx("shrink-0 whitespace-nowrap text-sm font-black", headingText(theme))}>{masked(bill.amount)}</span>
               <button
                 type="button"
                 onClick={() => void pay(bill.id)}

@@ -122,7 +122,7 @@ export function AppRoot() {
         onOpenQuickTransaction={() => setTransactionFormOpen(true)}
         onOpenCommandPalette={() => setPaletteOpen(true)}
       />
-      <main className="custom-scrollbar h-full max-w-7xl flex-1 overflow-y-auto p-6 sm:p-8">
+      <main className="custom-scrollbar h-full max-w-7xl flex-1 overflow-y-auto p-6 lg:p-8">
         <UpdateBanner />
         <Suspense fallback={<PageLoading />}>
           <CurrentPage tab={activeTab} />

@@ -104,6 +104,8 @@ export function Sidebar({ onOpenQuickTransaction, onOpenCommandPalette }: Sideba
         </button>
       </div>
 
+      {/* Entries of this height all fit between the buttons above and the theme switch below in the
+          window's default height; a shorter window scrolls the list. */}
       <nav className="custom-scrollbar flex min-h-0 flex-1 flex-col gap-0.5 overflow-y-auto px-3 py-2">
         {NAV_ITEMS.map(({ id, label, icon: Icon }) => {
           const active = id === activeTab;
@@ -114,7 +116,7 @@ export function Sidebar({ onOpenQuickTransaction, onOpenCommandPalette }: Sideba
               onClick={() => setActiveTab(id)}
               aria-current={active ? "page" : undefined}
               className={clsx(
-                "flex w-full items-center gap-3 rounded-lg px-3 py-2 text-left text-sm !border-0 !shadow-none",
+                "flex w-full items-center gap-3 rounded-lg px-3 py-1.5 text-left text-sm !border-0 !shadow-none",
                 active
                   ? [activeNavEntryClass(theme), "font-extrabold", light ? "text-purple-800" : "text-purple-200"]
                   : [

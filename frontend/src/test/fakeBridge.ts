@@ -1,6 +1,7 @@
 // A stand-in for the desktop bridge: records every call and answers from a table of handlers.
 // A handler that throws makes the call reject with what it threw, as the real bridge rejects with
 // the back end's plain error text.
+import { act } from "@testing-library/react";
 import type { AppSettings, Transaction, TransactionChanges } from "../store/types";
 
 export interface BridgeCall {
@@ -99,8 +100,13 @@ export function removeFakeBridge() {
   delete window.__TAVRINE_IPC__;
 }
 
-/** Lets every already-settled promise chain run on. */
+/**
+ * Lets every already-settled promise chain run on, then has React finish the renders they scheduled:
+ * outside act() React's scheduler may leave a render for a later task on a busy machine.
+ */
 export async function flush() {
-  for (let i = 0; i < 20; i++) await Promise.resolve();
-  await new Promise((resolve) => setTimeout(resolve, 0));
+  await act(async () => {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
 }

@@ -159,7 +159,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
                   )}
                 >
                   {picked && <Check size={12} className="shrink-0 text-purple-400" />}
-                  <span className="truncate">{category.name}</span>
+                  <span className="truncate" title={category.name}>{category.name}</span>
                 </button>
               );
             })}

@@ -1,5 +1,6 @@
 import { ArrowRight, Check } from "lucide-react";
 import { formatCurrency } from "../../format";
+import { FigureTiles } from "../shared/FigureTiles";
 import { FIELD, LABEL } from "../shared/formStyles";
 import { LOAN_INPUTS, loanResult, type LoanInput } from "./calculatorModel";
 import { NumberSlider } from "./NumberSlider";
@@ -24,7 +25,7 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
   const tenureInputs = loan.inMonths ? LOAN_INPUTS.tenureMonths : LOAN_INPUTS.tenureYears;
 
   return (
-    <div className="grid gap-6 lg:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-emi">
+    <div className="grid gap-6 xl:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-emi">
       <div className="space-y-5 rounded-2xl border border-zinc-800 bg-zinc-900 p-5">
         <h2 className="font-bold text-white">Loan Parameters</h2>
         <div>
@@ -67,23 +68,23 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
       </div>
 
       <div className="space-y-6">
-        <div className="grid gap-4 sm:grid-cols-3">
+        <FigureTiles basis={13}>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Monthly EMI</p>
-            <p className="mt-2 truncate text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
+            <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
             <p className="text-xs text-zinc-500">Payable each month</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Interest</p>
-            <p className="mt-2 truncate text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
+            <p className="mt-2 whitespace-nowrap text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
             <p className="text-xs text-zinc-500">{result.interestShare.toFixed(1)}% of total</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Payment</p>
-            <p className="mt-2 truncate text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
+            <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
             <p className="text-xs text-zinc-500">Principal + Interest</p>
           </div>
-        </div>
+        </FigureTiles>
 
         <div className={FIGURE}>
           <div className="mb-2 flex justify-between text-xs font-bold">
@@ -101,7 +102,8 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
             <h3 className="font-bold text-white">Year-by-Year Amortization Schedule</h3>
             <span className="text-xs text-zinc-400" data-testid="calc-instalments">{result.instalments} Months</span>
           </div>
-          <div className="custom-scrollbar max-h-80 overflow-y-auto">
+          {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
+          <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
             <table className="w-full text-sm">
               <thead className="text-left text-xs text-zinc-500">
                 <tr>
@@ -111,7 +113,7 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
                   <th className="py-2 text-right">Ending Balance</th>
                 </tr>
               </thead>
-              <tbody>
+              <tbody className="whitespace-nowrap">
                 {result.schedule.map((row) => (
                   <tr key={row.year} data-testid="calc-schedule-row" className="border-t border-zinc-800 text-zinc-200">
                     <td className="py-2">Year {row.year}</td>

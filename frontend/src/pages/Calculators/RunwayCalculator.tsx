@@ -25,7 +25,7 @@ export function RunwayCalculator({ accounts, rates, baseCurrency, expenses, onEx
   const money = (value: number) => formatCurrency(value, baseCurrency);
 
   return (
-    <div className="grid gap-6 lg:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-runway">
+    <div className="grid gap-6 xl:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-runway">
       <div className="space-y-5 rounded-2xl border border-zinc-800 bg-zinc-900 p-5">
         <h2 className="font-bold text-white">Emergency Liquid Cash Audit</h2>
         <p className="text-xs text-zinc-400">

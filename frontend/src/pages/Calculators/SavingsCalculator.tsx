@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import { formatCurrency } from "../../format";
+import { FigureTiles } from "../shared/FigureTiles";
 import { SAVINGS_INPUTS, savingsResult, type SavingsMode } from "./calculatorModel";
 import { NumberSlider } from "./NumberSlider";
 
@@ -24,7 +25,7 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
   const modes: readonly [SavingsMode, string][] = [["sip", "Monthly SIP"], ["lumpsum", "One-time"]];
 
   return (
-    <div className="grid gap-6 lg:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-sip">
+    <div className="grid gap-6 xl:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-sip">
       <div className="space-y-5 rounded-2xl border border-zinc-800 bg-zinc-900 p-5">
         <h2 className="font-bold text-white">Investment Strategy</h2>
         <div className="flex gap-2">
@@ -52,29 +53,30 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
       </div>
 
       <div className="space-y-6">
-        <div className="grid gap-4 sm:grid-cols-3">
+        <FigureTiles basis={13}>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Invested</p>
-            <p className="mt-2 truncate text-xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
+            <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
             <p className="text-xs text-zinc-500">Your capital</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Wealth Gain (Est.)</p>
-            <p className="mt-2 truncate text-xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
+            <p className="mt-2 whitespace-nowrap text-xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
             <p className="text-xs text-zinc-500">Compounding interest</p>
           </div>
           <div className={FIGURE}>
             <p className="text-xs font-semibold text-zinc-400">Total Corpus</p>
-            <p className="mt-2 truncate text-xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
+            <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
             <p className="text-xs text-zinc-500">At year {savings.horizon}</p>
           </div>
-        </div>
+        </FigureTiles>
         <div className={FIGURE}>
           <div className="mb-3 flex items-center justify-between">
             <h3 className="font-bold text-white">Yearly Compounding Progression</h3>
             <span className="text-xs text-zinc-400">{savings.expectedReturn}% CAGR</span>
           </div>
-          <div className="custom-scrollbar max-h-80 overflow-y-auto">
+          {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
+          <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
             <table className="w-full text-sm">
               <thead className="text-left text-xs text-zinc-500">
                 <tr>
@@ -84,7 +86,7 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
                   <th className="py-2 text-right">Unrealized Gain</th>
                 </tr>
               </thead>
-              <tbody>
+              <tbody className="whitespace-nowrap">
                 {result.rows.map((row) => (
                   <tr key={row.year} data-testid="calc-savings-row" className="border-t border-zinc-800 text-zinc-200">
                     <td className="py-2">Year {row.year}</td>

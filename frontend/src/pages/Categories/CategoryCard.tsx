@@ -22,7 +22,7 @@ export function CategoryCard({ group, onEdit, onDelete }: CategoryCardProps) {
             {badge.letters}
           </div>
           <div className="min-w-0">
-            <h3 className="truncate font-bold text-white" data-testid="category-name">
+            <h3 className="truncate font-bold text-white" data-testid="category-name" title={category.name}>
               {category.name}
             </h3>
             <p className="text-xs font-semibold text-zinc-500 capitalize">{`${category.kind} category`}</p>

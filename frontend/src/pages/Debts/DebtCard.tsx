@@ -2,6 +2,7 @@ import clsx from "clsx";
 import { Calendar, CircleCheck, Clock, History, Pencil, Percent, Trash2 } from "lucide-react";
 import { formatCurrency } from "../../format";
 import type { DebtItem } from "../../store/types";
+import { FigureTiles } from "../shared/FigureTiles";
 import { availableCredit, debtTypeLook, dueStatus, isSettled, repaidShare, utilisation, type DueTone } from "./debtModel";
 
 const DUE_BADGE: Record<DueTone, string> = {
@@ -96,20 +97,20 @@ export function DebtCard({ debt, baseCurrency, onToggleSettled, onEdit, onDelete
         </div>
       </div>
 
-      <div className="grid grid-cols-3 gap-2">
+      <FigureTiles basis={8.5} gap="gap-2">
         <div>
           <p className="text-[11px] font-semibold text-zinc-500">Current Balance</p>
-          <p className="truncate font-black text-rose-400" data-testid="debt-balance">{money(debt.current_balance)}</p>
+          <p className="whitespace-nowrap font-black text-rose-400" data-testid="debt-balance">{money(debt.current_balance)}</p>
         </div>
         <div>
           <p className="text-[11px] font-semibold text-zinc-500">Available Credit</p>
-          <p className="truncate font-black text-emerald-400" data-testid="debt-available">{money(availableCredit(debt))}</p>
+          <p className="whitespace-nowrap font-black text-emerald-400" data-testid="debt-available">{money(availableCredit(debt))}</p>
         </div>
         <div>
           <p className="text-[11px] font-semibold text-zinc-500">Sanctioned Limit</p>
-          <p className="truncate font-black text-zinc-200" data-testid="debt-principal">{money(debt.principal)}</p>
+          <p className="whitespace-nowrap font-black text-zinc-200" data-testid="debt-principal">{money(debt.principal)}</p>
         </div>
-      </div>
+      </FigureTiles>
 
       <div>
         <div className="mb-1 flex justify-between gap-2 text-[11px] font-semibold text-zinc-400">

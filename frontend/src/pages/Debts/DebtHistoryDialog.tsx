@@ -2,7 +2,7 @@ import clsx from "clsx";
 import { ArrowDownLeft, ArrowUpRight, ShoppingBag } from "lucide-react";
 import { formatCurrency, formatDate } from "../../format";
 import type { DebtItem, DebtTransactionItem } from "../../store/types";
-import { DialogFrame, DialogHeader } from "../shared/DialogFrame";
+import { DIALOG_STICKY_BAR, DialogFrame, DialogHeader } from "../shared/DialogFrame";
 import { historyLook, type HistoryLook } from "./debtModel";
 
 const KIND_LOOK: Record<HistoryLook["kind"], { icon: typeof ShoppingBag; tone: string }> = {
@@ -67,7 +67,7 @@ export function DebtHistoryDialog({ debt, rows, loading, baseCurrency, onClose }
           })
         )}
       </div>
-      <div className="flex items-center justify-between border-t border-zinc-800 px-6 py-4">
+      <div className={`${DIALOG_STICKY_BAR} flex items-center justify-between border-t border-zinc-800 px-6 py-4`}>
         <span className="text-sm text-zinc-400">
           Total Repaid: <span className="font-bold text-emerald-400">{formatCurrency(debt.total_paid ?? 0, baseCurrency)}</span>
         </span>

@@ -32,6 +32,7 @@ import { debtSummary, filterDebts, type DebtFilter } from "./debtModel";
 import { FacilityDialog } from "./FacilityDialog";
 import { DrawDialog, RepayDialog, SpendDialog } from "./MoveDialogs";
 import { useCheckedSave } from "../shared/checkedForm";
+import { FigureTiles } from "../shared/FigureTiles";
 import { FilterButtons } from "../shared/FilterButtons";
 
 type OpenDialog =
@@ -55,7 +56,7 @@ function SummaryCard({ label, icon: Icon, value, tone, line, testId }: SummaryCa
         <Icon size={14} />
         {label}
       </p>
-      <p className={clsx("mt-2 truncate text-2xl font-black", tone)} data-testid={testId}>{value}</p>
+      <p className={clsx("mt-2 whitespace-nowrap text-2xl font-black", tone)} data-testid={testId}>{value}</p>
       <p className="mt-1 text-xs text-zinc-500">{line}</p>
     </div>
   );
@@ -169,7 +170,7 @@ export function DebtsPage() {
         </button>
       </div>
 
-      <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 xl:grid-cols-4">
+      <FigureTiles basis={16}>
         <SummaryCard label="Total Outstanding Debt" icon={TrendingDown} value={money(summary.totalOutstanding)} tone="text-rose-400" line="Subtracted from Net Worth" testId="debts-total-outstanding" />
         <SummaryCard label="Available Credit Line" icon={Sparkles} value={money(summary.availableCredit)} tone="text-emerald-400" line="Remaining limit ready to draw" testId="debts-available-credit" />
         <SummaryCard label="Lifetime Repayments" icon={ArrowDownLeft} value={money(summary.lifetimeRepaid)} tone="text-white" line="Total principal & dues cleared" testId="debts-lifetime-repaid" />
@@ -177,7 +178,7 @@ export function DebtsPage() {
           label="Total Sanctioned Limit" icon={Layers} value={money(summary.totalSanctioned)} tone="text-white" testId="debts-total-sanctioned"
           line={`Across ${summary.count} facilities (${summary.activeCount} active)`}
         />
-      </div>
+      </FigureTiles>
 
       <div className="flex flex-wrap items-center justify-between gap-3">
         <FilterButtons filters={filters} value={filter} onChange={setFilter} testIdPrefix="debts-filter" />
@@ -212,7 +213,7 @@ export function DebtsPage() {
           )}
         </div>
       ) : (
-        <div className="grid grid-cols-1 gap-4 lg:grid-cols-2" data-testid="debts-grid">
+        <div className="grid grid-cols-1 gap-4 xl:grid-cols-2" data-testid="debts-grid">
           {shown.map((debt) => (
             <DebtCard
               key={debt.id}

@@ -32,7 +32,7 @@ function MoveFrame({ prefix, title, subtitle, submitLabel, busyLabel, error, sav
     onSubmit();
   };
   return (
-    <DialogFrame titleId={`${prefix}-form-title`} testId={`${prefix}-form`}>
+    <DialogFrame titleId={`${prefix}-form-title`} testId={`${prefix}-form`} wide>
       <DialogHeader onClose={onClose} closeTestId={`${prefix}-form-close`}>
         <div>
           <h2 id={`${prefix}-form-title`} className="text-lg font-bold text-white">{title}</h2>

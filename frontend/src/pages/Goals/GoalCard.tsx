@@ -30,7 +30,7 @@ export function GoalCard({ goal, accounts, baseCurrency, onEdit, onDelete, onCon
             <Target size={20} style={{ color: goal.color }} />
           </div>
           <div className="min-w-0">
-            <h3 className="truncate font-bold text-white" data-testid="goal-name">{goal.name}</h3>
+            <h3 className="truncate font-bold text-white" data-testid="goal-name" title={goal.name}>{goal.name}</h3>
             {account && (
               <p className="flex items-center gap-1 text-xs text-zinc-500">
                 <Wallet size={12} />

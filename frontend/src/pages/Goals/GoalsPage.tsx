@@ -21,6 +21,7 @@ import {
   type GoalFilter,
 } from "./goalModel";
 import { useCheckedSave } from "../shared/checkedForm";
+import { FigureTiles } from "../shared/FigureTiles";
 import { FilterButtons } from "../shared/FilterButtons";
 
 type OpenDialog = { kind: "none" } | { kind: "create" } | { kind: "edit"; goal: Goal } | { kind: "contribute"; goal: Goal };
@@ -32,7 +33,7 @@ function Tile({ label, icon: Icon, figure, line, testId, children }: { label: st
         <Icon size={14} />
         {label}
       </p>
-      <p className="mt-2 truncate text-2xl font-black text-white" data-testid={testId}>{figure}</p>
+      <p className="mt-2 whitespace-nowrap text-2xl font-black text-white" data-testid={testId}>{figure}</p>
       {children}
       {line !== undefined && <p className="mt-1 text-xs text-zinc-500" data-testid={`${testId}-line`}>{line}</p>}
     </div>
@@ -101,7 +102,7 @@ export function GoalsPage() {
         </button>
       </div>
 
-      <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 xl:grid-cols-4">
+      <FigureTiles basis={16}>
         <Tile label="Total Targets" icon={Target} figure={figure(tiles.totalTarget)} line={`${tiles.count} total goals tracked`} testId="goals-total-target" />
         <Tile label="Total Saved" icon={Coins} figure={figure(tiles.totalSaved)} line={`${figure(tiles.remaining)} remaining`} testId="goals-total-saved" />
         <Tile label="Overall Progress" icon={TrendingUp} figure={`${tiles.progress}%`} testId="goals-progress">
@@ -110,7 +111,7 @@ export function GoalsPage() {
           </div>
         </Tile>
         <Tile label="Milestones Reached" icon={Trophy} figure={`${tiles.reached} / ${tiles.count}`} line={`${tiles.count - tiles.reached} active in progress`} testId="goals-reached" />
-      </div>
+      </FigureTiles>
 
       <FilterButtons filters={filters} value={filter} onChange={setFilter} testIdPrefix="goals-filter" />
 

@@ -75,7 +75,7 @@ export function AllocationSection({ view, onView, entries, baseCurrency }: Alloc
             <li key={entry.name} data-testid="allocation-entry" className="flex items-center justify-between gap-3 text-sm">
               <span className="flex min-w-0 items-center gap-2">
                 <span className="h-3 w-3 shrink-0 rounded-full" style={{ backgroundColor: entry.color }} />
-                <span className="truncate font-semibold text-zinc-200" data-testid="allocation-name">{entry.name}</span>
+                <span className="truncate font-semibold text-zinc-200" data-testid="allocation-name" title={entry.name}>{entry.name}</span>
               </span>
               <span className="flex shrink-0 items-center gap-3">
                 <span className="font-bold text-white" data-testid="allocation-value">{formatCurrency(entry.value, baseCurrency)}</span>

@@ -1,7 +1,7 @@
 import { RefreshCw } from "lucide-react";
 import { formatCurrency } from "../../format";
 import type { InvestmentHolding } from "../../store/types";
-import { DialogFrame, DialogHeader } from "../shared/DialogFrame";
+import { DIALOG_STICKY_FOOTER, DialogFrame, DialogHeader } from "../shared/DialogFrame";
 import { FIELD } from "../shared/formStyles";
 import { assetTypeCaption } from "./investmentsModel";
 
@@ -64,7 +64,7 @@ export function BulkPriceDialog({ holdings, texts, onChange, saving, onSave, onC
           </tbody>
         </table>
 
-        <div className="mt-5 flex justify-end gap-3 border-t border-zinc-800 pt-4">
+        <div className={`${DIALOG_STICKY_FOOTER} mt-5 flex justify-end gap-3 border-t border-zinc-800 pt-4`}>
           <button
             type="button"
             data-testid="bulk-price-cancel"

@@ -185,7 +185,7 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
         </span>
       </td>
       <td className="px-4 py-3 text-zinc-200" data-testid="holding-quantity">{holding.quantity}</td>
-      <td className="px-4 py-3 text-zinc-200">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
+      <td className="whitespace-nowrap px-4 py-3 text-zinc-200">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
       <td className="px-4 py-3" data-testid="holding-price-cell">
         {editing ? (
           <PriceEditor
@@ -211,13 +211,13 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
         )}
         <FreshnessMark days={holding.days_since_update} />
       </td>
-      <td className="px-4 py-3">
+      <td className="whitespace-nowrap px-4 py-3">
         <div className="font-semibold text-white" data-testid="holding-value">{formatCurrency(holding.current_value, holding.currency)}</div>
         {holding.currency !== baseCurrency && (
           <div className="text-xs text-zinc-500" data-testid="holding-base-value">≈ {formatCurrency(holding.base_current_value, baseCurrency)}</div>
         )}
       </td>
-      <td className={clsx("px-4 py-3 font-semibold", pnlTone)}>
+      <td className={clsx("whitespace-nowrap px-4 py-3 font-semibold", pnlTone)}>
         <div data-testid="holding-pnl">
           {gainSign(holding.unrealized_pnl)}
           {formatCurrency(holding.unrealized_pnl, holding.currency)}

@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { formatCurrency } from "../../format";
 import type { PortfolioSummary } from "../../store/types";
+import { FigureTiles } from "../shared/FigureTiles";
 import { gainSign, percentLine } from "./investmentsModel";
 
 interface PortfolioCardsProps {
@@ -10,13 +11,13 @@ interface PortfolioCardsProps {
 
 const CARD = "rounded-2xl border border-zinc-800 bg-zinc-900 p-5";
 const CAPTION = "text-xs font-semibold uppercase tracking-wider text-zinc-400";
-const VALUE = "mt-1 truncate text-2xl font-black";
+const VALUE = "mt-1 whitespace-nowrap text-2xl font-black";
 
 export function PortfolioCards({ summary, baseCurrency }: PortfolioCardsProps) {
   const pnl = summary?.total_unrealized_pnl_base ?? 0;
   const pnlTone = pnl >= 0 ? "text-emerald-400" : "text-red-400";
   return (
-    <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-4">
+    <FigureTiles basis={16}>
       <div className={CARD}>
         <p className={CAPTION}>Total Portfolio Value</p>
         <p className={clsx(VALUE, "text-white")} data-testid="portfolio-value">
@@ -48,6 +49,6 @@ export function PortfolioCards({ summary, baseCurrency }: PortfolioCardsProps) {
         </p>
         <p className="mt-1 text-xs text-zinc-500">Stocks, Crypto, Funds</p>
       </div>
-    </div>
+    </FigureTiles>
   );
 }

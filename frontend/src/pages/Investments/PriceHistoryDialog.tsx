@@ -2,7 +2,7 @@ import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YA
 import { ChartLine, RefreshCw } from "lucide-react";
 import { formatCurrency, formatDateTime } from "../../format";
 import type { InvestmentHolding, PriceHistoryPoint } from "../../store/types";
-import { DialogFrame, DialogHeader } from "../shared/DialogFrame";
+import { DIALOG_STICKY_FOOTER, DialogFrame, DialogHeader } from "../shared/DialogFrame";
 
 interface PriceHistoryDialogProps {
   holding: InvestmentHolding;
@@ -79,7 +79,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
             </table>
           </>
         )}
-        <div className="flex justify-end border-t border-zinc-800 pt-4">
+        <div className={`${DIALOG_STICKY_FOOTER} flex justify-end border-t border-zinc-800 pt-4`}>
           <button
             type="button"
             data-testid="price-history-done"

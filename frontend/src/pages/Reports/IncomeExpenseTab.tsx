@@ -4,6 +4,7 @@ import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAx
 import { formatCurrency } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
+import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
 
@@ -20,7 +21,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
   const figures = trendFigures(rows);
   return (
     <div className="space-y-6" data-testid="income-expense-tab">
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-4">
+      <FigureTiles basis={16}>
         <div className={CARD}>
           <p className={clsx(CARD_CAPTION, "flex items-center gap-1")}><ArrowUpRight size={14} className="text-emerald-400" />Total Income</p>
           <p className={clsx(CARD_VALUE, "text-emerald-400")} data-testid="trend-income">{formatCurrency(figures.income, code)}</p>
@@ -45,7 +46,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
             {figures.savingsRate.toFixed(1)}%
           </p>
         </div>
-      </div>
+      </FigureTiles>
 
       {loading ? (
         <ReportLoading text="Calculating trend metrics..." />
@@ -82,7 +83,8 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                   <th className={CELL}>Net Cashflow ({code})</th>
                 </tr>
               </thead>
-              <tbody>
+              {/* Months and figures only: none of them may break over two lines. */}
+              <tbody className="whitespace-nowrap">
                 {rows.map((row) => (
                   <tr key={row.period} data-testid="trend-row" className="border-b border-zinc-800/70 last:border-0">
                     <td className={clsx(CELL, "font-semibold text-white")}>{row.period}</td>

@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, Briefcase } from "lucide-react";
 import type { InvestmentPerformanceReport } from "../../store/types";
+import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE } from "./reportStyles";
 
@@ -26,7 +27,7 @@ export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
   const PnlIcon = pnl >= 0 ? ArrowUpRight : ArrowDownRight;
   return (
     <div className="space-y-6" data-testid="investments-tab">
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-4">
+      <FigureTiles basis={16}>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Total Cost Basis</p>
           <p className={clsx(CARD_VALUE, "text-white")} data-testid="performance-cost">{code} {report.total_cost_basis.toFixed(2)}</p>
@@ -49,7 +50,7 @@ export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
             {signed(report.total_pnl_percent)}%
           </p>
         </div>
-      </div>
+      </FigureTiles>
 
       <div className="overflow-x-auto rounded-2xl border border-zinc-800 bg-zinc-900">
         <table className={TABLE} data-testid="performance-table">

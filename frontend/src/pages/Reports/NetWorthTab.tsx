@@ -77,7 +77,8 @@ export function NetWorthTab({ rows, code, snapshotRunning, onSnapshot }: NetWort
                   <th className={CELL}>Net Worth ({code})</th>
                 </tr>
               </thead>
-              <tbody>
+              {/* Dates and figures only: none of them may break over two lines. */}
+              <tbody className="whitespace-nowrap">
                 {rows.map((row) => (
                   <tr key={row.id} data-testid="net-worth-row" className="border-b border-zinc-800/70 last:border-0">
                     <td className={clsx(CELL, "text-zinc-300")}>{formatDate(row.snapshot_date)}</td>

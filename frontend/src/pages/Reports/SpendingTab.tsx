@@ -4,6 +4,7 @@ import { Bar, BarChart, Cell, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis
 import { formatCurrency } from "../../format";
 import type { CategorySpendingReportItem } from "../../store/types";
 import { categoryColour, spendingFigures } from "./reportFigures";
+import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
 
@@ -17,7 +18,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
   const figures = spendingFigures(rows);
   return (
     <div className="space-y-6" data-testid="spending-tab">
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
+      <FigureTiles basis={16}>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Total Spending</p>
           <p className={clsx(CARD_VALUE, "text-red-400")} data-testid="spending-total">{formatCurrency(figures.total, code)}</p>
@@ -28,9 +29,12 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
         </div>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Top Spending Category</p>
-          <p className={clsx(CARD_VALUE, "text-white")} data-testid="spending-top">{figures.top}</p>
+          {/* A name, not a figure: it gives way with "…" (w-0 keeps it from widening the tile). */}
+          <p className={clsx(CARD_VALUE, "w-0 min-w-full truncate text-white")} data-testid="spending-top" title={figures.top}>
+            {figures.top}
+          </p>
         </div>
-      </div>
+      </FigureTiles>
 
       {loading ? (
         <ReportLoading text="Calculating category spending..." />
@@ -92,7 +96,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
                       </span>
                     </td>
                     <td className={clsx(CELL, "text-zinc-300")}>{row.transaction_count}</td>
-                    <td className={clsx(CELL, "font-bold text-red-400")}>{formatCurrency(row.total_spent, code)}</td>
+                    <td className={clsx(CELL, "whitespace-nowrap font-bold text-red-400")}>{formatCurrency(row.total_spent, code)}</td>
                     <td className={clsx(CELL, "text-zinc-300")}>{row.percentage.toFixed(1)}%</td>
                     <td className={CELL}>
                       <div className="h-2 w-32 overflow-hidden rounded-full bg-zinc-800">

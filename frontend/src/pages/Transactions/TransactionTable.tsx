@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import { ArrowLeftRight, CheckCircle2, Clock, Copy, Pencil, Trash2 } from "lucide-react";
 import { formatCurrency, formatDate } from "../../format";
 import type { Transaction } from "../../store/types";
@@ -9,6 +9,26 @@ import { WindowedTableBody } from "../shared/WindowedTableBody";
 export const TRANSACTION_ROW_HEIGHT = 72;
 
 const COLUMNS = ["Status & Date", "Account", "Category / Transfer", "Note & Tags", "Amount", "Actions"] as const;
+
+/**
+ * The amount column's width: room for the longest amount in the list, counted in digit widths with one
+ * more for the sign (separators are narrower than a digit, which leaves a little to spare), so that no
+ * amount is ever cut.
+ */
+function amountColumnWidth(rows: readonly Transaction[], baseCurrency: string): string {
+  const largest = new Map<string, number>();
+  const note = (currency: string, amount: number) => largest.set(currency, Math.max(largest.get(currency) ?? 0, Math.abs(amount)));
+  for (const txn of rows) {
+    note(txn.account_currency, txn.amount);
+    if (txn.account_currency !== baseCurrency) note(baseCurrency, txn.base_amount);
+  }
+  let longest = 0;
+  for (const [currency, amount] of largest) longest = Math.max(longest, formatCurrency(amount, currency).length);
+  return `calc(${longest + 1}ch + 2 * var(--cell-x))`;
+}
+
+// Cells are tighter in a narrow list. The list is its own container, so this follows its width.
+const CELL = "px-(--cell-x) align-middle";
 
 interface RowActions {
   onClone: (txn: Transaction) => void;
@@ -28,14 +48,21 @@ function CategoryCell({ txn }: { txn: Transaction }) {
     return (
       <span className="flex items-center gap-1.5 truncate text-sm font-semibold text-blue-400">
         <ArrowLeftRight size={14} className="shrink-0" />
-        <span className="truncate">To {txn.transfer_to_account_name ?? "Account"}</span>
+        <span className="truncate" title={`To ${txn.transfer_to_account_name ?? "Account"}`}>To {txn.transfer_to_account_name ?? "Account"}</span>
       </span>
     );
   }
-  if (!txn.category_name) return <span className="text-sm text-zinc-500">Uncategorized</span>;
+  if (!txn.category_name) {
+    return (
+      <span className="block truncate text-sm text-zinc-500" title="Uncategorized">
+        Uncategorized
+      </span>
+    );
+  }
   const color = txn.category_color;
   return (
     <span
+      title={txn.category_name}
       className="inline-block max-w-full truncate rounded-full border px-2.5 py-0.5 text-xs font-semibold"
       style={
         color
@@ -52,19 +79,19 @@ function AmountCell({ txn, baseCurrency }: { txn: Transaction; baseCurrency: str
   const sign = txn.type === "income" ? "+" : txn.type === "transfer" ? "⇄ " : "-";
   const tone = txn.type === "income" ? "text-emerald-400" : txn.type === "transfer" ? "text-blue-400" : "text-red-400";
   return (
-    <div className="text-right">
-      <div className={`truncate text-sm font-bold ${tone}`} data-testid="transaction-amount">
+    <div className="whitespace-nowrap text-right">
+      <div className={`text-sm font-bold ${tone}`} data-testid="transaction-amount">
         {sign}
         {formatCurrency(txn.amount, txn.account_currency)}
       </div>
       {txn.account_currency !== baseCurrency && (
-        <div className="truncate text-xs text-zinc-500">≈ {formatCurrency(txn.base_amount, baseCurrency)}</div>
+        <div className="text-xs text-zinc-500">≈ {formatCurrency(txn.base_amount, baseCurrency)}</div>
       )}
     </div>
   );
 }
 
-const ICON_BUTTON = "rounded-md p-1.5 text-zinc-400 hover:bg-zinc-800";
+const ICON_BUTTON = "rounded-md p-1 text-zinc-400 hover:bg-zinc-800 @4xl:p-1.5";
 
 interface RowProps extends RowActions {
   txn: Transaction;
@@ -81,7 +108,7 @@ const TransactionRow = memo(function TransactionRow({ txn, baseCurrency, onClone
       style={{ height: TRANSACTION_ROW_HEIGHT }}
       className="border-b border-zinc-800/70 hover:bg-zinc-800/30"
     >
-      <td className="px-4 align-middle">
+      <td className={CELL}>
         <div className="flex items-center gap-2 overflow-hidden">
           {confirmed ? (
             <span title="Confirmed">
@@ -93,20 +120,30 @@ const TransactionRow = memo(function TransactionRow({ txn, baseCurrency, onClone
             </span>
           )}
           <div className="min-w-0">
-            <div className="truncate text-sm font-semibold text-zinc-100">{formatDate(txn.txn_date)}</div>
-            {txn.payment_type && <div className="truncate text-[11px] font-bold text-zinc-500">{txn.payment_type.toUpperCase()}</div>}
+            <div className="whitespace-nowrap text-sm font-semibold text-zinc-100">{formatDate(txn.txn_date)}</div>
+            {txn.payment_type && (
+              <div className="truncate text-[11px] font-bold text-zinc-500" title={txn.payment_type.toUpperCase()}>
+                {txn.payment_type.toUpperCase()}
+              </div>
+            )}
           </div>
         </div>
       </td>
-      <td className="px-4 align-middle">
-        <div className="truncate text-sm font-semibold text-zinc-100">{txn.account_name}</div>
+      <td className={CELL}>
+        <div className="truncate text-sm font-semibold text-zinc-100" title={txn.account_name}>
+          {txn.account_name}
+        </div>
         <div className="truncate text-xs text-zinc-500">{txn.account_currency}</div>
       </td>
-      <td className="px-4 align-middle">
+      <td className={CELL}>
         <CategoryCell txn={txn} />
       </td>
-      <td className="px-4 align-middle">
-        {txn.note && <div className="truncate text-sm text-zinc-200">{txn.note}</div>}
+      <td className={CELL}>
+        {txn.note && (
+          <div className="truncate text-sm text-zinc-200" title={txn.note}>
+            {txn.note}
+          </div>
+        )}
         {txn.tags.length > 0 && (
           <div className="mt-1 flex gap-1 overflow-hidden">
             {txn.tags.map((tag) => (
@@ -117,11 +154,11 @@ const TransactionRow = memo(function TransactionRow({ txn, baseCurrency, onClone
           </div>
         )}
       </td>
-      <td className="px-4 align-middle">
+      <td className={CELL}>
         <AmountCell txn={txn} baseCurrency={baseCurrency} />
       </td>
-      <td className="px-4 align-middle">
-        <div className="flex justify-end gap-1">
+      <td className={CELL}>
+        <div className="flex justify-end gap-0.5 @4xl:gap-1">
           <button
             type="button"
             title="Clone Transaction (pre-fill new)"
@@ -162,27 +199,29 @@ const TransactionRow = memo(function TransactionRow({ txn, baseCurrency, onClone
 export function TransactionTable({ rows, baseCurrency, formatKey, onClone, onEdit, onDelete }: TransactionTableProps) {
   const { containerRef, onScroll, range, padTop, padBottom } = useWindowedRows<HTMLDivElement>(rows.length, TRANSACTION_ROW_HEIGHT);
   const visible = rows.slice(range.start, range.end);
+  const amountWidth = useMemo(() => amountColumnWidth(rows, baseCurrency), [rows, baseCurrency, formatKey]);
 
   return (
     <div
       ref={containerRef}
       onScroll={onScroll}
       data-testid="transactions-table"
-      className="custom-scrollbar max-h-[calc(100vh-22rem)] min-h-[16rem] overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900"
+      className="@container custom-scrollbar max-h-[calc(100vh-22rem)] min-h-[16rem] overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900"
     >
-      <table className="w-full table-fixed border-collapse" aria-rowcount={rows.length}>
+      <table className="w-full table-fixed border-collapse [--cell-x:0.625rem] @4xl:[--cell-x:1rem]" aria-rowcount={rows.length}>
+        {/* The date, the amount and the actions get the room they need; the three names share the rest. */}
         <colgroup>
-          <col className="w-[15%]" />
-          <col className="w-[15%]" />
-          <col className="w-[18%]" />
-          <col className="w-[24%]" />
-          <col className="w-[16%]" />
-          <col className="w-[12%]" />
+          <col className="w-[7.75rem] @4xl:w-[9rem]" />
+          <col />
+          <col />
+          <col />
+          <col className="text-sm font-bold" style={{ width: amountWidth }} />
+          <col className="w-[6rem] @4xl:w-[7.75rem]" />
         </colgroup>
         <thead className="sticky top-0 z-10 bg-zinc-950">
           <tr className="border-b border-zinc-800 text-left text-xs font-bold uppercase tracking-wide text-zinc-400">
             {COLUMNS.map((column) => (
-              <th key={column} className={`px-4 py-3 ${column === "Amount" || column === "Actions" ? "text-right" : ""}`}>
+              <th key={column} className={`px-(--cell-x) py-3 ${column === "Amount" || column === "Actions" ? "text-right" : ""}`}>
                 {column}
               </th>
             ))}

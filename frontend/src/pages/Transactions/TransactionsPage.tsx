@@ -5,6 +5,7 @@ import { formatCurrency, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { exportCsv } from "./exportFile";
+import { FigureTiles } from "../shared/FigureTiles";
 import { TransactionFormModal } from "../shared/TransactionFormModal";
 import { TransactionTable } from "./TransactionTable";
 import {
@@ -335,7 +336,7 @@ export function TransactionsPage() {
       </div>
 
       {rows.length > 0 && (
-        <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4" data-testid="transactions-totals">
+        <FigureTiles basis={13} gap="gap-3" testId="transactions-totals">
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">
             <p className="text-xs font-semibold text-zinc-400">Filtered Count</p>
             <p className="mt-1 text-xl font-black text-white" data-testid="totals-count">
@@ -344,13 +345,13 @@ export function TransactionsPage() {
           </div>
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">
             <p className="text-xs font-semibold text-zinc-400">Total Inflows (+)</p>
-            <p className="mt-1 truncate text-xl font-black text-emerald-400" data-testid="totals-inflows">
+            <p className="mt-1 whitespace-nowrap text-xl font-black text-emerald-400" data-testid="totals-inflows">
               +{formatCurrency(totals.inflows, baseCurrency)}
             </p>
           </div>
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">
             <p className="text-xs font-semibold text-zinc-400">Total Outflows (-)</p>
-            <p className="mt-1 truncate text-xl font-black text-rose-400" data-testid="totals-outflows">
+            <p className="mt-1 whitespace-nowrap text-xl font-black text-rose-400" data-testid="totals-outflows">
               -{formatCurrency(totals.outflows, baseCurrency)}
             </p>
           </div>
@@ -366,14 +367,14 @@ export function TransactionsPage() {
           >
             <p className="text-xs font-semibold text-zinc-400">Net Cashflow</p>
             <p
-              className={clsx("mt-1 truncate text-xl font-black", netPositive ? "text-purple-400" : "text-rose-400")}
+              className={clsx("mt-1 whitespace-nowrap text-xl font-black", netPositive ? "text-purple-400" : "text-rose-400")}
               data-testid="totals-net"
             >
               {netPositive ? "+" : ""}
               {formatCurrency(totals.net, baseCurrency)}
             </p>
           </div>
-        </div>
+        </FigureTiles>
       )}
 
       {rows.length === 0 ? (

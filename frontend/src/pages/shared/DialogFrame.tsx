@@ -1,5 +1,9 @@
 // The pieces the page forms build their dialogs from: backdrop and panel, header with its close
 // button, the error line and the cancel/save footer.
+//
+// A dialog taller than the window scrolls inside its panel, and its footer stays at the panel's bottom
+// edge while the body scrolls under it: the footer is sticky and takes the panel's background (the
+// panel's children inherit it), so the buttons are always in reach.
 import type { ReactNode } from "react";
 import { RefreshCw, TriangleAlert, X } from "lucide-react";
 import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
@@ -8,7 +12,7 @@ interface DialogFrameProps {
   /** Id of the dialog's heading, which names the dialog. */
   titleId: string;
   testId: string;
-  /** A wider panel, for forms with fields side by side. */
+  /** A wider panel, for forms with fields side by side or pickers whose entries show a balance. */
   wide?: boolean;
   children: ReactNode;
 }
@@ -17,7 +21,7 @@ export function DialogFrame({ titleId, testId, wide = false, children }: DialogF
   return (
     <FullWindowOverlay
       className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      panelClassName={`custom-scrollbar max-h-[92vh] w-full ${wide ? "max-w-2xl" : "max-w-lg"} overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl`}
+      panelClassName={`custom-scrollbar max-h-[92vh] w-full ${wide ? "max-w-3xl" : "max-w-lg"} overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl [&>*]:bg-inherit`}
       role="dialog"
       aria-modal="true"
       aria-labelledby={titleId}
@@ -100,9 +104,18 @@ interface DialogFooterProps {
   children: ReactNode;
 }
 
+/** Classes of a bar that stays at the panel's bottom edge while the body scrolls: the panel's last child. */
+export const DIALOG_STICKY_BAR = "sticky bottom-0 bg-inherit";
+
+/**
+ * The same for the last row of a body padded with py-5 (a form's footer): the row draws that bottom
+ * padding itself, so that while it sticks its buttons keep their space below them.
+ */
+export const DIALOG_STICKY_FOOTER = "sticky bottom-0 -mb-5 bg-inherit pb-5";
+
 export function DialogFooter({ look, onCancel, cancelTestId, children }: DialogFooterProps) {
   return (
-    <div className="flex justify-end gap-3 border-t border-zinc-800 pt-4">
+    <div className={`${DIALOG_STICKY_FOOTER} flex justify-end gap-3 border-t border-zinc-800 pt-4`}>
       <button type="button" data-testid={cancelTestId} onClick={onCancel} className={CANCEL_CLASS[look]}>
         Cancel
       </button>

@@ -223,7 +223,8 @@ export function TransactionFormModal({
           ))}
         </div>
 
-        <div className="grid gap-4 sm:grid-cols-2">
+        {/* One above the other: an account's entry carries its balance, which must show whole. */}
+        <div className="grid gap-4">
           <div>
             <label htmlFor={fieldId("account")} className={LABEL}>
               {isTransfer ? "Transfer From Account *" : "Account *"}
