@@ -166,14 +166,22 @@ private:
     std::vector<std::optional<Column>> columns_;
 };
 
+// How long a list's text is expected to be.
+enum class TextLength {
+    Unknown,  // a filtered list: most are short
+    Long,     // beyond the kept room (every transaction, say)
+};
+
 class JsonRowsText {
 public:
-    // Rows are written in the thread's kept room and copied out at their exact size; a text that
-    // outgrows the room moves once into room of `expected_bytes` (see lib/large_text.h), where its pages
-    // are touched once each. An estimate beyond the cap (a book with very sparse ids, say) just lets the
-    // text grow the ordinary way.
-    explicit JsonRowsText(std::size_t expected_bytes)
-        : expected_bytes_(std::min(expected_bytes, kMaxReservedBytes)), out_(take_kept_room()) {
+    // A text of unknown length is written in the thread's kept room and copied out at its exact size; one
+    // that outgrows the room, or is expected to, goes into room of `most_bytes` of its own (see
+    // lib/large_text.h), where its pages are touched once each. `most_bytes` is a generous bound; one
+    // beyond the cap (a book with very sparse ids, say) just lets the text grow the ordinary way.
+    explicit JsonRowsText(std::size_t most_bytes, TextLength length = TextLength::Unknown)
+        : most_bytes_(std::min(most_bytes, kMaxReservedBytes)),
+          out_(length == TextLength::Long ? own_room(most_bytes_) : take_kept_room()),
+          in_kept_room_(length != TextLength::Long) {
         out_.raw("[");
     }
     ~JsonRowsText() {
@@ -217,20 +225,25 @@ private:
     // Room left for the next row before the kept room counts as full; a longer row just grows it.
     static constexpr std::size_t kRowMargin = std::size_t{64} << 10;
 
+    static std::string own_room(std::size_t bytes) {
+        std::string room;
+        reserve_large_text(room, bytes);
+        return room;
+    }
+
+    // The kept room is not kept after this: a thread that writes texts this long gains nothing from it,
+    // and its pages would stay in memory.
     void leave_kept_room_when_full() {
         if (!in_kept_room_ || out_.text().size() + kRowMargin < kKeptRoomBytes) return;
-        std::string large;
-        reserve_large_text(large, std::max(expected_bytes_, 2 * out_.text().size()));
-        JsonWriter moved(std::move(large));
+        JsonWriter moved(own_room(std::max(most_bytes_, 2 * out_.text().size())));
         moved.raw(out_.text());
-        keep_room(out_.take());
         in_kept_room_ = false;
         out_ = std::move(moved);
     }
 
-    std::size_t expected_bytes_;
+    std::size_t most_bytes_;
     JsonWriter out_;
-    bool in_kept_room_ = true;
+    bool in_kept_room_;
     std::size_t rows_ = 0;
 };
 

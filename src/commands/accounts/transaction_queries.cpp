@@ -173,7 +173,8 @@ Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where
     auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
     const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
     const std::size_t per_row = shape == TransactionRowShape::Objects ? kReservedBytesPerRow : kReservedBytesPerRow / 2;
-    JsonRowsText out(static_cast<std::size_t>(bound) * per_row);
+    // Without a condition the list is every row of the table.
+    JsonRowsText out(static_cast<std::size_t>(bound) * per_row, where.empty() ? TextLength::Long : TextLength::Unknown);
     model::Transaction record;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
