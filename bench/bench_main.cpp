@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_book.h"
+#include "lib/money.h"
 #include "ratio_reporter.h"
 
 namespace tavrine::bench {
@@ -38,6 +39,24 @@ std::size_t read_all(Stmt& stmt) {
         }
     }
     return bytes;
+}
+
+// The joined row of one transaction and its tag names, as a command reads it back for its reply.
+void read_back(Db& db, std::int64_t id) {
+    for (const char* sql :
+         {"SELECT t.id, t.account_id, a.name, a.currency, t.type, t.category_id, c.name, c.icon, c.color,"
+          " t.transfer_to_account_id, ta.name, ta.currency, t.amount, t.base_amount, t.exchange_rate_used,"
+          " t.payment_type, t.txn_date, t.note, t.is_confirmed, t.recurring_rule_id, t.created_at"
+          " FROM transactions t JOIN accounts a ON a.id = t.account_id"
+          " LEFT JOIN accounts ta ON ta.id = t.transfer_to_account_id"
+          " LEFT JOIN categories c ON c.id = t.category_id WHERE t.id = ?1",
+          "SELECT g.name FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id WHERE tt.transaction_id = ?1"
+          " ORDER BY g.name ASC"}) {
+        auto stmt = db.prepare(sql);
+        if (!stmt) fail(stmt.error());
+        stmt->bind_all(id);
+        benchmark::DoNotOptimize(read_all(*stmt));
+    }
 }
 
 constexpr std::int64_t kHotAccount = 1;  // the everyday account, with the most rows
@@ -78,15 +97,26 @@ void create_command(benchmark::State& state) {
     }
 }
 
+// What a new expense needs at least: the account's currency and balance, the row, its ledger row with the
+// balance after it, the account's new balance, the tag by name and its link, and the row read back with its
+// tags for the reply.
 void create_plain(benchmark::State& state) {
     BenchBook book;
+    book.warm_up();
     auto db = book.state().conn();
-    auto tag = db->query_int64("SELECT id FROM tags WHERE name = 'groceries'");
-    if (!tag) fail(tag.error());
     std::int64_t i = 0;
     for (auto _ : state) {
         const std::int64_t account = 1 + (i++ % 4);
         must(db->exec("BEGIN DEFERRED"));
+        double balance = 0;
+        {
+            auto read = db->prepare("SELECT currency, current_balance FROM accounts WHERE id = ?1");
+            if (!read) fail(read.error());
+            read->bind_all(account);
+            auto row = read->step();
+            if (!row || !*row) fail("no account");
+            balance = round2(read->real(1) - 123.45);
+        }
         must(db->run("INSERT INTO transactions (account_id, type, category_id, transfer_to_account_id, amount,"
                      " base_amount, exchange_rate_used, payment_type, txn_date, note, is_confirmed)"
                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
@@ -94,9 +124,14 @@ void create_plain(benchmark::State& state) {
         const std::int64_t id = db->last_insert_rowid();
         must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
                      " reference_id, txn_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                     account, "expense", -123.45, 0.0, "transaction", id, "2026-01-15"));
+                     account, "expense", -123.45, balance, "transaction", id, "2026-01-15"));
+        must(db->run("UPDATE accounts SET current_balance = ?1 WHERE id = ?2", balance, account));
+        must(db->run("INSERT OR IGNORE INTO tags (name) VALUES ('groceries')"));
+        auto tag = db->query_int64("SELECT id FROM tags WHERE name = 'groceries'");
+        if (!tag) fail(tag.error());
         must(db->run("INSERT OR IGNORE INTO transaction_tags (transaction_id, tag_id) VALUES (?1, ?2)", id, *tag));
         must(db->exec("COMMIT"));
+        read_back(*db, id);
     }
 }
 
@@ -117,7 +152,7 @@ void update_old_command(benchmark::State& state) {
 }
 
 // What the edit has to write at least: its row, its ledger row moved to the end, and the balances of
-// the account's rows entered after the old one.
+// the account's rows entered after the old one; then the row read back for the reply.
 void update_old_plain(benchmark::State& state) {
     BenchBook book;
     const auto ids = oldest_expenses(book, static_cast<std::size_t>(state.max_iterations));
@@ -133,6 +168,7 @@ void update_old_plain(benchmark::State& state) {
         must(db->run("DELETE FROM account_ledger WHERE reference_type = 'transaction' AND reference_id = ?1", id));
         must(db->run("UPDATE transactions SET amount = ?1, base_amount = ?1, txn_date = ?2 WHERE id = ?3", 77.7,
                      "2016-01-02", id));
+        must(db->run("DELETE FROM transaction_tags WHERE transaction_id = ?1", id));  // the payload's tags: none
         must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
                      " reference_id, txn_date) VALUES (?1, 'expense', ?2, 0, 'transaction', ?3, ?4)",
                      kHotAccount, -77.7, id, "2016-01-02"));
@@ -141,6 +177,7 @@ void update_old_plain(benchmark::State& state) {
                      kHotAccount, *old_row));
         must(db->run("UPDATE accounts SET current_balance = current_balance + 0.01 WHERE id = ?1", kHotAccount));
         must(db->exec("COMMIT"));
+        read_back(*db, id);
     }
 }
 
@@ -213,14 +250,25 @@ void list_command(benchmark::State& state, const ListCase* c) {
     state.counters["json_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// The rows and, as the list needs them too, the tags of the listed rows: their links by the primary
+// key of transaction_tags and the tags' names.
 void list_plain(benchmark::State& state, const ListCase* c) {
     BenchBook book;
     auto db = book.state().conn();
     const std::string sql = std::string(kListSelect) + c->where + " ORDER BY t.txn_date DESC, t.id DESC";
+    std::string links = "SELECT tt.transaction_id, tt.tag_id FROM transaction_tags tt";
+    if (*c->where)
+        links += std::string(" WHERE tt.transaction_id IN (SELECT t.id FROM transactions t JOIN accounts a ON"
+                             " a.id = t.account_id LEFT JOIN categories c ON c.id = t.category_id WHERE 1=1") +
+                 c->where + ")";
+    links += " ORDER BY tt.transaction_id";
+    const std::string queries[] = {"SELECT id, name FROM tags", links, sql};
     for (auto _ : state) {
-        auto stmt = db->prepare(sql);
-        if (!stmt) fail(stmt.error());
-        benchmark::DoNotOptimize(read_all(*stmt));
+        for (const std::string& query : queries) {
+            auto stmt = db->prepare(query);
+            if (!stmt) fail(stmt.error());
+            benchmark::DoNotOptimize(read_all(*stmt));
+        }
     }
 }
 
@@ -266,11 +314,22 @@ void import_command(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(book.call("import_csv_transactions", {{"payload", payload}}));
 }
 
+// The same rows and ledger rows, each ledger row with its running balance worked out in the loop from
+// the account's balance, and the account's new balance.
 void import_plain(benchmark::State& state) {
     BenchBook book;
+    book.warm_up();
     auto db = book.state().conn();
     for (auto _ : state) {
         must(db->exec("BEGIN DEFERRED"));
+        double balance = 0;
+        {
+            auto read = db->prepare("SELECT current_balance FROM accounts WHERE id = 2");
+            if (!read) fail(read.error());
+            auto row = read->step();
+            if (!row || !*row) fail("no account to import into");
+            balance = read->real(0);
+        }
         for (int i = 0; i < kImportRows; ++i) {
             const double amount = 10 + (i % 500) * 1.25;
             const bool income = i % 10 == 0;
@@ -279,11 +338,12 @@ void import_plain(benchmark::State& state) {
                          " VALUES (2, ?1, ?2, ?3, ?3, 1.0, 'card', '2026-02-01', 'imported row', 1)",
                          income ? "income" : "expense", 14 + i % 2, amount));
             const std::int64_t id = db->last_insert_rowid();
+            balance += income ? amount : -amount;
             must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
-                         " reference_id, txn_date) VALUES (2, ?1, ?2, 0, 'transaction', ?3, '2026-02-01')",
-                         income ? "income" : "expense", income ? amount : -amount, id));
+                         " reference_id, txn_date) VALUES (2, ?1, ?2, ?3, 'transaction', ?4, '2026-02-01')",
+                         income ? "income" : "expense", income ? amount : -amount, round2(balance), id));
         }
-        must(db->run("UPDATE accounts SET current_balance = current_balance + 1 WHERE id = 2"));
+        must(db->run("UPDATE accounts SET current_balance = ?1 WHERE id = 2", round2(balance)));
         must(db->exec("COMMIT"));
     }
 }

@@ -12,6 +12,7 @@
 #include "bench_book.h"
 #include "commands/budgets/date_steps.h"
 #include "lib/clock.h"
+#include "lib/money.h"
 
 namespace tavrine::bench {
 namespace {
@@ -37,6 +38,15 @@ struct ClockInTheBook {
         clock::set_now_for_tests([] { return clock::TimePoint(std::chrono::seconds(1750000000)); });  // June 2025
     }
     ~ClockInTheBook() { clock::set_now_for_tests({}); }
+};
+
+// "Now" just after the book's last day, where a payment made now is the latest row, whatever the date of
+// the machine.
+struct ClockAfterTheBook {
+    ClockAfterTheBook() {
+        clock::set_now_for_tests([] { return clock::TimePoint(std::chrono::seconds(1767258000)); });  // 1 January 2026
+    }
+    ~ClockAfterTheBook() { clock::set_now_for_tests({}); }
 };
 
 // ---- get_month_summary ---------------------------------------------------------------------------------
@@ -155,6 +165,7 @@ std::int64_t add_bill(BenchBook& book) {
 }
 
 void bill_pay_undo_command(benchmark::State& state) {
+    ClockAfterTheBook now;
     BenchBook book;
     book.warm_up();
     const std::int64_t bill = add_bill(book);
@@ -164,32 +175,57 @@ void bill_pay_undo_command(benchmark::State& state) {
     }
 }
 
-// The payment written and taken away again in two transactions, the payment's id already known to the undo.
+// The payment written, read back as the reply's joined row, and taken away again in two transactions. As
+// the command is only given the bill, the undo reads the bill and finds its latest payment with one query.
 void bill_pay_undo_plain(benchmark::State& state) {
+    ClockAfterTheBook now;
     BenchBook book;
     book.warm_up();
     const std::int64_t bill = add_bill(book);
     auto db = book.state().conn();
     for (auto _ : state) {
+        const std::string paid_at = clock::now_timestamp();  // as the command dates its payment
         must(db->exec("BEGIN DEFERRED"));
         must(db->run("INSERT INTO transactions (account_id, type, category_id, amount, base_amount, exchange_rate_used,"
                      " payment_type, txn_date, note, is_confirmed) VALUES (?1, 'expense', 17, 1234.5, 1234.5, 1.0,"
-                     " 'bank_transfer', '2025-06-15 10:00:00', 'Bill Payment: Electricity', 1)",
-                     kPayingAccount));
+                     " 'bank_transfer', ?2, 'Bill Payment: Electricity', 1)",
+                     kPayingAccount, paid_at));
         const std::int64_t id = db->last_insert_rowid();
         must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
-                     " reference_id, txn_date) VALUES (?1, 'expense', -1234.5, 0, 'transaction', ?2,"
-                     " '2025-06-15 10:00:00')",
-                     kPayingAccount, id));
+                     " reference_id, txn_date) VALUES (?1, 'expense', -1234.5, 0, 'transaction', ?2, ?3)",
+                     kPayingAccount, id, paid_at));
         must(db->run("UPDATE account_ledger SET balance_after = (SELECT current_balance FROM accounts WHERE id = ?1)"
                      " - 1234.5 WHERE id = ?2",
                      kPayingAccount, db->last_insert_rowid()));
         must(db->run("UPDATE accounts SET current_balance = current_balance - 1234.5 WHERE id = ?1", kPayingAccount));
         must(db->run("UPDATE bills SET is_paid = 1 WHERE id = ?1", bill));
         must(db->exec("COMMIT"));
+        {
+            Stmt reply = must(db->prepare(
+                "SELECT t.id, t.account_id, a.name, a.currency, t.type, t.category_id, c.name, c.icon, c.color,"
+                " t.transfer_to_account_id, ta.name, ta.currency, t.amount, t.base_amount, t.exchange_rate_used,"
+                " t.payment_type, t.txn_date, t.note, t.is_confirmed, t.recurring_rule_id, t.created_at"
+                " FROM transactions t JOIN accounts a ON a.id = t.account_id"
+                " LEFT JOIN accounts ta ON ta.id = t.transfer_to_account_id"
+                " LEFT JOIN categories c ON c.id = t.category_id WHERE t.id = ?1"));
+            reply.bind_all(id);
+            if (!must(reply.step())) fail("payment not read back");
+        }
+
         must(db->exec("BEGIN DEFERRED"));
-        must(db->run("DELETE FROM account_ledger WHERE reference_type = 'transaction' AND reference_id = ?1", id));
-        must(db->run("DELETE FROM transactions WHERE id = ?1", id));
+        std::int64_t payment = 0;
+        {
+            Stmt found = must(db->prepare(
+                "SELECT t.id FROM bills b JOIN transactions t ON t.type = 'expense' AND t.category_id IS b.category_id"
+                " AND t.amount = b.amount AND t.account_id = b.account_id AND t.payment_type = 'bank_transfer'"
+                " AND t.note = 'Bill Payment: ' || b.name WHERE b.id = ?1 AND b.is_paid = 1"
+                " ORDER BY t.txn_date DESC, t.id DESC LIMIT 1"));
+            found.bind_all(bill);
+            if (!must(found.step())) fail("payment not found");
+            payment = found.int64(0);
+        }
+        must(db->run("DELETE FROM account_ledger WHERE reference_type = 'transaction' AND reference_id = ?1", payment));
+        must(db->run("DELETE FROM transactions WHERE id = ?1", payment));
         must(db->run("UPDATE accounts SET current_balance = current_balance + 1234.5 WHERE id = ?1", kPayingAccount));
         must(db->run("UPDATE bills SET is_paid = 0 WHERE id = ?1", bill));
         must(db->exec("COMMIT"));
@@ -266,7 +302,7 @@ void recurring_plain(benchmark::State& state, bool busy) {
                 if (!must(stmt.step())) fail("no account");
                 return stmt.real(0);
             }();
-            const double after = std::round((before - 3.25) * 100) / 100;
+            const double after = round2(before - 3.25);
             must(db->run("INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type,"
                          " reference_id, txn_date) VALUES (?1, 'expense', -3.25, ?2, 'transaction', ?3, ?4)",
                          account, after, id, date));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_book.h"
+#include "lib/money.h"
 
 namespace tavrine::bench {
 namespace {
@@ -108,18 +109,18 @@ void csv_import_plain(benchmark::State& state) {
             const PlainRow r = plain_row(i);
             const char* type = r.income ? "income" : "expense";
             const std::int64_t category = *r.category ? category_ids[r.category] : 13;
-            const double amount = std::round(r.amount * 100) / 100;
+            const double amount = round2(r.amount);
             sqlite3_reset(txn.raw());
-            txn.bind_all(kAccount, type, category, amount, std::round(amount * rate * 100) / 100, rate,
+            txn.bind_all(kAccount, type, category, amount, round2(amount * rate), rate,
                          r.payment_type.value_or("other"), r.date, r.note);
             must(txn.run());
             balance += r.income ? amount : -amount;
             sqlite3_reset(ledger.raw());
-            ledger.bind_all(kAccount, type, r.income ? amount : -amount, std::round(balance * 100) / 100,
+            ledger.bind_all(kAccount, type, r.income ? amount : -amount, round2(balance),
                             db->last_insert_rowid(), r.date);
             must(ledger.run());
         }
-        must(db->run("UPDATE accounts SET current_balance = ?1 WHERE id = ?2", std::round(balance * 100) / 100, kAccount));
+        must(db->run("UPDATE accounts SET current_balance = ?1 WHERE id = ?2", round2(balance), kAccount));
         must(db->exec("COMMIT"));
     }
 }

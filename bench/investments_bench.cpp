@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_book.h"
+#include "lib/money.h"
 
 namespace tavrine::bench {
 namespace {
@@ -93,7 +94,6 @@ void net_worth_plain(benchmark::State& state) {
     BenchBook book;
     add_portfolio(book);
     auto db = book.state().conn();
-    const auto round2 = [](double x) { return std::round(x * 100.0) / 100.0; };
     for (auto _ : state) {
         std::map<std::string, double> rates{{"INR", 1.0}};
         auto r = db->prepare("SELECT from_currency, to_currency, rate FROM exchange_rates"

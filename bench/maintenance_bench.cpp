@@ -1,8 +1,11 @@
-// A backup and a restore of the generated book through the real commands, each beside what SQLite alone
-// would do: for the backup its own VACUUM INTO of the same connection, for the restore a plain copy of
-// the file followed by an integrity check of the copy. Registered when the program starts, so the cases
-// run with the others and are paired by the ratio report.
+// A backup and a restore of the generated book through the real commands, each beside what SQLite and the
+// file system alone would do with the same durability: for the backup its own VACUUM INTO of the same
+// connection, flushed and renamed into place; for the restore a flushed safety copy, a flushed copy of the
+// backup checked for integrity and renamed over the database, which is opened again. Registered when the
+// program starts, so the cases run with the others and are paired by the ratio report.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,13 +91,26 @@ void backup_command(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench.call("create_backup", {{"customDestFolder", nullptr}}));
 }
 
+// Flushes a written file or folder to the disk, as the commands do before they count a copy as made.
+void sync_to_disk(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) fail("cannot flush " + path.string());
+    ::close(fd);
+}
+
+// The copy under a temporary name, flushed, renamed into place and the folder flushed, then the mark.
 void backup_plain(benchmark::State& state) {
     MaintenanceBench bench;
+    const fs::path partial = bench.scratch("plain-backup.db.partial");
     const fs::path out = bench.scratch("plain-backup.db");
     for (auto _ : state) {
-        fs::remove(out);
+        fs::remove(partial);
         auto db = bench.state().conn();
-        if (auto s = db->run("VACUUM INTO ?1", out.string()); !s) fail(s.error());
+        if (auto s = db->run("VACUUM INTO ?1", partial.string()); !s) fail(s.error());
+        sync_to_disk(partial);
+        fs::rename(partial, out);
+        sync_to_disk(out.parent_path());
+        if (auto s = db->run("UPDATE app_settings SET last_backup_at = datetime('now') WHERE id = 1"); !s) fail(s.error());
     }
 }
 
@@ -104,16 +120,35 @@ void restore_command(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench.call("restore_backup", {{"backupFilePath", backup}}));
 }
 
+// What a restore must do at least: a flushed safety copy of the live data, the backup copied beside the
+// database and flushed, its integrity checked, the copy renamed over the database and the folder flushed,
+// and the database opened again with its applied migrations read.
 void restore_plain(benchmark::State& state) {
     MaintenanceBench bench;
     const std::string backup = Json::parse(bench.call("create_backup", {{"customDestFolder", nullptr}})).get<std::string>();
-    const fs::path copy = bench.scratch("plain-restore.db");
+    const fs::path safety = bench.scratch("plain-safety.db");
+    const fs::path copy = bench.scratch("plain-restore.db.staged");
+    const fs::path live = bench.scratch("plain-restore.db");
     for (auto _ : state) {
+        fs::remove(safety);
+        {
+            auto db = bench.state().conn();
+            if (auto s = db->run("VACUUM INTO ?1", safety.string()); !s) fail(s.error());
+        }
+        sync_to_disk(safety);
         fs::copy_file(backup, copy, fs::copy_options::overwrite_existing);
-        auto db = Db::open(copy.string());
+        sync_to_disk(copy);
+        {
+            auto db = Db::open(copy.string());
+            if (!db) fail(db.error());
+            auto stmt = (*db)->prepare("PRAGMA integrity_check");
+            if (!stmt || !stmt->step().ok() || stmt->text(0) != "ok") fail("integrity check of the plain copy failed");
+        }
+        fs::rename(copy, live);
+        sync_to_disk(live.parent_path());
+        auto db = Db::open(live.string());
         if (!db) fail(db.error());
-        auto stmt = (*db)->prepare("PRAGMA integrity_check");
-        if (!stmt || !stmt->step().ok() || stmt->text(0) != "ok") fail("integrity check of the plain copy failed");
+        if (auto applied = (*db)->query_int64("SELECT count(*) FROM schema_migrations"); !applied) fail(applied.error());
     }
 }
 

@@ -1,9 +1,21 @@
 #include "ratio_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
 namespace tavrine::bench {
+
+namespace {
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+}  // namespace
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
@@ -18,17 +30,20 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const double us = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
                           benchmark::GetTimeUnitMultiplier(run.time_unit);
         Pair& pair = cases_[name.substr(0, slash)];
-        (command ? pair.command : pair.plain) = us;
+        (command ? pair.command : pair.plain).push_back(us);
     }
 }
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
     GetOutputStream().flush();
-    std::printf("\n%-36s %14s %14s %8s\n", "case", "command (us)", "plain (us)", "ratio");
+    std::printf("\n%-36s %14s %14s %8s %5s\n", "case", "command (us)", "plain (us)", "ratio", "runs");
     for (const auto& [name, p] : cases_) {
-        if (p.command <= 0 || p.plain <= 0) continue;
-        std::printf("%-36s %14.1f %14.1f %8.2f\n", name.c_str(), p.command, p.plain, p.command / p.plain);
+        const double command = median(p.command);
+        const double plain = median(p.plain);
+        if (command <= 0 || plain <= 0) continue;
+        std::printf("%-36s %14.1f %14.1f %8.2f %5zu\n", name.c_str(), command, plain, command / plain,
+                    std::min(p.command.size(), p.plain.size()));
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Prints the usual console report and, at the end, one line per case with the command's time against
 // plain SQLite doing the same reads and writes (benchmarks named "<case>/command" and "<case>/plain").
+// With --benchmark_repetitions each side's figure is the median of its repetitions, which holds up on a
+// machine that other work shares (add --benchmark_enable_random_interleaving to mix the repetitions).
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tavrine::bench {
 
@@ -15,8 +18,8 @@ public:
 
 private:
     struct Pair {
-        double command = 0;
-        double plain = 0;
+        std::vector<double> command;  // microseconds per call, one entry per repetition
+        std::vector<double> plain;
     };
     std::map<std::string, Pair> cases_;
 };

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrine {
 
 class JsonWriter {
 public:
+    JsonWriter() = default;
+    // Writes into `room` (its contents dropped, its reserved capacity kept).
+    explicit JsonWriter(std::string room) : out_(std::move(room)) { out_.clear(); }
+
     void null();
     void boolean(bool v);
     void integer(std::int64_t v);

@@ -152,6 +152,40 @@ TEST(TransactionList, SparseIdsAreListedLikeAnyOther) {
     EXPECT_EQ(list[0]["id"], 4611686018427387904LL);
 }
 
+// The list looks each link's tag up in the tags table: the names of a row in byte order, a link whose tag
+// row is gone left out, and a name that is not text failing the list only where a listed row uses it.
+TEST(TransactionList, TagsOfListedRowsComeFromTheTagsTable) {
+    TestApp app;
+    const auto a = add_account(app, "A");
+    Json p = payload(a, "expense", 1, "2024-03-02");
+    p["tags"] = {"b", "\u00e9t\u00e9", "B", "a"};
+    const auto tagged = add_transaction(app, p);
+    p = payload(a, "expense", 2, "2024-03-01");
+    p["tags"] = {"gone", "kept"};
+    const auto other = add_transaction(app, p);
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("PRAGMA foreign_keys = OFF; DELETE FROM tags WHERE name = 'gone';"
+                             " PRAGMA foreign_keys = ON;").ok());
+    }
+    const Json expected_tags = {{"B", "a", "b", "\u00e9t\u00e9"}, {"kept"}};
+    for (const Json& filter : {Json::object(), Json{{"account_id", a}}, Json{{"start_date", "2024-03-01"}}}) {
+        const Json list = app.ok("get_transactions", {{"filter", filter}});
+        ASSERT_EQ(ids_of(list), (std::vector<std::int64_t>{tagged, other})) << filter.dump();
+        EXPECT_EQ(list[0]["tags"], expected_tags[0]) << filter.dump();
+        EXPECT_EQ(list[1]["tags"], expected_tags[1]) << filter.dump();
+    }
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("UPDATE tags SET name = CAST('kept' AS BLOB) WHERE name = 'kept'").ok());
+    }
+    EXPECT_EQ(app.err("get_transactions", {{"filter", Json::object()}}),
+              "column `name` holds a blob where text was expected");
+    const Json first_only = app.ok("get_transactions", {{"filter", {{"start_date", "2024-03-02"}}}});
+    ASSERT_EQ(ids_of(first_only), std::vector<std::int64_t>{tagged});
+    EXPECT_EQ(first_only[0]["tags"], expected_tags[0]);
+}
+
 TEST(TransactionList, TagsAreListedByName) {
     TestApp app;
     {

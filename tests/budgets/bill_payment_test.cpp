@@ -192,6 +192,25 @@ TEST(BillUndo, RevertsOnlyThePaymentOfThatOccurrence) {
     EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", 999}}), "Bill not found");
 }
 
+// The payments are looked for among the latest few hundred expenses first; payments behind more later
+// rows than that (or only some of them) are found all the same.
+TEST(BillUndo, PaymentsBehindManyLaterExpensesAreFound) {
+    for (const char* filler_date : {"2025-04-01", "2025-03-10", "2025-02-27 08:00:00"}) {
+        PaidSeries s;
+        sql(s.app, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                   " INSERT INTO transactions (account_id, type, category_id, amount, base_amount, payment_type,"
+                   " txn_date, note) SELECT " + std::to_string(s.bank) + ", 'expense', " + std::to_string(s.utilities) +
+                   ", 80, 80, 'bank_transfer', '" + filler_date + "', 'Power' FROM n");
+        s.app.ok("unmark_bill_paid", {{"id", s.february}});
+        EXPECT_FALSE(s.posted(s.february_payment)) << filler_date;
+        EXPECT_TRUE(s.posted(s.march_payment)) << filler_date;
+        s.app.ok("unmark_bill_paid", {{"id", s.march}});
+        EXPECT_FALSE(s.posted(s.march_payment)) << filler_date;
+        EXPECT_EQ(s.paid_flags(), "000") << filler_date;
+        EXPECT_EQ(balance(s.app, s.bank), 1000.0) << filler_date;
+    }
+}
+
 TEST(BillUndo, RevertsFebruaryWithoutTouchingMarch) {
     PaidSeries s;
     s.app.ok("unmark_bill_paid", {{"id", s.february}});

@@ -217,7 +217,8 @@ Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id) {
                                      " ORDER BY id DESC"));
     stmt.bind_all(account_id);
     auto rows = db.query_int64("SELECT count(*) FROM account_ledger WHERE account_id = ?1", account_id);
-    JsonRowsText out(static_cast<std::size_t>(rows ? *rows : 0) * 256);
+    const std::size_t most_bytes = static_cast<std::size_t>(rows ? *rows : 0) * 256;
+    JsonRowsText out(most_bytes, most_bytes > kKeptRoomBytes ? TextLength::Long : TextLength::Unknown);
     AccountLedgerEntry e;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());

@@ -1,7 +1,7 @@
 #pragma once
-// Long lists (every transaction, an account's whole ledger) are written row by row into one text that
-// is reserved up front, instead of collecting records first and growing the text by doubling: a reply
-// of 100,000 transactions is some 50 MB, and every page of it that is touched twice costs time.
+// Long lists (every transaction, an account's whole ledger) are written row by row straight into text,
+// instead of collecting records first and growing the text by doubling: a reply of 100,000 transactions
+// is some 50 MB, and every page of fresh memory it touches costs time (see lib/large_text.h).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/large_text.h"
 #include "models/json_writer.h"
 #include "models/record.h"
 
@@ -165,54 +166,84 @@ private:
     std::vector<std::optional<Column>> columns_;
 };
 
+// How long a list's text is expected to be.
+enum class TextLength {
+    Unknown,  // a filtered list: most are short
+    Long,     // beyond the kept room (every transaction, say)
+};
+
 class JsonRowsText {
 public:
-    // `expected_bytes` only reserves address space; pages are touched as rows are written. An estimate
+    // A text of unknown length is written in the thread's kept room and copied out at its exact size; one
+    // that outgrows the room, or is expected to, goes into room of `most_bytes` of its own (see
+    // lib/large_text.h), where its pages are touched once each. `most_bytes` is a generous bound; one
     // beyond the cap (a book with very sparse ids, say) just lets the text grow the ordinary way.
-    explicit JsonRowsText(std::size_t expected_bytes) {
-        text_.reserve(std::min(expected_bytes, kMaxReservedBytes));
-        text_ += '[';
+    explicit JsonRowsText(std::size_t most_bytes, TextLength length = TextLength::Unknown)
+        : most_bytes_(std::min(most_bytes, kMaxReservedBytes)),
+          out_(length == TextLength::Long ? own_room(most_bytes_) : take_kept_room()),
+          in_kept_room_(length != TextLength::Long) {
+        out_.raw("[");
     }
+    ~JsonRowsText() {
+        if (in_kept_room_) keep_room(out_.take());
+    }
+    JsonRowsText(const JsonRowsText&) = delete;
+    JsonRowsText& operator=(const JsonRowsText&) = delete;
 
     template <class T>
     void add(const T& record) {
-        if (rows_ > 0) batch_.raw(",");
-        RecordRowWriter<T>::write(batch_, record);  // the record's own mapping, keys in its order
-        if (++rows_ % kRowsPerBatch == 0) flush();
+        if (rows_++ > 0) out_.raw(",");
+        RecordRowWriter<T>::write(out_, record);  // the record's own mapping, keys in its order
+        leave_kept_room_when_full();
     }
     // A row as the array of its values (see RecordRowWriter::write_values).
     template <class T>
     void add_values(const T& record) {
-        if (rows_ > 0) batch_.raw(",");
-        RecordRowWriter<T>::write_values(batch_, record);
-        if (++rows_ % kRowsPerBatch == 0) flush();
+        if (rows_++ > 0) out_.raw(",");
+        RecordRowWriter<T>::write_values(out_, record);
+        leave_kept_room_when_full();
     }
 
     template <class T, class Shared>
     void add_values(const T& record, Shared& shared) {
-        if (rows_ > 0) batch_.raw(",");
-        RecordRowWriter<T>::write_values(batch_, record, shared);
-        if (++rows_ % kRowsPerBatch == 0) flush();
+        if (rows_++ > 0) out_.raw(",");
+        RecordRowWriter<T>::write_values(out_, record, shared);
+        leave_kept_room_when_full();
     }
 
     PrewrittenJson finish() {
-        flush();
-        text_ += ']';
-        return PrewrittenJson{std::move(text_)};
+        out_.raw("]");
+        if (!in_kept_room_) return PrewrittenJson{out_.take()};
+        PrewrittenJson text{out_.text()};
+        in_kept_room_ = false;
+        keep_room(out_.take());
+        return text;
     }
 
 private:
-    // Rows are written in small batches, whose few kilobytes are reused from the heap, and then
-    // appended to the reserved text.
-    static constexpr std::size_t kRowsPerBatch = 64;
     static constexpr std::size_t kMaxReservedBytes = std::size_t{256} << 20;
-    void flush() {
-        text_ += batch_.text();
-        batch_ = JsonWriter{};
+    // Room left for the next row before the kept room counts as full; a longer row just grows it.
+    static constexpr std::size_t kRowMargin = std::size_t{64} << 10;
+
+    static std::string own_room(std::size_t bytes) {
+        std::string room;
+        reserve_large_text(room, bytes);
+        return room;
     }
 
-    std::string text_;
-    JsonWriter batch_;
+    // The kept room is not kept after this: a thread that writes texts this long gains nothing from it,
+    // and its pages would stay in memory.
+    void leave_kept_room_when_full() {
+        if (!in_kept_room_ || out_.text().size() + kRowMargin < kKeptRoomBytes) return;
+        JsonWriter moved(own_room(std::max(most_bytes_, 2 * out_.text().size())));
+        moved.raw(out_.text());
+        in_kept_room_ = false;
+        out_ = std::move(moved);
+    }
+
+    std::size_t most_bytes_;
+    JsonWriter out_;
+    bool in_kept_room_;
     std::size_t rows_ = 0;
 };
 

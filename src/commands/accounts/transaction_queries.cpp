@@ -1,7 +1,10 @@
 #include "commands/accounts/transaction_queries.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands/accounts/register.h"
 #include "commands/accounts/transaction_filter.h"
@@ -43,17 +46,14 @@ Status read_transaction(const Stmt& stmt, model::Transaction& out) {
     return r.status();
 }
 
-// One tag link: the transaction's id and the tag's name.
-Status read_tag_link(const Stmt& stmt, std::int64_t& id, std::string& name) {
-    RowReader r(stmt);
-    return r.int64(0, id).text(1, name).status();
-}
-
-// The tag names of the listed transactions, fetched with one query and looked up by id.
+// The tag names of the listed transactions. The links come from one query over the covering index of
+// transaction_tags (ids only) and the names from the small tags table, instead of a join per link; each
+// transaction keeps its tags as places in the names' ascending byte order (SQLite's BINARY collation).
 class TagIndex {
 public:
     Status load(Db& db, const SqlConditions& where) {
-        std::string sql = "SELECT tt.transaction_id, g.name FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id";
+        TAV_TRY(load_names(db));
+        std::string sql = "SELECT tt.transaction_id, tt.tag_id FROM transaction_tags tt";
         if (!where.empty())
             sql += " WHERE tt.transaction_id IN (SELECT t.id FROM transactions t JOIN accounts a ON a.id = t.account_id"
                    " LEFT JOIN categories c ON c.id = t.category_id WHERE 1=1" + where.sql() + ")";
@@ -63,34 +63,75 @@ public:
         while (true) {
             TAV_ASSIGN(bool row, stmt.step());
             if (!row) break;
-            std::int64_t id = 0;
-            std::string name;
-            TAV_TRY(read_tag_link(stmt, id, name));
+            // Only a link to an existing tag counts, as in a join with tags.
+            const Tag* tag = find_tag(stmt);
+            if (tag == nullptr) continue;
+            TAV_ASSIGN(const std::int64_t id, column_int64(stmt, 0));
+            if (!tag->name_error.empty()) return Error{tag->name_error};
             if (ids_.empty() || ids_.back() != id) {
                 ids_.push_back(id);
-                starts_.push_back(names_.size());
+                starts_.push_back(static_cast<std::uint32_t>(places_.size()));
             }
-            names_.push_back(std::move(name));
+            places_.push_back(tag->place);
         }
-        starts_.push_back(names_.size());
-        // Names in ascending byte order within each transaction (SQLite's BINARY collation).
+        starts_.push_back(static_cast<std::uint32_t>(places_.size()));
         for (std::size_t i = 0; i + 1 < starts_.size(); ++i)
-            std::sort(names_.begin() + starts_[i], names_.begin() + starts_[i + 1]);
+            std::sort(places_.begin() + starts_[i], places_.begin() + starts_[i + 1]);
         return {};
     }
 
     void fill(std::int64_t id, std::vector<std::string>& out) const {
-        out.clear();
         auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
-        if (it == ids_.end() || *it != id) return;
+        if (it == ids_.end() || *it != id) return out.clear();
         const std::size_t k = static_cast<std::size_t>(it - ids_.begin());
-        out.assign(names_.begin() + starts_[k], names_.begin() + starts_[k + 1]);
+        out.resize(starts_[k + 1] - starts_[k]);
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = names_[places_[starts_[k] + i]];
     }
 
 private:
-    std::vector<std::int64_t> ids_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::string> names_;
+    struct Tag {
+        std::int64_t id = 0;
+        std::uint32_t place = 0;  // in names_
+        std::string name_error;   // a name that is not text fails the list where a listed row uses it
+    };
+
+    Status load_names(Db& db) {
+        TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, name FROM tags"));
+        std::vector<std::pair<std::string, std::int64_t>> named;
+        while (true) {
+            TAV_ASSIGN(bool row, stmt.step());
+            if (!row) break;
+            Tag tag;
+            TAV_ASSIGN(tag.id, column_int64(stmt, 0));
+            auto name = column_text(stmt, 1);
+            if (name) named.emplace_back(std::move(name).value(), tag.id);
+            else tag.name_error = name.error();
+            tags_.push_back(std::move(tag));
+        }
+        std::sort(named.begin(), named.end());
+        std::sort(tags_.begin(), tags_.end(), [](const Tag& a, const Tag& b) { return a.id < b.id; });
+        for (auto& [name, id] : named) {
+            find(id)->place = static_cast<std::uint32_t>(names_.size());
+            names_.push_back(std::move(name));
+        }
+        return {};
+    }
+
+    Tag* find(std::int64_t id) {
+        auto it = std::lower_bound(tags_.begin(), tags_.end(), id, [](const Tag& t, std::int64_t v) { return t.id < v; });
+        return it != tags_.end() && it->id == id ? &*it : nullptr;
+    }
+    // The tag of the link's tag_id; a tag_id that is not an integer matches no tag's id.
+    const Tag* find_tag(const Stmt& stmt) {
+        if (sqlite3_column_type(stmt.raw(), 1) != SQLITE_INTEGER) return nullptr;
+        return find(stmt.int64(1));
+    }
+
+    std::vector<Tag> tags_;          // by id
+    std::vector<std::string> names_;  // ascending byte order
+    std::vector<std::int64_t> ids_;   // transactions with tags, ascending
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> places_;
 };
 
 }  // namespace
@@ -132,7 +173,8 @@ Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where
     auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
     const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
     const std::size_t per_row = shape == TransactionRowShape::Objects ? kReservedBytesPerRow : kReservedBytesPerRow / 2;
-    JsonRowsText out(static_cast<std::size_t>(bound) * per_row);
+    // Without a condition the list is every row of the table.
+    JsonRowsText out(static_cast<std::size_t>(bound) * per_row, where.empty() ? TextLength::Long : TextLength::Unknown);
     model::Transaction record;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());

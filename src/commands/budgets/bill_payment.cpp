@@ -122,14 +122,15 @@ Result<model::Transaction> mark_bill_paid(Db& db, std::int64_t id) {
 }
 
 // Steps shared by the undo and the delete: revert the bill's own payment (when one was found), drop any
-// ledger rows that name the bill itself, and rebuild the bill's account. Any failure is returned, and the
-// caller's database transaction rolls all of it back.
+// ledger rows that name the bill itself, and rebuild the accounts that lost rows and the bill's account,
+// each once after both. Any failure is returned, and the caller's database transaction rolls all of it back.
 Status revert_payment(Db& db, std::int64_t bill_id, std::optional<std::int64_t> payment,
                       const std::optional<std::int64_t>& bill_account) {
-    if (payment) TAV_TRY(unpost_transaction(db, *payment));
+    BalanceRebuild touched;
+    if (payment) TAV_TRY(unpost_transaction(db, *payment, &touched));
     TAV_TRY(db.run("DELETE FROM account_ledger WHERE reference_type = 'bill' AND reference_id = ?1", bill_id));
-    if (bill_account) TAV_TRY(recompute_account_balance(db, *bill_account));
-    return {};
+    touched.add(bill_account);
+    return touched.run(db);
 }
 
 struct BillState {

@@ -65,19 +65,40 @@ struct Candidate {
     std::int64_t id = 0;
 };
 
-// The category (IS, so no category matches no category) narrows the rows through its index before any
-// note is compared; "+type" keeps the planner off the type index, which would visit every expense.
+// The conditions of a payment: ?1 the note, ?2 the note as a LIKE prefix, ?3 the category (IS, so no
+// category matches no category), ?4 the rounded amount, ?5 the account or NULL.
+#define TAV_PAYMENT_CONDITIONS                                                                              \
+    " AND payment_type = 'bank_transfer' AND recurring_rule_id IS NULL AND amount = ?4"                   \
+    " AND txn_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"    \
+    " AND (note = ?1 OR note LIKE ?2 ESCAPE '\\')"
+
+// Every candidate: the category narrows the rows through its index before any note is compared; "+type"
+// keeps the planner off the type index, which would visit every expense.
 constexpr const char* kCandidates =
     "SELECT id, txn_date FROM transactions"
-    " WHERE category_id IS ?3 AND +type = 'expense' AND payment_type = 'bank_transfer'"
-    " AND recurring_rule_id IS NULL AND amount = ?4 AND (?5 IS NULL OR account_id = ?5)"
-    " AND txn_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"
-    " AND (note = ?1 OR note LIKE ?2 ESCAPE '\\')";
+    " WHERE category_id IS ?3 AND +type = 'expense' AND (?5 IS NULL OR account_id = ?5)" TAV_PAYMENT_CONDITIONS;
 
-Result<std::vector<Candidate>> candidates_for(Db& db, const StoredBill& bill) {
+// The candidates dated at or after the ?6-th latest expense (all of them when there are fewer expenses),
+// through the (type, txn_date) index: a payment is usually among the latest rows, and then this reads a
+// few hundred index entries instead of every row of the category.
+constexpr const char* kRecentCandidates =
+    "SELECT id, txn_date FROM transactions"
+    " WHERE type = 'expense' AND txn_date >= coalesce((SELECT txn_date FROM transactions WHERE type = 'expense'"
+    " ORDER BY txn_date DESC, id DESC LIMIT 1 OFFSET ?6), '')"
+    " AND +category_id IS ?3 AND (?5 IS NULL OR +account_id = ?5)" TAV_PAYMENT_CONDITIONS;
+
+#undef TAV_PAYMENT_CONDITIONS
+
+constexpr std::int64_t kRecentExpenses = 256;
+
+enum class Among { RecentExpenses, EveryRow };
+
+// The candidates, in payment-time order.
+Result<std::vector<Candidate>> candidates_for(Db& db, const StoredBill& bill, Among among) {
     const std::string note = bill_payment_note(bill.name);
-    TAV_ASSIGN(Stmt stmt, db.prepare(kCandidates));
+    TAV_ASSIGN(Stmt stmt, db.prepare(among == Among::RecentExpenses ? kRecentCandidates : kCandidates));
     stmt.bind_all(note, escaped_for_like(note) + "%", bill.category_id, round2(bill.amount), bill.account_id);
+    if (among == Among::RecentExpenses) stmt.bind(6, kRecentExpenses - 1);
     std::vector<Candidate> out;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
@@ -90,6 +111,15 @@ Result<std::vector<Candidate>> candidates_for(Db& db, const StoredBill& bill) {
     std::sort(out.begin(), out.end(),
               [](const Candidate& a, const Candidate& b) { return std::tie(a.txn_date, a.id) < std::tie(b.txn_date, b.id); });
     return out;
+}
+
+// The latest `needed` candidates or more, in payment-time order, or fewer when there are not that many.
+// Every candidate outside the recent ones is dated before all of them, so when the recent ones are
+// enough they are the latest of all; only otherwise is every row of the category read.
+Result<std::vector<Candidate>> latest_candidates(Db& db, const StoredBill& bill, std::size_t needed) {
+    TAV_ASSIGN(std::vector<Candidate> recent, candidates_for(db, bill, Among::RecentExpenses));
+    if (recent.size() >= needed) return recent;
+    return candidates_for(db, bill, Among::EveryRow);
 }
 
 }  // namespace
@@ -112,7 +142,7 @@ Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_
     if (self == series.end()) return std::optional<std::int64_t>{};
     const std::size_t from_latest = static_cast<std::size_t>(series.end() - self) - 1;
 
-    TAV_ASSIGN(std::vector<Candidate> candidates, candidates_for(db, bill));
+    TAV_ASSIGN(std::vector<Candidate> candidates, latest_candidates(db, bill, series.size()));
     // Fewer payments than paid occurrences (one marked paid by hand, a payment deleted): which payment
     // belongs to which occurrence cannot be told, and none is taken.
     if (candidates.size() < series.size()) return std::optional<std::int64_t>{};

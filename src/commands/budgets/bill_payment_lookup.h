@@ -15,6 +15,9 @@
 //    before, and so on. When there are fewer candidates than paid occurrences (one was marked paid by
 //    hand, or its payment deleted), the pairing is unknown and no payment is taken. A bill left without
 //    a match has no payment to revert.
+// 4. Only the latest candidates matter, so they are first looked for among the latest few hundred
+//    expenses (where a payment usually is); every row of the category is read only when those do not
+//    hold as many candidates as the series has paid occurrences.
 #include <cstdint>
 #include <optional>
 #include <string>

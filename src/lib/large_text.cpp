@@ -1,0 +1,51 @@
+#include "lib/large_text.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace tavrine {
+
+namespace {
+
+// Below this the few faults cost less than the advice.
+constexpr std::size_t kHugePageAdviceFrom = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// The C library puts a block this large in a mapping of its own, with a few bytes of its bookkeeping
+// in front; the kernel starts a mapping whose length is a whole number of huge pages on a huge-page
+// boundary.
+constexpr std::size_t kAllocatorOverhead = 32;
+
+thread_local std::string kept_room;
+
+}  // namespace
+
+void reserve_large_text(std::string& text, std::size_t bytes) {
+    if (bytes < kHugePageAdviceFrom) return text.reserve(bytes);
+    text.reserve((bytes + kAllocatorOverhead + kHugePage - 1) / kHugePage * kHugePage - kAllocatorOverhead);
+    // Advice only: where it is refused (no transparent huge pages) nothing changes. The pages around the
+    // text's first and last byte belong to its block.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = start & ~(page - 1);
+    const auto end = (start + text.capacity() + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+std::string take_kept_room() {
+    std::string room = std::move(kept_room);
+    kept_room = std::string();
+    room.clear();
+    if (room.capacity() < kKeptRoomBytes) reserve_large_text(room, kKeptRoomBytes);
+    return room;
+}
+
+void keep_room(std::string room) {
+    if (room.capacity() > 2 * kKeptRoomBytes) return;
+    room.clear();
+    kept_room = std::move(room);
+}
+
+}  // namespace tavrine
