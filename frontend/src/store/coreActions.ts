@@ -80,12 +80,16 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
         return;
       }
       try {
-        const startupError = await invoke("get_startup_status");
+        // Two plain reads, asked for together: the settings are used only once the start-up is known clear.
+        const startupAsked = invoke("get_startup_status");
+        const settingsAsked = invoke("get_app_settings");
+        settingsAsked.catch(() => undefined); // after a start-up error its answer is never read
+        const startupError = await startupAsked;
         if (startupError != null) {
           set({ startupError, isLoading: false, isUnlocked: false });
           return;
         }
-        const settings = await invoke("get_app_settings");
+        const settings = await settingsAsked;
         if (settings.base_currency) {
           writeLocalStorage(STORAGE_KEYS.baseCurrency, settings.base_currency);
           if (!readLocalStorage(STORAGE_KEYS.numberFormat)) applyCurrencyNumberFormat(settings.base_currency);

@@ -77,7 +77,8 @@ describe("start-up sequence", () => {
     const bridge = installFakeBridge({ get_startup_status: "unable to open database file" });
     const store = createAppStore();
     await store.getState().initApp();
-    expect(bridge.commands()).toEqual(["get_startup_status"]);
+    // The settings are asked for beside the status; nothing after them is.
+    expect(bridge.commands()).toEqual(["get_startup_status", "get_app_settings"]);
     expect(store.getState()).toMatchObject({
       startupError: "unable to open database file", isLoading: false, isUnlocked: false,
     });
