@@ -1,9 +1,10 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
-import { Bar, BarChart, CartesianGrid, Legend, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, CartesianGrid, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
 import { formatCurrency } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { plainBar } from "./plainBar";
+import { SeriesBars } from "./seriesBars";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
@@ -23,7 +24,12 @@ const PERIOD_LABEL_PX = 50;
 export const periodTickInterval = (periods: number, width: number) =>
   Math.max(0, Math.ceil((periods * PERIOD_LABEL_PX) / Math.max(width, 1)) - 1);
 
-const TOP_ROUNDED_BAR = plainBar([4, 4, 0, 0]);
+const TOP_ROUNDED = [4, 4, 0, 0];
+const TOP_ROUNDED_BAR = plainBar(TOP_ROUNDED);
+const TREND_SERIES = [
+  { key: "income", name: "Income", fill: "#10b981" },
+  { key: "expense", name: "Expense", fill: "#f43f5e" },
+] as const;
 
 const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red-400");
 const signOf = (amount: number) => (amount >= 0 ? "+" : "");
@@ -79,8 +85,14 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
                     <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
                     <Legend />
-                    <Bar dataKey="income" name="Income" fill="#10b981" shape={TOP_ROUNDED_BAR} isAnimationActive={animated} />
-                    <Bar dataKey="expense" name="Expense" fill="#f43f5e" shape={TOP_ROUNDED_BAR} isAnimationActive={animated} />
+                    {/* Each series is registered with the chart (axes, legend, tooltip) by a line it never shows;
+                        a long trend's bars are one layer of paths (seriesBars.tsx), a short one's the chart's own. */}
+                    {animated
+                      ? TREND_SERIES.map((s) => <Bar key={s.key} dataKey={s.key} name={s.name} fill={s.fill} shape={TOP_ROUNDED_BAR} />)
+                      : TREND_SERIES.map((s) => (
+                          <Line key={s.key} dataKey={s.key} name={s.name} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} />
+                        ))}
+                    {!animated && <SeriesBars rows={rows} category="period" series={TREND_SERIES} radius={TOP_ROUNDED} />}
                   </BarChart>
                 )}
               </MeasuredChart>
