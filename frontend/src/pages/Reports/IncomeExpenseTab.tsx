@@ -85,10 +85,13 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
                     <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
                     <Legend />
-                    {/* Each series is registered with the chart (axes, legend, tooltip) by a line it never shows;
-                        a long trend's bars are one layer of paths (seriesBars.tsx), a short one's the chart's own. */}
+                    {/* A short trend grows the chart's own bars into place. A long one registers each series
+                        with the chart (axes, legend, tooltip) by a line that is never shown, and draws its bars
+                        as one layer of paths (seriesBars.tsx). */}
                     {animated
-                      ? TREND_SERIES.map((s) => <Bar key={s.key} dataKey={s.key} name={s.name} fill={s.fill} shape={TOP_ROUNDED_BAR} />)
+                      ? TREND_SERIES.map((s) => (
+                          <Bar key={s.key} dataKey={s.key} name={s.name} fill={s.fill} shape={TOP_ROUNDED_BAR} isAnimationActive />
+                        ))
                       : TREND_SERIES.map((s) => (
                           <Line key={s.key} dataKey={s.key} name={s.name} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} />
                         ))}
