@@ -85,6 +85,23 @@ TEST(NetWorth, HugeTotalsStayNumbers) {
     EXPECT_EQ(app.ok("get_net_worth_history")[0]["net_worth"], std::numeric_limits<double>::max());
 }
 
+// A converted balance past the negative end of a double keeps its sign: the totals are held at the most
+// negative finite number, never flipped to the most positive.
+TEST(NetWorth, AHugeNegativeConvertedBalanceStaysNegative) {
+    TestApp app;
+    set_rate(app, "KWD", "INR", 1000);
+    add_account(app, "Overdrawn", "KWD", -1e306);  // -1e309 in the base currency
+    add_account(app, "Wallet", "INR", 5, "cash");
+    const double lowest = std::numeric_limits<double>::lowest();
+    const Json s = app.ok("get_net_worth_summary");
+    EXPECT_EQ(s["total_bank"], lowest);
+    EXPECT_EQ(s["total_cash"], 5.0);
+    EXPECT_EQ(s["total_accounts"], lowest);
+    EXPECT_EQ(s["net_worth"], lowest);
+    app.ok("record_net_worth_snapshot");
+    EXPECT_EQ(app.ok("get_net_worth_history")[0]["net_worth"], lowest);
+}
+
 TEST(NetWorth, OneSnapshotPerDate) {
     TestApp app;
     FrozenClock frozen(kNoon);

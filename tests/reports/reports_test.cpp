@@ -236,6 +236,20 @@ TEST(Reports, SameFiguresAsTheSqlAggregate) {
     }
 }
 
+// The net is what the shown figures give: the shown income minus the shown expense, not the unrounded sums'
+// difference (10.004 - 5.006 = 4.998 would show as 5.0).
+TEST(Reports, TrendNetIsShownIncomeMinusShownExpense) {
+    TestApp app;
+    ReportBook book(app);
+    book.add("income", std::nullopt, 10.004, "2025-03-07");
+    book.add("expense", book.food_, 5.006, "2025-03-08");
+    const Json items = app.ok("get_income_expense_trend", {{"filter", Json::object()}});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["income"], 10.0);
+    EXPECT_EQ(items[0]["expense"], 5.01);
+    EXPECT_EQ(items[0]["net"], 4.99);
+}
+
 // Amounts that each fit add up past what a double holds in cents: the figures keep their whole value
 // (and a sum beyond the largest double is held at it), so no report answers null.
 TEST(Reports, HugeTotalsStayNumbers) {
