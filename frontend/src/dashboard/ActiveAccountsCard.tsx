@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { Banknote, Building2, CreditCard, TrendingUp, Wallet, type LucideIcon } from "lucide-react";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import type { Account } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
@@ -45,9 +46,10 @@ function AccountTile({ account }: { account: Account }) {
   );
 }
 
-export function ActiveAccountsCard() {
+const READS = ["accounts"] as const;
+
+function ActiveAccountsCard({ accounts }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const accounts = useAppStore((s) => s.accounts);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const active = accounts.filter((account) => account.is_archived === 0);
   const light = theme === "light";
@@ -78,3 +80,5 @@ export function ActiveAccountsCard() {
     </section>
   );
 }
+
+export const activeAccountsCard = dashboardCard(READS, ActiveAccountsCard);

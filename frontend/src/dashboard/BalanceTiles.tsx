@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { Banknote, Building2, CreditCard, TrendingUp, type LucideIcon } from "lucide-react";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import type { PageId } from "../store/types";
 import { cardClass, mutedText } from "./cardStyles";
 import { FigureTiles } from "../pages/shared/FigureTiles";
@@ -37,10 +38,10 @@ function BalanceTile({ title, amount, amountClass, caption, opens, icon: Icon, i
   );
 }
 
+const READS = ["netWorthSummary", "accounts"] as const;
+
 /** Balances by kind of account, each opening its page. */
-export function BalanceTiles() {
-  const summary = useAppStore((s) => s.netWorthSummary);
-  const accounts = useAppStore((s) => s.accounts);
+function BalanceTiles({ netWorthSummary: summary, accounts }: CardData<typeof READS>) {
   const masked = useMaskedAmount();
   const activeOfType = (type: string) => accounts.filter((a) => a.is_archived === 0 && a.type === type).length;
 
@@ -86,3 +87,5 @@ export function BalanceTiles() {
     </FigureTiles>
   );
 }
+
+export const balanceTiles = dashboardCard(READS, BalanceTiles);

@@ -1,8 +1,6 @@
 import clsx from "clsx";
 import { RefreshCw } from "lucide-react";
-import type { ReactNode } from "react";
-import { anyArriving, useAppStore } from "../store";
-import type { FieldName } from "../store/fields";
+import { useAppStore } from "../store";
 import { cardClass, mutedText } from "./cardStyles";
 
 /** The line a card shows in place of its figures while what they come from is on its way. */
@@ -24,17 +22,4 @@ export function CardLoading({ text }: { text: string }) {
       <LoadingLine text={text} />
     </section>
   );
-}
-
-interface WhenArrivedProps {
-  fields: readonly FieldName[];
-  /** What stands in the card's place meanwhile; a loading card when not given. */
-  waiting?: ReactNode;
-  children: ReactNode;
-}
-
-/** The card once every collection it is drawn from is in; its loading state before. */
-export function WhenArrived({ fields, waiting = <CardLoading text="Loading..." />, children }: WhenArrivedProps) {
-  const arriving = useAppStore(anyArriving(fields));
-  return <>{arriving ? waiting : children}</>;
 }

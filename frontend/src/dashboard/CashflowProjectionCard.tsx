@@ -3,6 +3,7 @@ import clsx from "clsx";
 import { ChevronDown, ChevronUp, CircleCheck, Clock, TriangleAlert } from "lucide-react";
 import { formatDate } from "../format";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import { analysisCardClass, headingText, mutedText } from "./cardStyles";
 import { projectCashFlow, type CashFlowVerdict } from "./cashFlowProjection";
 import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
@@ -53,13 +54,11 @@ function FigureTile({ title, value, caption, tone, testId }: FigureTileProps) {
   );
 }
 
+const READS = ["accounts", "recurringRules", "bills", "exchangeRates"] as const;
+
 /** Where the bank and cash funds stand 30 days ahead, from the recurring rules and unpaid bills. */
-export function CashflowProjectionCard() {
+function CashflowProjectionCard({ accounts, recurringRules, bills, exchangeRates }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const accounts = useAppStore((s) => s.accounts);
-  const recurringRules = useAppStore((s) => s.recurringRules);
-  const bills = useAppStore((s) => s.bills);
-  const exchangeRates = useAppStore((s) => s.exchangeRates);
   const baseCurrency = useBaseCurrency();
   const masked = useMaskedAmount();
   const [expanded, setExpanded] = useState(false);
@@ -151,3 +150,5 @@ export function CashflowProjectionCard() {
     </section>
   );
 }
+
+export const cashflowProjectionCard = dashboardCard(READS, CashflowProjectionCard);

@@ -1,11 +1,23 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { PRIVACY_MASK, todayIso } from "../format";
-import { useAppStore, type AppStore, type BillItem, type NetWorthSummary, type Transaction } from "../store";
+import { PRIVACY_MASK, STORAGE_KEYS, todayIso } from "../format";
+import { AppRoot } from "../shell/AppRoot";
+import {
+  useAppStore,
+  type AppStore,
+  type BillItem,
+  type ExchangeRateItem,
+  type MonthSummary,
+  type NetWorthSummary,
+  type Transaction,
+} from "../store";
+import { COLLECTION_FIELDS } from "../store/collectionLoads";
 import type { FieldName } from "../store/fields";
-import { makeTransaction } from "../test/records";
+import { flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
+import { makeAccount, makeTransaction } from "../test/records";
 import { resetStore, settingsWith } from "../test/testStore";
-import { DashboardPage } from "./DashboardPage";
+import { DASHBOARD_CARDS, DashboardPage } from "./DashboardPage";
+import { ShowCard } from "./dashboardCard";
 import { billsDueWithin } from "./UpcomingBillsCard";
 
 const LOADS = [
@@ -28,6 +40,7 @@ const daysFromNow = (days: number) => {
 };
 
 beforeEach(() => localStorage.clear());
+afterEach(() => removeFakeBridge());
 
 describe("dashboard", () => {
   it("starts its eight loads once on mount, the history limited to 30 snapshots", () => {
@@ -88,5 +101,131 @@ describe("dashboard", () => {
       act(() => useAppStore.setState({ collectionsArriving: [] }));
       expect(screen.getByTestId("net-worth-value")).toHaveTextContent("₹1,234.00");
     });
+  });
+
+  describe("each card and what it reads", () => {
+    type CardName = keyof typeof DASHBOARD_CARDS;
+    // What shows of each card once it is drawn, and whether a loading card stands in its place meanwhile.
+    const SHOWN: Record<CardName, { testId: string; loadingCard: boolean }> = {
+      netWorth: { testId: "net-worth-card", loadingCard: true },
+      monthTiles: { testId: "month-income", loadingCard: true },
+      pendingBanner: { testId: "pending-banner", loadingCard: false },
+      balanceTiles: { testId: "tile-bank", loadingCard: true },
+      health: { testId: "health-card", loadingCard: true },
+      cashflow: { testId: "cashflow-card", loadingCard: true },
+      activeAccounts: { testId: "active-accounts", loadingCard: true },
+      goals: { testId: "goals-card", loadingCard: true },
+      upcomingBills: { testId: "upcoming-bills", loadingCard: true },
+    };
+    const CARDS = Object.keys(DASHBOARD_CARDS) as CardName[];
+    const readsOf = (card: CardName): readonly FieldName[] => DASHBOARD_CARDS[card].reads;
+    // Enough for every card to show something, the pending banner included.
+    const FILLED: Partial<AppStore> = {
+      accounts: [makeAccount(1)],
+      monthSummary: { month: "2024-03", total_income: 100, total_expense: 40, net_cashflow: 60, pending_count: 1, pending_expense_total: 5 } as MonthSummary,
+      netWorthSummary: { net_worth: 1000, total_accounts: 1000, total_bank: 1000, total_cash: 0, total_investments: 0, total_debts: 0 } as NetWorthSummary,
+    };
+
+    it.each(CARDS.flatMap((card) => readsOf(card).map((field) => ({ card, field }))))(
+      "$card shows its loading state until $field is in",
+      ({ card, field }) => {
+        renderDashboard({ ...FILLED, collectionsArriving: [field] });
+        const waiting = CARDS.filter((name) => readsOf(name).includes(field));
+        expect(waiting).toContain(card);
+        for (const name of CARDS) expect(screen.queryByTestId(SHOWN[name].testId) === null).toBe(waiting.includes(name));
+        expect(screen.queryAllByTestId("card-loading")).toHaveLength(waiting.filter((name) => SHOWN[name].loadingCard).length);
+
+        act(() => useAppStore.setState({ collectionsArriving: [] }));
+        for (const name of CARDS) expect(screen.getByTestId(SHOWN[name].testId)).toBeInTheDocument();
+        expect(screen.queryAllByTestId("card-loading")).toHaveLength(0);
+      },
+    );
+
+    // Every read of a collection while a card is drawn is recorded: none may fall outside what it waits for.
+    it.each(CARDS)("%s reads no collection it does not wait for", (card) => {
+      resetStore({ settings: settingsWith({ base_currency: "INR" }), isLoading: false, ...FILLED });
+      const state = useAppStore.getState();
+      const read = new Set<FieldName>();
+      const recording = { ...state };
+      for (const field of COLLECTION_FIELDS) {
+        Object.defineProperty(recording, field, {
+          enumerable: true,
+          get: () => {
+            read.add(field);
+            return state[field];
+          },
+        });
+      }
+      useAppStore.setState(recording, true);
+      render(<ShowCard card={DASHBOARD_CARDS[card]} />);
+      expect(screen.getByTestId(SHOWN[card].testId)).toBeInTheDocument();
+      expect([...read].filter((field) => !readsOf(card).includes(field))).toEqual([]);
+    });
+  });
+});
+
+describe("figures made of other figures", () => {
+  const rate = (from_currency: string, to_currency: string, value: number) =>
+    ({ id: 1, from_currency, to_currency, rate: value, updated_at: "" }) as ExchangeRateItem;
+  const figure = (testId: string) => Number((screen.getByTestId(testId).textContent ?? "").replace(/[^0-9.-]/g, ""));
+
+  it("shows the current liquid funds as the sum of the bank and cash tiles", () => {
+    // 5,255.73 dollars at 86.5 are 4,54,620.645 rupees, which the back end counts as 4,54,620.64.
+    const accounts = [
+      makeAccount(1, { currency: "USD", current_balance: 5255.73 }),
+      makeAccount(2, { current_balance: 162149.75 }),
+      makeAccount(3, { type: "cash", current_balance: 4400 }),
+    ];
+    const backEnd = {
+      net_worth: 621170.39, total_accounts: 621170.39, total_bank: 616770.39, total_cash: 4400, total_investments: 0,
+      total_other_accounts: 0, total_debts: 0, base_currency: "INR",
+    } as NetWorthSummary;
+    renderDashboard({ accounts, exchangeRates: [rate("USD", "INR", 86.5)], netWorthSummary: backEnd });
+    expect(screen.getByTestId("cashflow-current-liquid")).toHaveTextContent("₹6,21,170.39");
+    expect(screen.getByTestId("tile-bank")).toHaveTextContent("₹6,16,770.39");
+    expect(screen.getByTestId("tile-cash")).toHaveTextContent("₹4,400.00");
+    expect(figure("net-worth-value")).toBe(621170.39);
+    // With nothing scheduled, the forecast is the current figure itself.
+    expect(screen.getByTestId("cashflow-forecast")).toHaveTextContent("₹6,21,170.39");
+  });
+
+  it("rounds a negative converted half away from zero, as the back end does", () => {
+    // -0.125 rupees: the back end counts -0.13, where rounding halves up would give -0.12.
+    renderDashboard({ accounts: [makeAccount(1, { currency: "USD", current_balance: -0.05 })], exchangeRates: [rate("USD", "INR", 2.5)] });
+    expect(screen.getByTestId("cashflow-current-liquid")).toHaveTextContent("-₹0.13");
+  });
+});
+
+describe("after an unlock", () => {
+  it("shows no recent rows of the earlier session until the new small read answers", async () => {
+    localStorage.setItem(STORAGE_KEYS.wizardCompleted, "true");
+    const before = [makeTransaction(9, { note: "before the lock" })];
+    const after = [5, 4, 3, 2, 1].map((id) => makeTransaction(id, { note: `after ${id}` }));
+    const bridge = installFakeBridge({ get_transactions: after, check_and_send_due_reminders: [] });
+    bridge.hold("get_transactions", "get_transaction_changes");
+    resetStore({
+      settings: settingsWith({ has_pin: true, base_currency: "INR" }),
+      isLoading: false,
+      isUnlocked: false,
+      // The earlier session's list and small read are still in the store.
+      transactions: before,
+      recentTransactions: before,
+      // The real collection loads, which the test store otherwise stubs.
+      loadAllCollections: useAppStore.getInitialState().loadAllCollections,
+    });
+    render(<AppRoot />);
+    for (const digit of "123456") fireEvent.keyDown(window, { key: digit });
+    await flush();
+
+    const card = await screen.findByTestId("recent-transactions");
+    expect(bridge.commands()).toContain("verify_pin");
+    expect(card).toHaveAttribute("aria-busy", "true");
+    expect(within(card).getByText("Loading recent transactions...")).toBeInTheDocument();
+    expect(within(card).queryByText(/before the lock/)).toBeNull();
+
+    bridge.release();
+    await flush();
+    const rows = within(screen.getByTestId("recent-transactions")).getAllByRole("listitem");
+    expect(rows.map((row) => row.textContent)).toEqual(after.map((t) => expect.stringContaining(t.note ?? "")));
   });
 });

@@ -5,18 +5,18 @@ import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { APP_VERSION } from "../shell/appInfo";
 import { RevealHoldContext, useStepwiseReveal } from "../shell/stepwiseReveal";
 import { useAppStore } from "../store";
-import { ActiveAccountsCard } from "./ActiveAccountsCard";
-import { BalanceTiles } from "./BalanceTiles";
-import { WhenArrived } from "./CardLoading";
-import { CashflowProjectionCard } from "./CashflowProjectionCard";
+import { activeAccountsCard } from "./ActiveAccountsCard";
+import { balanceTiles } from "./BalanceTiles";
+import { cashflowProjectionCard } from "./CashflowProjectionCard";
 import { mutedText } from "./cardStyles";
-import { FinancialHealthCard } from "./FinancialHealthCard";
-import { GoalsCard } from "./GoalsCard";
-import { MonthTiles } from "./MonthTiles";
-import { NetWorthCard } from "./NetWorthCard";
-import { PendingBanner } from "./PendingBanner";
+import { ShowCard, type DashboardCard } from "./dashboardCard";
+import { financialHealthCard } from "./FinancialHealthCard";
+import { goalsCard } from "./GoalsCard";
+import { monthTiles } from "./MonthTiles";
+import { netWorthCard } from "./NetWorthCard";
+import { pendingBanner } from "./PendingBanner";
 import { RecentTransactionsCard } from "./RecentTransactionsCard";
-import { UpcomingBillsCard } from "./UpcomingBillsCard";
+import { upcomingBillsCard } from "./UpcomingBillsCard";
 
 /** Clicks this soon after the page appears are ignored: they belong to whatever opened the page. */
 const ADD_TRANSACTION_GRACE_MS = 400;
@@ -24,29 +24,35 @@ const ADD_TRANSACTION_GRACE_MS = 400;
 /** The page's parts, top to bottom: the header, net worth, the month and balances, the analysis row, the rest. */
 const SECTIONS = 5;
 
+/**
+ * The cards, each with the collections it reads and waits for. The recent rows are the one card that
+ * waits on its own: it shows the small read of the latest rows while the list is on its way.
+ */
+export const DASHBOARD_CARDS = {
+  netWorth: netWorthCard,
+  monthTiles,
+  pendingBanner,
+  balanceTiles,
+  health: financialHealthCard,
+  cashflow: cashflowProjectionCard,
+  activeAccounts: activeAccountsCard,
+  goals: goalsCard,
+  upcomingBills: upcomingBillsCard,
+} as const satisfies Record<string, DashboardCard>;
+
 // The page's parts below the header. Each is drawn once when it first shows and again only for what it
 // reads itself, not for every further part drawn after it. After an unlock the collections fill in while
 // the page shows: each card waits for its own.
 const NetWorthPart = memo(function NetWorthPart() {
-  return (
-    <WhenArrived fields={["netWorthSummary", "netWorthHistory"]}>
-      <NetWorthCard />
-    </WhenArrived>
-  );
+  return <ShowCard card={DASHBOARD_CARDS.netWorth} />;
 });
 
 const MonthPart = memo(function MonthPart() {
   return (
     <>
-      <WhenArrived fields={["monthSummary"]}>
-        <MonthTiles />
-      </WhenArrived>
-      <WhenArrived fields={["monthSummary"]} waiting={null}>
-        <PendingBanner />
-      </WhenArrived>
-      <WhenArrived fields={["netWorthSummary", "accounts"]}>
-        <BalanceTiles />
-      </WhenArrived>
+      <ShowCard card={DASHBOARD_CARDS.monthTiles} />
+      <ShowCard card={DASHBOARD_CARDS.pendingBanner} />
+      <ShowCard card={DASHBOARD_CARDS.balanceTiles} />
     </>
   );
 });
@@ -55,12 +61,8 @@ const AnalysisPart = memo(function AnalysisPart() {
   return (
     // Side by side only where each card has room for its four figures in two pairs.
     <div className="grid grid-cols-1 gap-6 xl:grid-cols-2">
-      <WhenArrived fields={["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"]}>
-        <FinancialHealthCard />
-      </WhenArrived>
-      <WhenArrived fields={["accounts", "recurringRules", "bills"]}>
-        <CashflowProjectionCard />
-      </WhenArrived>
+      <ShowCard card={DASHBOARD_CARDS.health} />
+      <ShowCard card={DASHBOARD_CARDS.cashflow} />
     </div>
   );
 });
@@ -69,16 +71,10 @@ const ListsPart = memo(function ListsPart() {
   return (
     <>
       <RecentTransactionsCard />
-      <WhenArrived fields={["accounts"]}>
-        <ActiveAccountsCard />
-      </WhenArrived>
+      <ShowCard card={DASHBOARD_CARDS.activeAccounts} />
       <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
-        <WhenArrived fields={["goals"]}>
-          <GoalsCard />
-        </WhenArrived>
-        <WhenArrived fields={["bills"]}>
-          <UpcomingBillsCard />
-        </WhenArrived>
+        <ShowCard card={DASHBOARD_CARDS.goals} />
+        <ShowCard card={DASHBOARD_CARDS.upcomingBills} />
       </div>
     </>
   );

@@ -2,6 +2,7 @@ import clsx from "clsx";
 import { Activity, Award, CreditCard, Percent, ShieldCheck, TrendingUp, type LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import { analysisCardClass, headingText, mutedText, tileClass } from "./cardStyles";
 import {
   debtCaption,
@@ -38,15 +39,11 @@ function IndicatorTile({ title, icon: Icon, iconClass, value, caption, testId }:
   );
 }
 
+const READS = ["accounts", "monthSummary", "netWorthSummary", "debts", "holdings", "exchangeRates"] as const;
+
 /** Savings, runway, debt load and invested share, folded into one letter grade. Shows no amounts. */
-export function FinancialHealthCard() {
+function FinancialHealthCard({ accounts, monthSummary, netWorthSummary, debts, holdings, exchangeRates }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const accounts = useAppStore((s) => s.accounts);
-  const monthSummary = useAppStore((s) => s.monthSummary);
-  const netWorthSummary = useAppStore((s) => s.netWorthSummary);
-  const debts = useAppStore((s) => s.debts);
-  const holdings = useAppStore((s) => s.holdings);
-  const exchangeRates = useAppStore((s) => s.exchangeRates);
   const baseCurrency = useBaseCurrency();
 
   const inputs = healthInputs({ accounts, monthSummary, netWorthSummary, debts, holdings, baseCurrency, exchangeRates });
@@ -118,3 +115,5 @@ export function FinancialHealthCard() {
     </section>
   );
 }
+
+export const financialHealthCard = dashboardCard(READS, FinancialHealthCard);

@@ -2,6 +2,7 @@ import clsx from "clsx";
 import { Target, Trophy } from "lucide-react";
 import { PRIVACY_MASK } from "../format";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import type { Goal } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
 import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
@@ -12,10 +13,11 @@ export function isGoalReached(goal: Goal): boolean {
   return goal.is_reached === 1 || goal.percentage >= 100;
 }
 
+const READS = ["goals"] as const;
+
 /** The first three goals; their amounts are plain figures after the base currency's code. */
-export function GoalsCard() {
+function GoalsCard({ goals }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const goals = useAppStore((s) => s.goals);
   const isPrivacyMode = useAppStore((s) => s.isPrivacyMode);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const baseCurrency = useBaseCurrency();
@@ -75,3 +77,5 @@ export function GoalsCard() {
     </section>
   );
 }
+
+export const goalsCard = dashboardCard(READS, GoalsCard);

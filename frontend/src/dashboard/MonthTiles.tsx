@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, type LucideIcon } from "lucide-react";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import { cardClass, mutedText } from "./cardStyles";
 import { FigureTiles } from "../pages/shared/FigureTiles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
@@ -29,9 +30,10 @@ function MonthTile({ title, value, valueClass, caption, icon: Icon, iconClass, t
   );
 }
 
+const READS = ["monthSummary"] as const;
+
 /** This month's confirmed income, expense and their difference. */
-export function MonthTiles() {
-  const summary = useAppStore((s) => s.monthSummary);
+function MonthTiles({ monthSummary: summary }: CardData<typeof READS>) {
   const masked = useMaskedAmount();
   const net = summary?.net_cashflow ?? 0;
   const surplus = net >= 0;
@@ -68,3 +70,5 @@ export function MonthTiles() {
     </FigureTiles>
   );
 }
+
+export const monthTiles = dashboardCard(READS, MonthTiles);

@@ -1,20 +1,23 @@
 import clsx from "clsx";
 import { ChartLine, ShieldCheck } from "lucide-react";
+import { round2Figure } from "../format";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import { cardClass, headingText, mutedText } from "./cardStyles";
 import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 import { NetWorthTrendChart, useTrendSeries } from "./NetWorthTrendChart";
 
+const READS = ["netWorthSummary", "netWorthHistory"] as const;
+
 /** Net worth, assets and debts beside the snapshot trend. */
-export function NetWorthCard() {
+function NetWorthCard({ netWorthSummary: summary, netWorthHistory }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const summary = useAppStore((s) => s.netWorthSummary);
   const baseCurrency = useBaseCurrency();
   const masked = useMaskedAmount();
-  const series = useTrendSeries();
+  const series = useTrendSeries(netWorthHistory, summary?.net_worth);
   const light = theme === "light";
-  const totalAssets = (summary?.total_accounts ?? 0) + (summary?.total_investments ?? 0);
+  const totalAssets = round2Figure((summary?.total_accounts ?? 0) + (summary?.total_investments ?? 0));
 
   return (
     // The figures' column is never narrower than its figures; the chart takes the rest.
@@ -59,3 +62,5 @@ export function NetWorthCard() {
     </section>
   );
 }
+
+export const netWorthCard = dashboardCard(READS, NetWorthCard);

@@ -1,7 +1,6 @@
 import { Suspense, lazy, useCallback, useMemo, useState } from "react";
 import { useRevealHold } from "../shell/stepwiseReveal";
 import { todayIso } from "../format";
-import { useAppStore } from "../store";
 import type { NetWorthSnapshotItem } from "../store/types";
 
 export interface TrendPoint {
@@ -15,9 +14,7 @@ export function trendSeries(history: readonly NetWorthSnapshotItem[], currentNet
   return history.map((snapshot) => ({ date: snapshot.snapshot_date, net_worth: snapshot.net_worth }));
 }
 
-export function useTrendSeries(): TrendPoint[] {
-  const history = useAppStore((s) => s.netWorthHistory);
-  const netWorth = useAppStore((s) => s.netWorthSummary?.net_worth);
+export function useTrendSeries(history: readonly NetWorthSnapshotItem[], netWorth: number | undefined): TrendPoint[] {
   return useMemo(() => trendSeries(history, netWorth), [history, netWorth]);
 }
 

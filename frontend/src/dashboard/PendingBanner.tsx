@@ -1,11 +1,13 @@
 import clsx from "clsx";
 import { Clock } from "lucide-react";
 import { useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
+const READS = ["monthSummary"] as const;
+
 /** The month's unconfirmed transactions, shown only while there are any. */
-export function PendingBanner() {
-  const summary = useAppStore((s) => s.monthSummary);
+function PendingBanner({ monthSummary: summary }: CardData<typeof READS>) {
   const light = useAppStore((s) => s.theme) === "light";
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const masked = useMaskedAmount();
@@ -31,3 +33,6 @@ export function PendingBanner() {
     </div>
   );
 }
+
+// Nothing stands in its place meanwhile: it shows only when there is something to review.
+export const pendingBanner = dashboardCard(READS, PendingBanner, { waiting: null });

@@ -3,6 +3,7 @@ import clsx from "clsx";
 import { Receipt } from "lucide-react";
 import { formatDate, todayIso } from "../format";
 import { errorMessage, useAppStore } from "../store";
+import { dashboardCard, type CardData } from "./dashboardCard";
 import type { BillItem } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
@@ -17,9 +18,10 @@ export function billsDueWithin(bills: readonly BillItem[], today: Date = new Dat
   return bills.filter((bill) => bill.is_paid === 0 && bill.due_date <= horizon);
 }
 
-export function UpcomingBillsCard() {
+const READS = ["bills"] as const;
+
+function UpcomingBillsCard({ bills }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const bills = useAppStore((s) => s.bills);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const markBillPaid = useAppStore((s) => s.markBillPaid);
   const masked = useMaskedAmount();
@@ -99,3 +101,5 @@ export function UpcomingBillsCard() {
     </section>
   );
 }
+
+export const upcomingBillsCard = dashboardCard(READS, UpcomingBillsCard);

@@ -2,6 +2,7 @@
 // will post and minus every unpaid bill due by the end of the window. Pure: the clock comes in as
 // an argument.
 import { parseLocalDate, todayIso } from "../format/dates";
+import { addFigures, round2Figure } from "../format/money";
 import type { Account, BillItem, ExchangeRateItem, RecurringRule } from "../store/types";
 import { liquidFunds } from "./liquidFunds";
 
@@ -102,15 +103,12 @@ export function projectCashFlow(sources: CashFlowSources, now: Date = new Date()
   // Stable: events of one date keep their order, rule events before bills.
   events.sort((a, b) => new Date(a.date).getTime() - new Date(b.date).getTime());
 
-  let inflows = 0;
-  let outflows = 0;
-  for (const event of events) {
-    if (event.type === "inflow") inflows += event.amount;
-    else outflows += event.amount;
-  }
+  // Each figure in cents, so that the forecast is what the shown figures add up to.
+  const inflows = addFigures(events.filter((event) => event.type === "inflow").map((event) => event.amount));
+  const outflows = addFigures(events.filter((event) => event.type === "outflow").map((event) => event.amount));
   const currentLiquid = liquidFunds(sources.accounts, sources.baseCurrency, sources.exchangeRates);
-  const net = inflows - outflows;
-  const forecast = currentLiquid + net;
+  const net = round2Figure(inflows - outflows);
+  const forecast = round2Figure(currentLiquid + net);
   const isDeficit = forecast < 0;
   const verdict: CashFlowVerdict = isDeficit ? "Deficit Warning" : net >= 0 ? "Surplus Runway" : "Mild Outflow";
 

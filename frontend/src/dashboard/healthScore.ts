@@ -1,6 +1,7 @@
 // The health card's figures: four indicators from the store's collections, the score they add up
 // to, and its grade. Pure, so that every band edge can be pinned down in a table.
-import { convertAmount } from "../store/exchangeRate";
+import { addFigures } from "../format/money";
+import { convertBalance } from "../store/exchangeRate";
 import type {
   Account,
   DebtItem,
@@ -55,11 +56,12 @@ export function healthInputs(sources: HealthSources): HealthInputs {
   const { baseCurrency, exchangeRates } = sources;
   let debt = 0;
   for (const item of sources.debts) if (item.is_active === 1) debt += num(item.current_balance);
-  let invested = 0;
+  const values: number[] = [];
   for (const holding of sources.holdings) {
     if (holding.is_archived !== 0) continue;
-    invested += convertAmount(num(holding.quantity) * num(holding.last_price), holding.currency, baseCurrency, exchangeRates);
+    values.push(convertBalance(num(holding.quantity) * num(holding.last_price), holding.currency, baseCurrency, exchangeRates));
   }
+  const invested = addFigures(values);
   return {
     income: num(sources.monthSummary?.total_income),
     expense: num(sources.monthSummary?.total_expense),

@@ -2,6 +2,7 @@
 // from the store's collections. Same rule, same table: equal codes (ASCII case ignored) are 1; else
 // the stored rate of the pair when above zero; else the inverse of the reverse pair when above zero;
 // else 1. It never converts through a third currency.
+import { round2Figure } from "../format/money";
 import type { ExchangeRateItem } from "./types";
 
 const asciiUpper = (code: string) => code.replace(/[a-z]/g, (c) => c.toUpperCase());
@@ -37,4 +38,18 @@ export function convertAmount(
   // A record without a currency is taken to be in the target currency already.
   if (!from) return amount;
   return amount * exchangeRateBetween(rates, from, to);
+}
+
+/**
+ * A stored balance (or holding value) in the base currency, rounded once to cents as the back end rounds
+ * each converted balance before adding it to a total. Every figure a page adds up from converted
+ * balances takes them from here, so that it agrees with the back end's totals shown beside it.
+ */
+export function convertBalance(
+  amount: number,
+  from: string | null | undefined,
+  to: string,
+  rates: readonly ExchangeRateItem[],
+): number {
+  return round2Figure(convertAmount(amount, from, to, rates));
 }
