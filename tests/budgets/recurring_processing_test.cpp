@@ -214,15 +214,22 @@ TEST(ProcessRecurringRules, AFailureKeepsTheEarlierBatches) {
 TEST(ProcessRecurringRules, TransfersThatMoveNothingAreNotPosted) {
     TestApp app;
     FrozenClock clock(local_time(2026, 4, 5));
-    const auto bank = add_account(app, "Bank");
+    const auto bank = add_account(app, "Bank", "INR", 10);
+    const auto dollars = add_account(app, "Dollars", "USD");
+    set_rate(app, "INR", "USD", 0.02);
+    const auto tiny = add_rule(app, bank, "transfer", 0.41, "daily", "2026-04-05", {{"transfer_to_account_id", dollars}});
     // Stored before transfers were checked.
     sql(app, "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date, anchor_day) VALUES"
              " ('Nowhere', 1, 'transfer', 5, 'daily', '2026-04-05', 5),"
              " ('Itself', 1, 'transfer', 5, 'daily', '2026-04-05', 5)");
     sql(app, "UPDATE recurring_rules SET transfer_to_account_id = 1 WHERE name = 'Itself'");
+    // The rate has fallen since the rule was made: its 0.41 would reach the dollars as nothing.
+    set_rate(app, "INR", "USD", 0.012);
     EXPECT_EQ(app.ok("process_recurring_rules"), 0);
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "0");
-    EXPECT_EQ(balance(app, bank), 0.0);
+    EXPECT_EQ(next_due(app, tiny), "2026-04-05");
+    EXPECT_EQ(balance(app, bank), 10.0);
+    EXPECT_EQ(balance(app, dollars), 0.0);
 }
 
 // A rule stored before its backlog was bounded (or written by another copy of the program): processing
