@@ -441,9 +441,9 @@ TEST(ProcessRecurringRules, TwoRunsAtOncePostEachOccurrenceOnce) {
     EXPECT_EQ(balance(app, bank), -217.0);
 }
 
-// Two programs on one book, started together: each reads a rule inside the write transaction that moves it
-// on, so every occurrence is posted once, by one of them, and the balance is exact.
-TEST(ProcessRecurringRules, TwoProgramsOnOneBookPostEachOccurrenceOnce) {
+// Programs on one book, started together: each reads a rule inside the write transaction that moves it on,
+// so every occurrence is posted once, by one of them, and the balance is exact.
+TEST(ProcessRecurringRules, ProgramsOnOneBookPostEachOccurrenceOnce) {
     TestApp app;
     FrozenClock clock(local_time(2026, 4, 15));
     const auto bank = add_account(app, "Bank", "INR", 100000);
@@ -452,7 +452,8 @@ TEST(ProcessRecurringRules, TwoProgramsOnOneBookPostEachOccurrenceOnce) {
     add_rule(app, bank, "expense", 1, "daily", daily_start(3 * kBatch + 7));                      // 199
     add_rule(app, bank, "transfer", 2.5, "weekly", day(-7 * 40), {{"transfer_to_account_id", savings}});  // 41
     add_rule(app, bank, "income", 3, "daily", daily_start(kBatch));                               // 64
-    SecondProgram other(app);
+    // Two more programs on the same file, each with a connection of its own.
+    SecondProgram second(app), third(app);
     struct Round {
         std::int64_t clock_days;  // moved on before the round
         std::int64_t due;         // occurrences due in the round
@@ -463,18 +464,25 @@ TEST(ProcessRecurringRules, TwoProgramsOnOneBookPostEachOccurrenceOnce) {
     for (const Round& round : rounds) {
         clock.advance(round.clock_days * 86400);
         std::optional<Result<Json>> mine;
-        std::optional<Result<std::string>> theirs;
-        std::latch start(2);
-        std::thread t([&] {
-            start.arrive_and_wait();
-            theirs = other.call("process_recurring_rules");
-        });
+        std::optional<Result<std::string>> theirs[2];
+        std::latch start(3);
+        std::vector<std::thread> others;
+        for (int i = 0; i < 2; ++i) {
+            others.emplace_back([&, i] {
+                start.arrive_and_wait();
+                theirs[i] = (i == 0 ? second : third).call("process_recurring_rules");
+            });
+        }
         start.arrive_and_wait();
         mine = app.call("process_recurring_rules");
-        t.join();
+        for (std::thread& t : others) t.join();
         ASSERT_TRUE(mine && mine->ok()) << mine->error();
-        ASSERT_TRUE(theirs && theirs->ok()) << theirs->error();
-        EXPECT_EQ((*mine)->get<std::int64_t>() + std::stoll(**theirs), round.due);
+        std::int64_t posted = (*mine)->get<std::int64_t>();
+        for (const auto& answer : theirs) {
+            ASSERT_TRUE(answer && answer->ok()) << answer->error();
+            posted += std::stoll(**answer);
+        }
+        EXPECT_EQ(posted, round.due);
         posted_in_all += round.due;
         EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), std::to_string(posted_in_all));
         EXPECT_EQ(app.scalar("SELECT count(DISTINCT recurring_rule_id || ' ' || txn_date) FROM transactions"),
