@@ -4,9 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <iostream>
+#include <latch>
 #include <thread>
 
 #include "budgets/budget_fixture.h"
+#include "commands/budgets/date_steps.h"
+#include "commands/budgets/recurring_schedule.h"
+#include "lib/clock.h"
 
 namespace tavrine {
 namespace {
@@ -29,6 +33,24 @@ std::string posted_dates(TestApp& app, std::int64_t rule) {
 std::string next_due(TestApp& app, std::int64_t rule) {
     return app.scalar("SELECT next_due_date FROM recurring_rules WHERE id = " + std::to_string(rule));
 }
+
+std::string posted_count(TestApp& app, std::int64_t rule) {
+    return app.scalar("SELECT count(*) FROM transactions WHERE recurring_rule_id = " + std::to_string(rule));
+}
+
+// The tests below that count in batches run on this day.
+const Date kToday{std::chrono::year{2026}, std::chrono::month{4}, std::chrono::day{15}};
+std::string day(std::int64_t offset) { return clock::format_date(add_days(kToday, offset)); }
+// The start of a daily rule with `n` occurrences due today.
+std::string daily_start(std::int64_t n) { return day(1 - n); }
+// Every day from the start for `n` days, as posted_dates writes them.
+std::string days_from(const std::string& start, std::int64_t n) {
+    std::string out;
+    Date d = *clock::parse_date(start);
+    for (std::int64_t i = 0; i < n; ++i, d = add_days(d, 1)) out += (i ? " " : "") + clock::format_date(d);
+    return out;
+}
+constexpr std::int64_t kBatch = kOccurrencesPerWrite;
 
 TEST(ProcessRecurringRules, PostsEveryMissedOccurrence) {
     TestApp app;
@@ -149,51 +171,65 @@ TEST(ProcessRecurringRules, ATransferInsideOneCurrencyMovesNoMoneyInOrOut) {
     EXPECT_EQ(balance(app, to), 0.03);
 }
 
-TEST(ProcessRecurringRules, AFailureKeepsTheEarlierOccurrences) {
+// A failure rolls back the batch it struck, whole; the batches before it stay, with the rule's next due
+// date where they ended.
+TEST(ProcessRecurringRules, AFailureKeepsTheEarlierBatches) {
     TestApp app;
-    FrozenClock clock(local_time(2026, 4, 5));
-    const auto bank = add_account(app, "Bank", "INR", 100);
-    const auto first = add_rule(app, bank, "expense", 1, "daily", "2026-04-01");
-    const auto second = add_rule(app, bank, "expense", 1, "daily", "2026-04-01");
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank", "INR", 1000);
+    const std::string start = daily_start(2 * kBatch + 10);
+    const auto first = add_rule(app, bank, "expense", 1, "daily", start);
+    const auto second = add_rule(app, bank, "expense", 1, "daily", start);
+    const std::string in_second_batch = day(1 - (2 * kBatch + 10) + kBatch + 5);
+    const std::string second_batch_moves_to = day(1 - (2 * kBatch + 10) + 2 * kBatch);
     struct Case {
-        const char* trigger;
+        std::string trigger;
     };
     const Case cases[] = {
-        {"BEFORE INSERT ON transactions WHEN new.txn_date = '2026-04-03'"},
-        {"BEFORE INSERT ON account_ledger WHEN new.txn_date = '2026-04-03'"},
-        {"BEFORE UPDATE OF next_due_date ON recurring_rules WHEN new.next_due_date = '2026-04-04'"},
+        {"BEFORE INSERT ON transactions WHEN new.txn_date = '" + in_second_batch + "'"},
+        {"BEFORE INSERT ON account_ledger WHEN new.txn_date = '" + in_second_batch + "'"},
+        {"BEFORE UPDATE OF next_due_date ON recurring_rules WHEN new.next_due_date = '" + second_batch_moves_to + "'"},
     };
     for (const Case& c : cases) {
         sql(app, "DELETE FROM account_ledger WHERE reference_type = 'transaction'; DELETE FROM transactions;"
-                 " UPDATE recurring_rules SET next_due_date = '2026-04-01';");
+                 " UPDATE recurring_rules SET next_due_date = '" + start + "';");
         {
             FailingStep fail(app, c.trigger);
             EXPECT_EQ(app.err("process_recurring_rules"), "boom") << c.trigger;
         }
-        EXPECT_EQ(posted_dates(app, first), "2026-04-01 2026-04-02") << c.trigger;
-        EXPECT_EQ(next_due(app, first), "2026-04-03") << c.trigger;
+        EXPECT_EQ(posted_dates(app, first), days_from(start, kBatch)) << c.trigger;
+        EXPECT_EQ(next_due(app, first), day(1 - (2 * kBatch + 10) + kBatch)) << c.trigger;
         EXPECT_EQ(posted_dates(app, second), "") << c.trigger;
-        EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE reference_type = 'transaction'"), "2") << c.trigger;
-        // The next run starts again at the occurrence that failed.
-        EXPECT_EQ(app.ok("process_recurring_rules"), 8) << c.trigger;
-        EXPECT_EQ(posted_dates(app, first), "2026-04-01 2026-04-02 2026-04-03 2026-04-04 2026-04-05") << c.trigger;
-        EXPECT_EQ(next_due(app, second), "2026-04-06") << c.trigger;
+        EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE reference_type = 'transaction'"),
+                  std::to_string(kBatch)) << c.trigger;
+        EXPECT_EQ(balance(app, bank), 1000.0 - kBatch) << c.trigger;
+        // The next run starts again at the batch that failed.
+        EXPECT_EQ(app.ok("process_recurring_rules"), 3 * kBatch + 20) << c.trigger;
+        EXPECT_EQ(posted_dates(app, first), days_from(start, 2 * kBatch + 10)) << c.trigger;
+        EXPECT_EQ(next_due(app, second), day(1)) << c.trigger;
     }
-    EXPECT_EQ(balance(app, bank), 90.0);
+    EXPECT_EQ(balance(app, bank), 1000.0 - 4 * kBatch - 20);
 }
 
 TEST(ProcessRecurringRules, TransfersThatMoveNothingAreNotPosted) {
     TestApp app;
     FrozenClock clock(local_time(2026, 4, 5));
-    const auto bank = add_account(app, "Bank");
+    const auto bank = add_account(app, "Bank", "INR", 10);
+    const auto dollars = add_account(app, "Dollars", "USD");
+    set_rate(app, "INR", "USD", 0.02);
+    const auto tiny = add_rule(app, bank, "transfer", 0.41, "daily", "2026-04-05", {{"transfer_to_account_id", dollars}});
     // Stored before transfers were checked.
     sql(app, "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date, anchor_day) VALUES"
              " ('Nowhere', 1, 'transfer', 5, 'daily', '2026-04-05', 5),"
              " ('Itself', 1, 'transfer', 5, 'daily', '2026-04-05', 5)");
     sql(app, "UPDATE recurring_rules SET transfer_to_account_id = 1 WHERE name = 'Itself'");
+    // The rate has fallen since the rule was made: its 0.41 would reach the dollars as nothing.
+    set_rate(app, "INR", "USD", 0.012);
     EXPECT_EQ(app.ok("process_recurring_rules"), 0);
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "0");
-    EXPECT_EQ(balance(app, bank), 0.0);
+    EXPECT_EQ(next_due(app, tiny), "2026-04-05");
+    EXPECT_EQ(balance(app, bank), 10.0);
+    EXPECT_EQ(balance(app, dollars), 0.0);
 }
 
 // A rule stored before its backlog was bounded (or written by another copy of the program): processing
@@ -202,10 +238,10 @@ TEST(ProcessRecurringRules, ARuleTooFarBehindIsLeftDue) {
     TestApp app;
     FrozenClock clock(local_time(2026, 4, 15));
     const auto bank = add_account(app, "Bank", "INR", 100);
+    const auto fine = add_rule(app, bank, "expense", 5, "monthly", "2026-04-15");
     sql(app, "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date, anchor_day) VALUES"
              " ('Typo', 1, 'expense', 1, 'daily', '0001-01-01', 1),"
              " ('Decade', 1, 'expense', 1, 'weekly', '1955-12-31', 31)");
-    const auto fine = add_rule(app, bank, "expense", 5, "monthly", "2026-04-15");
     EXPECT_EQ(app.ok("process_recurring_rules"), 1);
     EXPECT_EQ(posted_dates(app, fine), "2026-04-15");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "1");
@@ -215,35 +251,130 @@ TEST(ProcessRecurringRules, ARuleTooFarBehindIsLeftDue) {
     EXPECT_EQ(balance(app, bank), 95.0);
 }
 
-// Each occurrence reads its rule again: a rule paused, changed or sent far back while others are being
-// posted is posted as it stands then.
+// Each batch reads its rule again: a rule paused, changed or sent far back while others are being posted
+// is posted as it stands then.
 TEST(ProcessRecurringRules, ARuleChangedDuringTheRunIsPostedAsItStandsThen) {
     TestApp app;
-    FrozenClock clock(local_time(2026, 4, 5));
-    const auto bank = add_account(app, "Bank", "INR", 100);
-    const auto first = add_rule(app, bank, "expense", 1, "daily", "2026-04-01");
-    const auto paused_meanwhile = add_rule(app, bank, "expense", 1, "daily", "2026-04-01");
-    const auto sent_back = add_rule(app, bank, "expense", 1, "daily", "2026-04-04");
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank", "INR", 1000);
+    const std::string start = daily_start(kBatch + 5);
+    const auto first = add_rule(app, bank, "expense", 1, "daily", start);
+    const auto paused_meanwhile = add_rule(app, bank, "expense", 1, "daily", start);
+    const auto sent_back = add_rule(app, bank, "expense", 1, "daily", day(-3));
     const std::string id = std::to_string(first);
-    // The edits land right after the first rule's second occurrence, before its third.
+    // The edits land with the first rule's first batch, before its second.
     sql(app, "CREATE TRIGGER edit AFTER UPDATE OF next_due_date ON recurring_rules WHEN new.id = " + id +
-                 " AND new.next_due_date = '2026-04-03' BEGIN"
+                 " AND old.next_due_date = '" + start + "' BEGIN"
                  " UPDATE recurring_rules SET amount = 2 WHERE id = " + id + ";"
                  " UPDATE recurring_rules SET is_active = 0 WHERE id = " + std::to_string(paused_meanwhile) + ";"
                  " UPDATE recurring_rules SET next_due_date = '1990-01-01' WHERE id = " + std::to_string(sent_back) + ";"
                  " END");
-    EXPECT_EQ(app.ok("process_recurring_rules"), 5);
+    EXPECT_EQ(app.ok("process_recurring_rules"), kBatch + 5);
     EXPECT_EQ(app.scalar("SELECT group_concat(amount, ' ') FROM (SELECT amount FROM transactions WHERE recurring_rule_id = " +
                          id + " ORDER BY id)"),
-              "1.0 1.0 2.0 2.0 2.0");
+              app.scalar("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(kBatch + 5) + ") SELECT group_concat(CASE WHEN i <= " + std::to_string(kBatch) +
+                         " THEN '1.0' ELSE '2.0' END, ' ') FROM n"));
     EXPECT_EQ(posted_dates(app, paused_meanwhile), "");
     EXPECT_EQ(posted_dates(app, sent_back), "");
     EXPECT_EQ(next_due(app, sent_back), "1990-01-01");
-    EXPECT_EQ(balance(app, bank), 92.0);
+    EXPECT_EQ(balance(app, bank), 1000.0 - kBatch - 10);
 }
 
-// While the largest backlog taken at once is posted, another command waits for about one occurrence,
-// not for the run.
+// A rule whose schedule is changed while its backlog is being posted is counted again, against what is left
+// of the run's bound, and not posted on when it no longer fits.
+TEST(ProcessRecurringRules, AScheduleChangedDuringTheRunIsCountedAgain) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank", "INR", 100000);
+    struct Case {
+        const char* change;     // applied with the rule's first batch
+        std::int64_t posted;    // by the run, in all
+        const char* next_due;   // of the rule afterwards
+        const char* issue;      // of the rule in the listing afterwards
+    };
+    // 313 monthly occurrences due from 2000-04-15; the first batch moves the rule to the 15th, 64 months on.
+    const Case cases[] = {
+        // The same next due date, daily from there: 7,549 occurrences.
+        {"frequency = 'daily'", kBatch, "2005-08-15", "too_far_behind"},
+        // Weekly from there: 1,079 occurrences, which fit.
+        {"frequency = 'weekly'", kBatch + 1079, "2026-04-20", ""},
+        // The anchor alone: the 28th from the next step on.
+        {"anchor_day = 28", kBatch + 1 + 247, "2026-04-28", ""},
+    };
+    for (const Case& c : cases) {
+        sql(app, "DELETE FROM account_ledger WHERE reference_type = 'transaction'; DELETE FROM transactions;"
+                 " DELETE FROM recurring_rules; DROP TRIGGER IF EXISTS edit;");
+        const auto rule = add_rule(app, bank, "expense", 1, "monthly", "2000-04-15");
+        const std::string id = std::to_string(rule);
+        sql(app, "CREATE TRIGGER edit AFTER UPDATE OF next_due_date ON recurring_rules WHEN new.id = " + id +
+                     " AND old.next_due_date = '2000-04-15' BEGIN UPDATE recurring_rules SET " + c.change +
+                     " WHERE id = " + id + "; END");
+        const std::int64_t posted = app.ok("process_recurring_rules").get<std::int64_t>();
+        EXPECT_EQ(posted, c.posted) << c.change;
+        EXPECT_EQ(posted_count(app, rule), std::to_string(posted)) << c.change;
+        EXPECT_EQ(next_due(app, rule), c.next_due) << c.change;
+        const Json listed = app.ok("get_recurring_rules")[0];
+        EXPECT_EQ(listed["processing_issue"].is_null() ? "" : listed["processing_issue"].get<std::string>(), c.issue)
+            << c.change;
+    }
+}
+
+// Rules stored before the bound held for all rules together: a run posts the oldest that fit, each whole,
+// and leaves the rest due and listed as too far behind; a later run takes them once they fit.
+TEST(ProcessRecurringRules, StoredRulesBeyondTheTotalAreLeftDueOldestPostedFirst) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank", "INR", 100000);
+    struct Rule {
+        const char* name;
+        const char* frequency;
+        std::string next_due;
+        std::int64_t due;  // occurrences due today
+        bool active;
+        bool posted;  // by the first run
+    };
+    const Rule rules[] = {
+        {"Monthly", "monthly", "1943-01-15", 1000, true, true},               // the oldest: fits, 2660 left
+        {"Weekly", "weekly", day(-7 * 2699), 2700, true, false},              // too many for what is left
+        {"Daily 2000", "daily", daily_start(2000), 2000, true, true},         // 660 left
+        {"Daily 661", "daily", daily_start(661), 661, true, false},           // one too many
+        {"Daily 600", "daily", daily_start(600), 600, true, true},            // 60 left
+        {"Daily 61 paused", "daily", daily_start(61), 61, false, false},      // would not fit if resumed
+    };
+    for (const Rule& r : rules) {
+        sql(app, std::string("INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date,"
+                             " anchor_day, is_active) VALUES ('") + r.name + "', 1, 'expense', 1, '" + r.frequency +
+                     "', '" + r.next_due + "', 15, " + (r.active ? "1" : "0") + ")");
+    }
+    const auto issues = [&] {
+        std::vector<std::string> out;
+        for (const Json& r : app.ok("get_recurring_rules"))
+            if (!r["processing_issue"].is_null()) out.push_back(r["name"].get<std::string>());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(issues(), (std::vector<std::string>{"Daily 61 paused", "Daily 661", "Weekly"}));
+
+    EXPECT_EQ(app.ok("process_recurring_rules"), 3600);
+    for (std::size_t i = 0; i < std::size(rules); ++i) {
+        const Rule& r = rules[i];
+        const auto id = static_cast<std::int64_t>(i + 1);
+        EXPECT_EQ(posted_count(app, id), r.posted ? std::to_string(r.due) : "0") << r.name;
+        if (!r.posted) {
+            EXPECT_EQ(next_due(app, id), r.next_due) << r.name;
+        }
+    }
+    EXPECT_EQ(balance(app, bank), 100000.0 - 3600);
+    // What is left fits in one run now: the listing names none, and the next run takes the rules left behind.
+    EXPECT_EQ(issues(), std::vector<std::string>{});
+    EXPECT_EQ(app.ok("process_recurring_rules"), 2700 + 661);
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM recurring_rules WHERE is_active = 1 AND next_due_date <= '2026-04-15'"), "0");
+    EXPECT_EQ(balance(app, bank), 100000.0 - 3600 - 3361);
+}
+
+// While the largest backlog taken at once is posted, another command waits for about one batch, not for
+// the run: well under half a second, even on a loaded machine.
 TEST(ProcessRecurringRules, OtherCommandsAnswerWhileALongBacklogIsPosted) {
     TestApp app;
     FrozenClock clock(local_time(2026, 4, 15));
@@ -285,9 +416,10 @@ TEST(ProcessRecurringRules, OtherCommandsAnswerWhileALongBacklogIsPosted) {
     std::cout << "3660 occurrences in " << run_ms << " ms; get_accounts answered " << waits.size()
               << " times, waiting at most " << max_wait << " ms (median " << median_wait << " ms, 99th percentile "
               << p99_wait << " ms)\n";
+    // Answers part-way through show the connection given back between batches (held for the run, every
+    // answer would come before it or after it); no answer waits for long.
     EXPECT_GT(answered_midway, 10);
-    // Holding the connection for the run would make one wait as long as the run itself.
-    EXPECT_LT(max_wait, run_ms / 10);
+    EXPECT_LT(max_wait, 500.0);
 }
 
 // Two runs at once (the start-up run and the page's button) share the occurrences between them: each
@@ -307,6 +439,60 @@ TEST(ProcessRecurringRules, TwoRunsAtOncePostEachOccurrenceOnce) {
     EXPECT_EQ(app.scalar("SELECT count(DISTINCT recurring_rule_id || txn_date) FROM transactions"), "217");
     EXPECT_EQ(next_due(app, rule), "2026-04-16");
     EXPECT_EQ(balance(app, bank), -217.0);
+}
+
+// Programs on one book, started together: each reads a rule inside the write transaction that moves it on,
+// so every occurrence is posted once, by one of them, and the balance is exact.
+TEST(ProcessRecurringRules, ProgramsOnOneBookPostEachOccurrenceOnce) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank", "INR", 100000);
+    const auto savings = add_account(app, "Savings");
+    add_rule(app, bank, "expense", 10, "monthly", "2025-09-15");                                 // 8
+    add_rule(app, bank, "expense", 1, "daily", daily_start(3 * kBatch + 7));                      // 199
+    add_rule(app, bank, "transfer", 2.5, "weekly", day(-7 * 40), {{"transfer_to_account_id", savings}});  // 41
+    add_rule(app, bank, "income", 3, "daily", daily_start(kBatch));                               // 64
+    // Two more programs on the same file, each with a connection of its own.
+    SecondProgram second(app), third(app);
+    struct Round {
+        std::int64_t clock_days;  // moved on before the round
+        std::int64_t due;         // occurrences due in the round
+    };
+    // The first round takes the backlogs; the next ones what fell due since.
+    const Round rounds[] = {{0, 8 + 199 + 41 + 64}, {1, 2}, {40, 1 + 40 + 5 + 40}};
+    std::int64_t posted_in_all = 0;
+    for (const Round& round : rounds) {
+        clock.advance(round.clock_days * 86400);
+        std::optional<Result<Json>> mine;
+        std::optional<Result<std::string>> theirs[2];
+        std::latch start(3);
+        std::vector<std::thread> others;
+        for (int i = 0; i < 2; ++i) {
+            others.emplace_back([&, i] {
+                start.arrive_and_wait();
+                theirs[i] = (i == 0 ? second : third).call("process_recurring_rules");
+            });
+        }
+        start.arrive_and_wait();
+        mine = app.call("process_recurring_rules");
+        for (std::thread& t : others) t.join();
+        ASSERT_TRUE(mine && mine->ok()) << mine->error();
+        std::int64_t posted = (*mine)->get<std::int64_t>();
+        for (const auto& answer : theirs) {
+            ASSERT_TRUE(answer && answer->ok()) << answer->error();
+            posted += std::stoll(**answer);
+        }
+        EXPECT_EQ(posted, round.due);
+        posted_in_all += round.due;
+        EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), std::to_string(posted_in_all));
+        EXPECT_EQ(app.scalar("SELECT count(DISTINCT recurring_rule_id || ' ' || txn_date) FROM transactions"),
+                  std::to_string(posted_in_all));
+    }
+    // Nine monthly, 240 daily expenses, 46 weekly transfers, 105 daily incomes.
+    EXPECT_EQ(balance(app, bank), 100000.0 - 9 * 10 - 240 * 1 - 46 * 2.5 + 105 * 3);
+    EXPECT_EQ(balance(app, savings), 46 * 2.5);
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE reference_type = 'transaction'"),
+              std::to_string(posted_in_all + 46));
 }
 
 }  // namespace

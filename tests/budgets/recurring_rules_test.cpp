@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "budgets/budget_fixture.h"
+#include "commands/budgets/date_steps.h"
+#include "lib/clock.h"
 
 namespace tavrine {
 namespace {
@@ -134,6 +136,7 @@ TEST(RecurringRules, ANextDueDateTooFarBackIsRefused) {
         {"yearly", "0001-02-28", false},   // 2026: years are never too many
         {"daily", "31/01/2026", false},    // no date: nothing to count
     };
+    // Each on a book of its own: the bound holds for all rules together.
     for (const Case& c : cases) {
         const Json p = rule(bank, "expense", 5, c.next_due, {{"frequency", c.frequency}});
         auto created = app.call("create_recurring_rule", {{"payload", p}});
@@ -141,8 +144,9 @@ TEST(RecurringRules, ANextDueDateTooFarBackIsRefused) {
         if (c.refused) {
             EXPECT_EQ(created.error(), too_far) << c.frequency << " " << c.next_due;
         }
+        EXPECT_EQ(app.scalar("SELECT count(*) FROM recurring_rules"), c.refused ? "0" : "1");
+        sql(app, "DELETE FROM recurring_rules");
     }
-    EXPECT_EQ(app.scalar("SELECT count(*) FROM recurring_rules"), "5");
 
     // An edit is refused the same way while the rule is active; a paused rule posts nothing, so it may
     // keep any date, and is refused when it is resumed.
@@ -154,6 +158,105 @@ TEST(RecurringRules, ANextDueDateTooFarBackIsRefused) {
     EXPECT_EQ(app.err("update_recurring_rule", {{"id", id}, {"payload", with_active(far, true)}}), too_far);
     EXPECT_EQ(app.scalar("SELECT next_due_date || ' ' || is_active FROM recurring_rules WHERE id = " + id.dump()),
               "2002-04-01 0");
+}
+
+// The bound holds for all active rules together: a create, an edit or a resume that would take the
+// occurrences due at once past it is refused; a change that adds none is let through.
+TEST(RecurringRules, TheBoundHoldsForAllActiveRulesTogether) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank");
+    const std::string too_far = "Next due date is too far in the past: more than 3660 occurrences would be posted at once";
+    // The start of a daily rule with n occurrences due today.
+    const auto daily = [](int n) {
+        const Date today{std::chrono::year{2026}, std::chrono::month{4}, std::chrono::day{15}};
+        return clock::format_date(add_days(today, 1 - n));
+    };
+    const Json big = rule(bank, "expense", 5, daily(3000), {{"frequency", "daily"}});
+    const auto big_id = app.ok("create_recurring_rule", {{"payload", big}})["id"];
+    const auto other_id = app.ok("create_recurring_rule", {{"payload", rule(bank, "expense", 5, "2026-05-01")}})["id"];
+    struct Case {
+        const char* what;
+        const char* command;
+        Json id;
+        Json payload;
+        bool refused;
+    };
+    const Json no_id;
+    const Case cases[] = {
+        {"a rule of 661 beside 3000", "create_recurring_rule", no_id, rule(bank, "expense", 5, daily(661), {{"frequency", "daily"}}), true},
+        {"a monthly rule of 661", "create_recurring_rule", no_id, rule(bank, "expense", 5, "1971-04-15"), true},
+        {"a rule of 660", "create_recurring_rule", no_id, rule(bank, "expense", 5, daily(660), {{"frequency", "daily"}}), false},
+        // 3660 due now.
+        {"one more", "create_recurring_rule", no_id, rule(bank, "expense", 5, "2026-04-15"), true},
+        {"none due", "create_recurring_rule", no_id, rule(bank, "expense", 5, "2026-04-16"), false},
+        {"a paused rule of any size", "update_recurring_rule", other_id, with_active(rule(bank, "expense", 5, "1900-01-01"), false), false},
+        {"resumed", "update_recurring_rule", other_id, with_active(rule(bank, "expense", 5, "1900-01-01"), true), true},
+        {"resumed with one due", "update_recurring_rule", other_id, with_active(rule(bank, "expense", 5, "2026-04-15"), true), true},
+        {"resumed with none due", "update_recurring_rule", other_id, with_active(rule(bank, "expense", 5, "2026-05-15"), true), false},
+        {"an edit that adds one", "update_recurring_rule", big_id, with_active(rule(bank, "expense", 5, daily(3001), {{"frequency", "daily"}}), true), true},
+        {"the same schedule renamed", "update_recurring_rule", big_id, with_active(rule(bank, "expense", 5, daily(3000), {{"frequency", "daily"}, {"name", "Big"}}), true), false},
+        {"monthly from the same date", "update_recurring_rule", big_id, with_active(rule(bank, "expense", 5, daily(3000)), true), false},
+    };
+    for (const Case& c : cases) {
+        Json args = {{"payload", c.payload}};
+        if (!c.id.is_null()) args["id"] = c.id;
+        auto r = app.call(c.command, args);
+        EXPECT_EQ(!r.ok(), c.refused) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(r.error(), too_far) << c.what;
+        }
+    }
+    EXPECT_EQ(app.scalar("SELECT group_concat(name || ' ' || frequency || ' ' || next_due_date || ' ' || is_active, ', ')"
+                         " FROM (SELECT * FROM recurring_rules ORDER BY id)"),
+              "Rent monthly " + daily(3000) + " 1, Rent monthly 2026-05-15 1, Rent daily " + daily(660) +
+                  " 1, Rent monthly 2026-04-16 1");
+
+    // Stored rules past the bound (written before it held for all rules): an edit that adds nothing is let
+    // through, so they can be mended one by one, and the rule stays listed until the total fits; an edit
+    // that adds any is refused.
+    sql(app, "UPDATE recurring_rules SET frequency = 'daily', next_due_date = '" + daily(3000) + "' WHERE id = " +
+                 big_id.dump() + "; UPDATE recurring_rules SET next_due_date = '" + daily(3000) + "', frequency = 'daily'"
+                 " WHERE id = " + other_id.dump());
+    EXPECT_EQ(app.ok("update_recurring_rule", {{"id", other_id}, {"payload", with_active(rule(bank, "expense", 5, "2026-04-15"), true)}})
+                  ["processing_issue"], "too_far_behind");
+    EXPECT_EQ(app.err("update_recurring_rule", {{"id", other_id}, {"payload", with_active(rule(bank, "expense", 5, "2026-03-15"), true)}}),
+              too_far);
+}
+
+// A transfer whose destination would receive nothing once converted and rounded to cents is refused.
+TEST(RecurringRules, ATransferTooSmallToReachItsDestinationIsRefused) {
+    TestApp app;
+    set_rate(app, "INR", "USD", 0.012);
+    const auto rupees = add_account(app, "Rupees");
+    const auto dollars = add_account(app, "Dollars", "USD");
+    const auto also_rupees = add_account(app, "Cash");
+    const std::string too_small = "Transfer amount is too small to reach the destination account";
+    struct Case {
+        double amount;
+        std::int64_t to;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0.41, dollars, true},      // 0.00492 dollars
+        {0.42, dollars, false},     // 0.00504: one cent
+        {0.416, dollars, false},    // posted as 0.42
+        {0.01, also_rupees, false}, // one currency: a cent arrives as a cent
+    };
+    for (const Case& c : cases) {
+        const Json p = rule(rupees, "transfer", c.amount, "2026-05-01", {{"transfer_to_account_id", c.to}});
+        auto created = app.call("create_recurring_rule", {{"payload", p}});
+        EXPECT_EQ(!created.ok(), c.refused) << c.amount;
+        if (c.refused) {
+            EXPECT_EQ(created.error(), too_small) << c.amount;
+        }
+        auto updated = app.call("update_recurring_rule", {{"id", 1}, {"payload", with_active(p, true)}});
+        EXPECT_EQ(!updated.ok(), c.refused) << c.amount;
+        if (c.refused) {
+            EXPECT_EQ(updated.error(), too_small) << c.amount;
+        }
+    }
+    EXPECT_EQ(app.scalar("SELECT group_concat(amount) FROM recurring_rules"), "0.01,0.416,0.01");
 }
 
 // The listing says which stored rules processing leaves alone, and why.

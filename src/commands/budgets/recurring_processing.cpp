@@ -1,12 +1,20 @@
 // Processing due recurring rules: every occurrence of every active rule due up to and including today is
 // posted as a confirmed transaction through the posting module, and the rule's next due date moves on.
-// Each occurrence is committed in a database transaction of its own, so a failure stops the run with
-// the occurrences before it kept, and the next run starts again at the one that failed.
 //
-// The connection is held for one occurrence at a time, never for the whole run: a rule months behind
-// posts hundreds of occurrences, and every other command waits at most for one of them. Because rules may
-// be edited, paused or deleted between two occurrences, each occurrence reads its rule again under the
-// lock and posts what the row says then.
+// A run posts at most kMaxOccurrencesAtOnce occurrences in all. Rules are taken oldest first, each whole
+// or not at all; one that does not fit in what is left stays due for a later run (rules_beyond_bound names
+// the same rules to the listing).
+//
+// Occurrences are posted in batches of at most kOccurrencesPerWrite, each in one write transaction with the
+// connection held, and the connection is given back between batches, so other commands wait for one batch,
+// never for the run. A failure rolls its batch back and ends the run with its text; batches committed
+// before it stay, and the next run starts again where they ended.
+//
+// Each batch reads its rule inside its own write transaction and moves the rule on from the very date it
+// read: another program on the same file processing at the same moment either finds the rule moved on
+// already or waits for the batch to end, so every occurrence is posted once. Rules may be edited, paused or
+// deleted between two batches; each batch posts what the row says then, and a rule whose schedule changed
+// is counted again against what is left of the run's bound.
 #include <string>
 #include <vector>
 
@@ -36,9 +44,10 @@ struct RuleRow {
     RuleSchedule schedule;
 };
 
-// The ids of the rules due when the run begins, in the table's order.
+// The ids of the rules due when the run begins, oldest first.
 Result<std::vector<std::int64_t>> due_rule_ids(Db& db, const std::string& today) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id FROM recurring_rules WHERE is_active = 1 AND next_due_date <= ?1"));
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id FROM recurring_rules WHERE is_active = 1 AND next_due_date <= ?1"
+                                     " ORDER BY next_due_date, id"));
     stmt.bind_all(today);
     std::vector<std::int64_t> out;
     while (true) {
@@ -75,9 +84,10 @@ std::string currency_or_inr(Db& db, std::int64_t account_id) {
     return currency ? *currency : "INR";
 }
 
-// The occurrence's row. The posting module rounds the amount to cents; the base amount and a transfer's
-// converted amount are worked out from that rounded amount, as for any other transaction.
-Posting occurrence_posting(Db& db, const RuleRow& rule, const std::string& date) {
+// The occurrences' row, dated by the caller. The posting module rounds the amount to cents; the base
+// amount and a transfer's converted amount are worked out from that rounded amount, as for any other
+// transaction.
+Posting occurrence_posting(Db& db, const RuleRow& rule) {
     const std::string source = currency_or_inr(db, rule.account_id);
     const double rate = get_exchange_rate(db, source, read_base_currency(db));
     const double amount = round2(rule.amount);
@@ -91,7 +101,6 @@ Posting occurrence_posting(Db& db, const RuleRow& rule, const std::string& date)
     row.base_amount = round2(rate * amount);
     row.exchange_rate_used = rate;
     row.payment_type = rule.payment_type;
-    row.txn_date = date;
     row.note = rule.note;
     row.is_confirmed = true;
     row.recurring_rule_id = rule.id;
@@ -102,50 +111,70 @@ Posting occurrence_posting(Db& db, const RuleRow& rule, const std::string& date)
     return posting;
 }
 
-// One occurrence, whole or not at all; the error is the database's own text.
-Status post_occurrence(Db& db, const RuleRow& rule, Date due, Date next) {
-    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    const std::string date = clock::format_date(due);
-    PostingFailure failure;
-    if (!post_transaction(db, occurrence_posting(db, rule, date), nullptr, failure)) return failure.cause;
-    TAV_TRY(db.run("UPDATE recurring_rules SET next_due_date = ?1 WHERE id = ?2", clock::format_date(next), rule.id));
-    return txn.commit();
+// A transfer whose destination would receive nothing at today's rate (the rate moved since the rule was
+// made) would lose its whole amount at every occurrence: it is left due, like a transfer with no other
+// account.
+bool reaches_destination(const RuleRow& rule, const Posting& posting) {
+    return rule.type != "transfer" || round2(posting.transfer_in_amount) != 0;
 }
 
-// The schedule a rule's backlog was counted for, as its row should read after the occurrence just
-// posted. A row that reads otherwise was edited in between, and its backlog is counted again.
+// The schedule a rule's backlog was counted for, as its row should read when the next batch begins. A row
+// that reads otherwise was changed in between (by an edit or by another program), and is counted again.
 struct CountedSchedule {
     std::string next_due_date;
     RuleSchedule schedule;
 };
 
-enum class Occurrence {
-    None,        // nothing posted: the rule is no longer due, or cannot be posted
-    Posted,      // one posted; more may be due
-    PostedLast,  // one posted on the last supported date, from which no step moves on
+struct Batch {
+    std::int64_t posted = 0;
+    bool rule_done = true;  // nothing more of this rule in this run
 };
 
-// Posts the rule's next due occurrence. A rule that cannot be posted (its date is no date, a transfer
-// without another account, more occurrences due than kMaxOccurrencesAtOnce) is left as it is, still due.
-Result<Occurrence> post_next_due(Db& db, std::int64_t id, const std::string& today_text, Date today,
-                                 std::optional<CountedSchedule>& counted) {
+// Posts the next batch of the rule's due occurrences, whole or not at all, if the rule is still due and
+// its occurrences fit in `left`. A rule that cannot be posted (its date is no date, a transfer without
+// another account, more occurrences due than are left) stays as it is, still due.
+Result<Batch> post_next_batch(Db& db, std::int64_t id, const std::string& today_text, Date today, std::int64_t left,
+                              std::optional<CountedSchedule>& counted) {
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_ASSIGN(std::optional<RuleRow> rule, rule_if_due(db, id, today_text));
-    if (!rule) return Occurrence::None;
+    if (!rule) return Batch{};
     const auto due = clock::parse_date(rule->next_due_date);
-    if (!due || !moves_money(rule->type, rule->account_id, rule->transfer_to_account_id)) return Occurrence::None;
+    if (!due || !moves_money(rule->type, rule->account_id, rule->transfer_to_account_id)) return Batch{};
     if (!counted || counted->next_due_date != rule->next_due_date || counted->schedule != rule->schedule) {
-        if (too_far_behind(rule->schedule, *due, today)) return Occurrence::None;
+        if (occurrences_due(rule->schedule, *due, today, left + 1) > left) return Batch{};
     }
-    const Date next = next_occurrence(rule->schedule, *due);
-    TAV_TRY(post_occurrence(db, *rule, *due, next));
-    if (next <= *due) return Occurrence::PostedLast;
-    counted = CountedSchedule{clock::format_date(next), rule->schedule};
-    return Occurrence::Posted;
+    Posting posting = occurrence_posting(db, *rule);
+    if (!reaches_destination(*rule, posting)) return Batch{};
+
+    BalanceRebuild rebuild;
+    Batch batch;
+    Date date = *due;
+    bool last_date = false;  // the last supported date, from which no step moves on
+    while (date <= today && batch.posted < kOccurrencesPerWrite) {
+        posting.row.txn_date = clock::format_date(date);
+        PostingFailure failure;
+        if (!post_transaction(db, posting, &rebuild, failure)) return failure.cause;
+        ++batch.posted;
+        const Date next = next_occurrence(rule->schedule, date);
+        if (next <= date) {
+            last_date = true;
+            break;
+        }
+        date = next;
+    }
+    TAV_TRY(rebuild.run(db));
+    const std::string next_due = clock::format_date(date);
+    TAV_TRY(db.run("UPDATE recurring_rules SET next_due_date = ?1 WHERE id = ?2 AND next_due_date = ?3", next_due,
+                   rule->id, rule->next_due_date));
+    if (db.changes() != 1) return Batch{};  // moved on meanwhile: the batch is rolled back
+    TAV_TRY(txn.commit());
+    batch.rule_done = last_date || date > today;
+    counted = CountedSchedule{next_due, rule->schedule};
+    return batch;
 }
 
-// The connection is taken for each occurrence and given back after it, so commands that arrive meanwhile
-// are answered between two occurrences. A failure ends the run with its text; what was committed before
-// it stays.
+// The connection is taken for each batch and given back after it, so commands that arrive meanwhile are
+// answered between two batches. A failure ends the run with its text; what was committed before it stays.
 Result<std::int64_t> process_recurring_rules(AppState& state) {
     const std::string today_text = clock::today();
     const Date today = *clock::parse_date(today_text);
@@ -157,12 +186,11 @@ Result<std::int64_t> process_recurring_rules(AppState& state) {
     std::int64_t posted = 0;
     for (std::int64_t id : ids) {
         std::optional<CountedSchedule> counted;
-        while (true) {
+        while (posted < kMaxOccurrencesAtOnce) {
             auto db = state.conn();
-            TAV_ASSIGN(Occurrence step, post_next_due(*db, id, today_text, today, counted));
-            if (step == Occurrence::None) break;
-            ++posted;
-            if (step == Occurrence::PostedLast) break;
+            TAV_ASSIGN(Batch batch, post_next_batch(*db, id, today_text, today, kMaxOccurrencesAtOnce - posted, counted));
+            posted += batch.posted;
+            if (batch.rule_done) break;
         }
     }
     return posted;

@@ -1,9 +1,12 @@
 // Recurring rules: a transaction that repeats on a schedule, kept with the date of its next occurrence
 // and the day of the month it was made for. These commands never post anything; processing does
 // (recurring_processing.cpp). The listing names, for each rule, why processing would leave it alone.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "commands/accounts/transaction_rows.h"
+#include "commands/core/currency_conversion.h"
 #include "models/recurring_rule.h"
 #include "commands/budgets/recurring_schedule.h"
 #include "commands/budgets/register.h"
@@ -26,16 +29,60 @@ constexpr const char* kSelectRules =
 
 Date local_today() { return *clock::parse_date(clock::today()); }
 
-// The same checks processing makes before it posts a rule (whether it is paused or not: a paused rule
-// would meet them when it is resumed).
-std::optional<std::string> processing_issue(const RecurringRule& r, const RuleSchedule& schedule, Date today) {
+// Every stored rule as the backlog bound counts it, in no set order. Processing counts the rows whatever
+// their account, so these are read without the listing's join; a row that cannot be read as a rule is
+// left alone by processing and counts for nothing here.
+Result<std::vector<RuleBacklog>> read_backlogs(Db& db) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, type, account_id, transfer_to_account_id, frequency, next_due_date,"
+                                     " is_active, anchor_day FROM recurring_rules"));
+    std::vector<RuleBacklog> out;
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        RuleBacklog b;
+        std::string type;
+        std::int64_t account_id = 0;
+        std::int64_t is_active = 0;
+        std::optional<std::int64_t> transfer_to, anchor;
+        RowReader in(stmt);
+        in.int64(0, b.id).text(1, type).int64(2, account_id).opt_int64(3, transfer_to).text(4, b.schedule.frequency);
+        in.text(5, b.next_due_date).int64(6, is_active).opt_int64(7, anchor);
+        if (!in.status()) continue;
+        b.schedule.anchor = clamped_anchor(anchor);
+        b.posts = is_active != 0 && moves_money(type, account_id, transfer_to);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+// What the listing needs to name the rules that processing would leave due for want of room.
+struct BacklogView {
+    std::vector<std::int64_t> beyond;  // active rules skipped today
+    std::int64_t active_total = 0;     // occurrences due from every active rule, capped past the bound
+};
+
+Result<BacklogView> backlog_view(Db& db, Date today) {
+    TAV_ASSIGN(std::vector<RuleBacklog> rules, read_backlogs(db));
+    return BacklogView{rules_beyond_bound(rules, today), total_occurrences_due(rules, today)};
+}
+
+// The same checks processing makes before it posts a rule. A paused rule is named too far behind when
+// resuming it now would be refused.
+std::optional<std::string> processing_issue(const RecurringRule& r, const RuleSchedule& schedule, Date today,
+                                            const BacklogView& backlog) {
     if (!moves_money(r.type, r.account_id, r.transfer_to_account_id)) return kRuleNeedsDestination;
-    const auto due = clock::parse_date(r.next_due_date);
-    if (due && too_far_behind(schedule, *due, today)) return kRuleTooFarBehind;
+    if (r.is_active != 0) {
+        const auto& beyond = backlog.beyond;
+        if (std::find(beyond.begin(), beyond.end(), r.id) != beyond.end()) return kRuleTooFarBehind;
+        return std::nullopt;
+    }
+    const RuleBacklog own{r.id, r.next_due_date, schedule, true};
+    if (exceeds_backlog_bound(backlog.active_total, 0, occurrences_due(own, today, kMaxOccurrencesAtOnce + 1)))
+        return kRuleTooFarBehind;
     return std::nullopt;
 }
 
-Status read_rule(const Stmt& stmt, Date today, RecurringRule& r) {
+Status read_rule(const Stmt& stmt, Date today, const BacklogView& backlog, RecurringRule& r) {
     RuleSchedule schedule;
     std::optional<std::int64_t> anchor;
     RowReader in(stmt);
@@ -47,44 +94,53 @@ Status read_rule(const Stmt& stmt, Date today, RecurringRule& r) {
     TAV_TRY(in.status());
     schedule.frequency = r.frequency;
     schedule.anchor = clamped_anchor(anchor);
-    r.processing_issue = processing_issue(r, schedule, today);
+    r.processing_issue = processing_issue(r, schedule, today, backlog);
     return {};
 }
 
 Result<std::vector<RecurringRule>> get_recurring_rules(Db& db) {
     const Date today = local_today();
+    TAV_ASSIGN(const BacklogView backlog, backlog_view(db, today));
     TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kSelectRules) + " ORDER BY r.next_due_date ASC"));
     std::vector<RecurringRule> out;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
         RecurringRule r;
-        TAV_TRY(read_rule(stmt, today, r));
+        TAV_TRY(read_rule(stmt, today, backlog, r));
         out.push_back(std::move(r));
     }
     return out;
 }
 
 Result<RecurringRule> read_rule_by_id(Db& db, std::int64_t id) {
+    const Date today = local_today();
+    TAV_ASSIGN(const BacklogView backlog, backlog_view(db, today));
     TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kSelectRules) + " WHERE r.id = ?1"));
     stmt.bind_all(id);
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
     RecurringRule r;
-    TAV_TRY(read_rule(stmt, local_today(), r));
+    TAV_TRY(read_rule(stmt, today, backlog, r));
     return r;
 }
 
 bool is_frequency(const std::string& f) { return f == "daily" || f == "weekly" || f == "monthly" || f == "yearly"; }
 
 // A transfer must move money between two accounts: one without a destination, or into its own account,
-// would post transfers that move nothing.
+// would post transfers that move nothing, and one whose destination leg rounds to nothing at the current
+// rate would lose its whole amount at every occurrence. Accounts that do not exist are left to the
+// foreign keys.
 template <class Payload>
-Status checked_transfer(const Payload& p) {
+Status checked_transfer(Db& db, const Payload& p) {
     if (p.type != "transfer") return {};
     if (!p.transfer_to_account_id) return Error{"Destination account is required for a transfer"};
     if (*p.transfer_to_account_id == p.account_id)
         return Error{"Source and destination accounts cannot be the same"};
+    auto source = read_account_currency(db, p.account_id);
+    auto destination = read_account_currency(db, *p.transfer_to_account_id);
+    if (source && destination && round2(get_exchange_rate(db, *source, *destination) * round2(p.amount)) == 0)
+        return Error{"Transfer amount is too small to reach the destination account"};
     return {};
 }
 
@@ -115,23 +171,34 @@ Result<std::string> checked_rule(const Payload& p) {
     return name;
 }
 
-// A rule that would post more occurrences at once than processing takes is refused, by the same count.
-// A paused rule posts nothing until it is resumed, and resuming it is checked then.
+// A rule that would take the occurrences due at once past what processing posts in a run is refused, by
+// the same count. `id` is the rule being changed (none for a new one); a paused rule posts nothing until
+// it is resumed, and resuming it is checked then.
 template <class Payload>
-Status checked_backlog(const Payload& p, const RuleColumns& c, bool active) {
-    const auto due = clock::parse_date(p.next_due_date);
-    if (!active || !due || !is_frequency(p.frequency)) return {};
-    const RuleSchedule schedule{p.frequency, clamped_anchor(c.anchor_day)};
-    if (too_far_behind(schedule, *due, local_today())) return Error{kTooFarBehindText};
+Status checked_backlog(Db& db, std::optional<std::int64_t> id, const Payload& p, const RuleColumns& c, bool active) {
+    TAV_ASSIGN(const std::vector<RuleBacklog> rules, read_backlogs(db));
+    const Date today = local_today();
+    constexpr std::int64_t cap = kMaxOccurrencesAtOnce + 1;
+    std::int64_t before = 0;
+    for (const RuleBacklog& r : rules)
+        if (r.id == id) before = occurrences_due(r, today, cap);
+    const RuleBacklog after{0, p.next_due_date, RuleSchedule{p.frequency, clamped_anchor(c.anchor_day)},
+                            active && is_frequency(p.frequency) &&
+                                moves_money(p.type, p.account_id, c.transfer_to_account_id)};
+    if (exceeds_backlog_bound(total_occurrences_due(rules, today, id), before, occurrences_due(after, today, cap)))
+        return Error{kTooFarBehindText};
     return {};
 }
 
+// The check of the total and the write are one transaction, so another program's rule cannot slip in
+// between.
 Result<RecurringRule> create_recurring_rule(Db& db, const CreateRecurringRulePayload& p) {
     TAV_ASSIGN(std::string name, checked_rule(p));
     if (!is_frequency(p.frequency)) return Error{"Invalid frequency: " + p.frequency};
-    TAV_TRY(checked_transfer(p));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
+    TAV_TRY(checked_transfer(db, p));
     const RuleColumns c = columns_of(p);
-    TAV_TRY(checked_backlog(p, c, true));
+    TAV_TRY(checked_backlog(db, std::nullopt, p, c, true));
     if (auto s = db.run("INSERT INTO recurring_rules (name, account_id, type, category_id, transfer_to_account_id,"
                         " amount, payment_type, frequency, next_due_date, is_active, note, anchor_day)"
                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, ?10, ?11)",
@@ -139,15 +206,18 @@ Result<RecurringRule> create_recurring_rule(Db& db, const CreateRecurringRulePay
                         p.frequency, p.next_due_date, p.note, c.anchor_day);
         !s)
         return with_lead("Failed to create recurring rule: ", s.error());
-    return read_rule_by_id(db, db.last_insert_rowid());
+    TAV_ASSIGN(RecurringRule created, read_rule_by_id(db, db.last_insert_rowid()));
+    TAV_TRY(txn.commit());
+    return created;
 }
 
 // The frequency is left to the table's check; an id that names no rule fails at the read-back.
 Result<RecurringRule> update_recurring_rule(Db& db, std::int64_t id, const UpdateRecurringRulePayload& p) {
     TAV_ASSIGN(std::string name, checked_rule(p));
-    TAV_TRY(checked_transfer(p));
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
+    TAV_TRY(checked_transfer(db, p));
     const RuleColumns c = columns_of(p);
-    TAV_TRY(checked_backlog(p, c, p.is_active));
+    TAV_TRY(checked_backlog(db, id, p, c, p.is_active));
     if (auto s = db.run("UPDATE recurring_rules SET name = ?1, account_id = ?2, type = ?3, category_id = ?4,"
                         " transfer_to_account_id = ?5, amount = ?6, payment_type = ?7, frequency = ?8,"
                         " next_due_date = ?9, is_active = ?10, note = ?11, anchor_day = ?12 WHERE id = ?13",
@@ -155,7 +225,9 @@ Result<RecurringRule> update_recurring_rule(Db& db, std::int64_t id, const Updat
                         p.frequency, p.next_due_date, p.is_active, p.note, c.anchor_day, id);
         !s)
         return with_lead("Failed to update recurring rule: ", s.error());
-    return read_rule_by_id(db, id);
+    TAV_ASSIGN(RecurringRule updated, read_rule_by_id(db, id));
+    TAV_TRY(txn.commit());
+    return updated;
 }
 
 // A rule that posted transactions is still referred to by them: the foreign key refuses the delete.

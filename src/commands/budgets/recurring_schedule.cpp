@@ -1,5 +1,10 @@
 #include "commands/budgets/recurring_schedule.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include "lib/clock.h"
+
 namespace tavrine {
 
 namespace {
@@ -39,8 +44,40 @@ std::int64_t occurrences_due(const RuleSchedule& schedule, Date due, Date today,
     return count;
 }
 
-bool too_far_behind(const RuleSchedule& schedule, Date due, Date today) {
-    return occurrences_due(schedule, due, today, kMaxOccurrencesAtOnce + 1) > kMaxOccurrencesAtOnce;
+std::int64_t occurrences_due(const RuleBacklog& rule, Date today, std::int64_t stop_at) {
+    if (!rule.posts || stop_at <= 0) return 0;
+    const auto due = clock::parse_date(rule.next_due_date);
+    return due ? occurrences_due(rule.schedule, *due, today, stop_at) : 0;
+}
+
+std::int64_t total_occurrences_due(const std::vector<RuleBacklog>& rules, Date today,
+                                   std::optional<std::int64_t> except) {
+    constexpr std::int64_t cap = kMaxOccurrencesAtOnce + 1;
+    std::int64_t total = 0;
+    for (const RuleBacklog& rule : rules) {
+        if (rule.id == except) continue;
+        total += occurrences_due(rule, today, cap - total);
+        if (total >= cap) break;
+    }
+    return total;
+}
+
+bool exceeds_backlog_bound(std::int64_t others, std::int64_t before, std::int64_t after) {
+    return after > kMaxOccurrencesAtOnce || (after > before && others + after > kMaxOccurrencesAtOnce);
+}
+
+std::vector<std::int64_t> rules_beyond_bound(std::vector<RuleBacklog> rules, Date today) {
+    std::sort(rules.begin(), rules.end(), [](const RuleBacklog& a, const RuleBacklog& b) {
+        return std::tie(a.next_due_date, a.id) < std::tie(b.next_due_date, b.id);
+    });
+    std::int64_t left = kMaxOccurrencesAtOnce;
+    std::vector<std::int64_t> beyond;
+    for (const RuleBacklog& rule : rules) {
+        const std::int64_t due = occurrences_due(rule, today, left + 1);
+        if (due > left) beyond.push_back(rule.id);
+        else left -= due;
+    }
+    return beyond;
 }
 
 bool moves_money(const std::string& type, std::int64_t account_id, std::optional<std::int64_t> transfer_to_account_id) {
