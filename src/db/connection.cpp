@@ -84,12 +84,14 @@ std::string quoted_path(const std::string& path) {
     return out;
 }
 
+// busy_timeout comes first: journal_mode = WAL takes a lock, and a second program starting at the same
+// moment must wait for it rather than fail with "database is locked".
 Status apply_connection_pragmas(Db& db) {
     return db.exec(
+        "PRAGMA busy_timeout = 5000;"
         "PRAGMA foreign_keys = ON;"
         "PRAGMA journal_mode = WAL;"
         "PRAGMA synchronous = NORMAL;"
-        "PRAGMA busy_timeout = 5000;"
         "PRAGMA cache_size = -20000;"
         "PRAGMA temp_store = MEMORY;");
 }
@@ -97,6 +99,12 @@ Status apply_connection_pragmas(Db& db) {
 Result<std::unique_ptr<Db>> init_database(const std::string& path) {
     auto db = Db::open(path);
     if (!db) return Error{"Failed to open SQLite database at " + quoted_path(path) + ": " + db.error()};
+    // A newer program's file is refused before anything is written to it, the journal mode included.
+    // A version that cannot be read here is left for the steps below to report.
+    if (auto s = (*db)->exec("PRAGMA busy_timeout = 5000;"); !s)
+        return Error{"Failed to configure SQLite pragmas: " + s.error()};
+    if (auto version = recorded_schema_version(**db); version && *version > kSchemaVersion)
+        return Error{kNewerDatabase};
     if (auto s = apply_connection_pragmas(**db); !s) return Error{"Failed to configure SQLite pragmas: " + s.error()};
     TAV_TRY(run_migrations(**db));
     return std::move(db).value();
