@@ -9,6 +9,7 @@
 #include "app/dispatcher.h"
 #include "app/startup.h"
 #include "db/connection.h"
+#include "db/migrations.h"
 #include "db/db_fixtures.h"
 #include "support/test_app.h"
 
@@ -162,8 +163,8 @@ TEST(Connection, TwoProgramsOpeningANewFileAtOnceBothStart) {
         opened[1] = init_database(path);
         first.join();
         for (auto& db : opened) ASSERT_TRUE(db.ok()) << db.error();
-        EXPECT_EQ(rows(**opened[0], "SELECT group_concat(version) FROM (SELECT version FROM schema_migrations ORDER BY version)"),
-                  "1,2,3,4,5,6,7,8");
+        EXPECT_EQ(rows(**opened[0], "SELECT count(*) || ' ' || max(version) FROM schema_migrations"),
+                  std::to_string(kSchemaVersion) + " " + std::to_string(kSchemaVersion));
         EXPECT_EQ(rows(**opened[1], "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM tags) || ' ' || "
                                     "(SELECT count(*) FROM exchange_rates) || ' ' || (SELECT count(*) FROM payment_methods)"),
                   "13 5 10 4");

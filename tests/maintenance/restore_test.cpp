@@ -17,6 +17,7 @@
 #include "commands/maintenance/restore.h"
 #include "core/frozen_clock.h"
 #include "db/database.h"
+#include "db/migrations.h"
 #include "db/db_fixtures.h"
 #include "support/test_app.h"
 
@@ -155,7 +156,7 @@ TEST(Restore, AGoodBackupReplacesTheDataAndTheSafetyCopyBringsItBack) {
 }
 
 TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
-    for (int version = 1; version < 8; ++version) {
+    for (int version = 1; version < kSchemaVersion; ++version) {
         SCOPED_TRACE("backup at version " + std::to_string(version));
         FrozenClock clock(kMarchTenth);
         TestApp app;
@@ -168,7 +169,7 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
         }
         const Result<Json> restored = app.call("restore_backup", {{"backupFilePath", old.string()}});
         ASSERT_TRUE(restored.ok()) << restored.error();
-        EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), "8");
+        EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), std::to_string(kSchemaVersion));
         EXPECT_EQ(app.scalar("SELECT base_currency FROM app_settings"), "EUR");
         EXPECT_EQ(items(app), "Milk");
         EXPECT_EQ(app.ok("get_accounts", {{"includeArchived", true}}).size(), 1u);
