@@ -177,6 +177,44 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
     }
 }
 
+// An earlier release that stopped half-way through migration 3 left one of its columns on a file that
+// records version 2: the migrations finish the job, so restore takes it; the same column declared
+// otherwise is no column this program makes.
+TEST(Restore, AColumnOfAHalfAppliedMigrationIsTakenAsThatMigrationMakesIt) {
+    struct Case {
+        const char* column;
+        const char* error;  // empty: restored
+    };
+    const Case cases[] = {
+        {"notify_os INTEGER DEFAULT 1", ""},
+        {"notify_os TEXT DEFAULT 'yes'",
+         "Selected file is not a valid Tavrine database backup: the table app_settings has a column notify_os that this "
+         "program does not make"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        FrozenClock clock(kMarchTenth);
+        TestApp app;
+        add_item(app, "Bread");
+        const fs::path old = app.root() / "old.db";
+        {
+            auto db = open_at_version(old, 2);
+            exec(*db, std::string("ALTER TABLE app_settings ADD COLUMN ") + c.column + "; UPDATE app_settings SET notify_os = 0;");
+        }
+        const Result<Json> restored = app.call("restore_backup", {{"backupFilePath", old.string()}});
+        if (*c.error == '\0') {
+            ASSERT_TRUE(restored.ok()) << restored.error();
+            EXPECT_EQ(app.scalar("SELECT notify_os || ' ' || notify_advance_days FROM app_settings"), "0 1");
+            EXPECT_EQ(items(app), "");
+        } else {
+            ASSERT_FALSE(restored.ok());
+            EXPECT_EQ(restored.error(), c.error);
+            EXPECT_EQ(items(app), "Bread");
+            EXPECT_EQ(leftovers(app), std::vector<std::string>{});
+        }
+    }
+}
+
 TEST(Restore, HeaderVariantsOfSoundFilesAreRestored) {
     FrozenClock clock(kMarchTenth);
     TestApp app;

@@ -95,8 +95,11 @@ Status read_index(Db& db, const std::string& name, const std::string& table, std
 }
 
 // The whole schema of `db`, SQLite's own tables (sqlite_sequence, sqlite_stat1) left out; with
-// `names_of_interest`, the details only of the tables and indexes named there.
-Result<SchemaShape> read_shape(Db& db, const SchemaShape* names_of_interest) {
+// `names_of_interest`, the details only of the tables and indexes named in either of them.
+Result<SchemaShape> read_shape(Db& db, const SchemaShape* names_of_interest, const SchemaShape* more_names = nullptr) {
+    const auto wanted = [&](const auto SchemaShape::*list, const std::string& name) {
+        return !names_of_interest || (names_of_interest->*list).count(name) || (more_names && (more_names->*list).count(name));
+    };
     struct Object {
         std::string type, name, table, sql;
     };
@@ -120,9 +123,8 @@ Result<SchemaShape> read_shape(Db& db, const SchemaShape* names_of_interest) {
     // Details only of what the reference has too: an unknown table is refused by its name alone, and
     // its pragmas may not even read (a virtual table of a module this program lacks).
     for (const Object& o : objects) {
-        if (o.type == "table" && (!names_of_interest || names_of_interest->tables.count(o.name)))
-            TAV_TRY(read_table(db, o.name, shape.tables[o.name]));
-        if (o.type == "index" && (!names_of_interest || names_of_interest->indexes.count(o.name)))
+        if (o.type == "table" && wanted(&SchemaShape::tables, o.name)) TAV_TRY(read_table(db, o.name, shape.tables[o.name]));
+        if (o.type == "index" && wanted(&SchemaShape::indexes, o.name))
             TAV_TRY(read_index(db, o.name, o.table, shape.indexes[o.name]));
     }
     return shape;
@@ -165,7 +167,10 @@ Error not_made(const char* what, const std::vector<std::string>& names) {
     return Error{"it has the " + std::string(what) + "s " + joined(names) + " that this program does not make"};
 }
 
-Status compare_table(const std::string& name, const TableShape& want, const TableShape& have) {
+// `later` is the current schema: a column, table or index that a later migration makes, exactly as it
+// makes it, is what an earlier release that stopped half-way through that migration left behind (the
+// runner skips what exists already), so it is no reason to refuse the file.
+Status compare_table(const std::string& name, const TableShape& want, const TableShape* later, const TableShape& have) {
     if (have.kind != want.kind) return Error{"the table " + name + " is not an ordinary table of this program"};
     for (const auto& [column, description] : want.columns) {
         const auto it = have.columns.find(column);
@@ -173,11 +178,19 @@ Status compare_table(const std::string& name, const TableShape& want, const Tabl
         if (it->second != description)
             return Error{"the column " + name + "." + column + " is not declared as this program declares it"};
     }
-    if (const auto extra = keys_missing_from(have.columns, want.columns); !extra.empty())
-        return Error{"the table " + name + " has a column " + extra.front() + " that this program does not make"};
+    for (const auto& [column, description] : have.columns) {
+        if (want.columns.count(column)) continue;
+        const bool made_later = later && later->columns.count(column) && later->columns.at(column) == description;
+        if (!made_later) return Error{"the table " + name + " has a column " + column + " that this program does not make"};
+    }
     if (have.foreign_keys != want.foreign_keys)
         return Error{"the foreign keys of the table " + name + " are not those this program makes"};
     return {};
+}
+
+const TableShape* table_in(const SchemaShape& shape, const std::string& name) {
+    const auto it = shape.tables.find(name);
+    return it == shape.tables.end() ? nullptr : &it->second;
 }
 
 // Objects by their SQL text (triggers and views; this program makes none today).
@@ -190,13 +203,25 @@ Status compare_by_text(const char* what, const std::map<std::string, std::string
     return {};
 }
 
-Status compare(const SchemaShape& want, const SchemaShape& have) {
+Status compare(const SchemaShape& want, const SchemaShape& later, const SchemaShape& have) {
     TAV_TRY(compare_by_text("trigger", want.triggers, have.triggers));
     TAV_TRY(compare_by_text("view", want.views, have.views));
     if (const auto missing = keys_missing_from(want.tables, have.tables); !missing.empty()) return lacks("table", missing);
-    if (const auto extra = keys_missing_from(have.tables, want.tables); !extra.empty()) return not_made("table", extra);
-    for (const auto& [name, table] : want.tables) TAV_TRY(compare_table(name, table, have.tables.at(name)));
-    if (const auto extra = keys_missing_from(have.indexes, want.indexes); !extra.empty()) return not_made("index", extra);
+    std::vector<std::string> extra;
+    for (const auto& [name, table] : have.tables) {
+        if (want.tables.count(name)) continue;
+        const TableShape* made_later = table_in(later, name);
+        if (!made_later || !compare_table(name, *made_later, nullptr, table)) extra.push_back(name);
+    }
+    if (!extra.empty()) return not_made("table", extra);
+    for (const auto& [name, table] : want.tables) TAV_TRY(compare_table(name, table, table_in(later, name), have.tables.at(name)));
+    extra.clear();
+    for (const auto& [name, description] : have.indexes) {
+        if (want.indexes.count(name)) continue;
+        const auto made_later = later.indexes.find(name);
+        if (made_later == later.indexes.end() || made_later->second != description) extra.push_back(name);
+    }
+    if (!extra.empty()) return not_made("index", extra);
     if (const auto missing = keys_missing_from(want.indexes, have.indexes); !missing.empty()) return lacks("index", missing);
     for (const auto& [name, description] : want.indexes)
         if (have.indexes.at(name) != description) return Error{"the index " + name + " is not the one this program makes"};
@@ -240,9 +265,10 @@ const char* class_words(const std::string& type) {
 
 Status compare_with_migrated_schema(Db& db, int version) {
     TAV_ASSIGN(const SchemaShape* want, reference_for(version));
-    auto have = read_shape(db, want);
+    TAV_ASSIGN(const SchemaShape* later, reference_for(kSchemaVersion));
+    auto have = read_shape(db, want, later);
     if (!have) return Error{"its schema cannot be read (" + have.error() + ")"};
-    return compare(*want, *have);
+    return compare(*want, *later, *have);
 }
 
 Status check_column_types(Db& db) {

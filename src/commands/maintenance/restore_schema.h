@@ -11,8 +11,10 @@
 namespace tavrine {
 
 // The first difference between the schema of `db` and what migrations 1..`version` make, as the end of a
-// sentence ("it lacks the table bills"); success when there is none. The reference for each version is
-// built once, by running the migrations on an empty in-memory database.
+// sentence ("it lacks the table bills"); success when there is none. A column, table or index that a
+// later migration makes, declared exactly as it makes it, is accepted too (an earlier release that
+// stopped half-way through that migration left it; the runner then skips it). The reference for each
+// version is built once, by running the migrations on an empty in-memory database.
 Status compare_with_migrated_schema(Db& db, int version);
 
 // The first value of the wrong storage class in a column of the current schema, read with typeof(): a
