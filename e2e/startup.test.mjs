@@ -1,10 +1,12 @@
-// Start-up: a healthy start, and a start whose data folder cannot be created.
+// Start-up: a healthy start, a start whose data folder cannot be created, and one on a newer release's file.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { appTest } from "./lib/app.mjs";
+import { findByText } from "./lib/pages.mjs";
 
 const STARTUP_LINE = "[tavrine] database startup failed: ";
 
@@ -33,6 +35,25 @@ appTest(
     await assert.rejects(app.invoke("get_app_settings"), /no such table/);
   },
 );
+
+// A tavrine.db that a newer release wrote: it records a migration this program does not know.
+const newer = mkdtempSync(join(tmpdir(), "tavrine-e2e-newer-"));
+const newerDb = join(newer, "data", "com.tavrine.desktop", "tavrine.db");
+mkdirSync(dirname(newerDb), { recursive: true });
+execFileSync("sqlite3", [
+  newerDb,
+  "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT);" +
+    "INSERT INTO schema_migrations (version) VALUES (1), (2), (3), (4), (5), (6), (7), (8), (99);",
+]);
+const newerBytes = readFileSync(newerDb);
+
+appTest("a newer release's database is refused on the error screen and left as it was", { root: newer }, async (app) => {
+  const status = await app.invoke("get_startup_status");
+  assert.equal(status, "This database was made by a newer version of Tavrine");
+  await findByText(app, "h1", "Tavrine could not open your database");
+  await findByText(app, "pre", status);
+  assert.deepEqual(readFileSync(app.dbPath), newerBytes);
+});
 
 appTest("a restart keeps the data folder and the page's local storage", {}, async (app) => {
   await app.execute("localStorage.setItem('tavrine_e2e_probe', 'kept');");

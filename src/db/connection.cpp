@@ -1,8 +1,11 @@
 #include "db/connection.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "db/migrations.h"
 
@@ -84,12 +87,32 @@ std::string quoted_path(const std::string& path) {
     return out;
 }
 
+namespace {
+
+constexpr auto kBusyWait = std::chrono::milliseconds(5000);
+
+// journal_mode = WAL reads the header and then writes it. Holding its read lock, SQLite cannot wait for
+// the write lock (a connection waiting for the readers to leave would wait for it in turn), so it answers
+// "database is locked" at once instead of waiting its busy timeout. Two programs starting on a new file
+// meet exactly here; the switch is tried again for as long as the busy timeout would have waited.
+Status switch_to_wal(Db& db) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(20))) {
+        Status s = db.exec("PRAGMA journal_mode = WAL;");
+        if (s || sqlite3_errcode(db.handle()) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return s;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+}  // namespace
+
+// busy_timeout comes first: the journal mode and every later statement may meet a second program
+// starting at the same moment, and must wait for it rather than fail with "database is locked".
 Status apply_connection_pragmas(Db& db) {
+    TAV_TRY(db.exec("PRAGMA busy_timeout = 5000; PRAGMA foreign_keys = ON;"));
+    TAV_TRY(switch_to_wal(db));
     return db.exec(
-        "PRAGMA foreign_keys = ON;"
-        "PRAGMA journal_mode = WAL;"
         "PRAGMA synchronous = NORMAL;"
-        "PRAGMA busy_timeout = 5000;"
         "PRAGMA cache_size = -20000;"
         "PRAGMA temp_store = MEMORY;");
 }
@@ -97,6 +120,12 @@ Status apply_connection_pragmas(Db& db) {
 Result<std::unique_ptr<Db>> init_database(const std::string& path) {
     auto db = Db::open(path);
     if (!db) return Error{"Failed to open SQLite database at " + quoted_path(path) + ": " + db.error()};
+    // A newer program's file is refused before anything is written to it, the journal mode included.
+    // A version that cannot be read here is left for the steps below to report.
+    if (auto s = (*db)->exec("PRAGMA busy_timeout = 5000;"); !s)
+        return Error{"Failed to configure SQLite pragmas: " + s.error()};
+    if (auto version = recorded_schema_version(**db); version && *version > kSchemaVersion)
+        return Error{kNewerDatabase};
     if (auto s = apply_connection_pragmas(**db); !s) return Error{"Failed to configure SQLite pragmas: " + s.error()};
     TAV_TRY(run_migrations(**db));
     return std::move(db).value();

@@ -11,10 +11,11 @@ namespace tavrine {
 // The path of tavrine.db; creates the data directory and carries over a legacy varneloth.db.
 Result<std::string> get_db_path(const AppHandle& app);
 
-// Opens, applies the connection pragmas, migrates and writes the default rows.
+// Opens, applies the connection pragmas, migrates and writes the default rows. A file made by a newer
+// program fails with kNewerDatabase (migrations.h) and is left as it was.
 Result<std::unique_ptr<Db>> init_database(const std::string& path);
 
-// The six connection pragmas, as one batch.
+// The six connection pragmas, as one batch, busy_timeout first.
 Status apply_connection_pragmas(Db& db);
 
 // "path" with backslash escapes for quotes, backslashes and control characters.

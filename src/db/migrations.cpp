@@ -74,10 +74,19 @@ Status check_foreign_keys(Db& db) {
     return Error{"FOREIGN KEY constraint failed: a row of " + table + " refers to a missing row of " + parent};
 }
 
+Status check_applied_prefix(Db& db, int known_last);
+Status refuse_newer(Db& db);
+
 // One migration in one transaction together with its version row, so it lands whole or not at all.
+// Another program on the same file may have applied it since the list was first read: the list is read
+// again under the write lock, and a migration found recorded there is not applied twice.
 Status apply_step(Db& db, const Step& step) {
     auto tx = DbTransaction::begin(db);
     if (!tx) return with_lead(begin_lead(step.version), tx.error());
+    TAV_TRY(check_applied_prefix(db, migrations::all_steps().back().version));
+    TAV_TRY(refuse_newer(db));
+    TAV_ASSIGN(const std::int64_t applied, read_schema_version(db));
+    if (applied >= step.version) return {};  // the rollback of the unused transaction writes nothing
 
     Status text = step.mode == Mode::Batch ? db.exec(step.sql) : run_statements(db, step.sql);
     if (!text) return with_lead(execute_lead(step), text.error());
@@ -129,6 +138,41 @@ Status check_applied_prefix(Db& db, int known_last) {
     }
 }
 
+Status refuse_newer(Db& db) {
+    TAV_ASSIGN(const std::int64_t version, read_schema_version(db));
+    if (version > kSchemaVersion) return Error{kNewerDatabase};
+    return {};
+}
+
+bool has_version_table(Db& db, Status& failed) {
+    auto found = db.query_int64(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
+    if (!found) failed = with_lead("Failed to read schema version: ", found.error());
+    return found && *found > 0;
+}
+
+// Under the write lock, so that a second program creating it at the same moment waits for the first.
+Status create_version_table(Db& db) {
+    Status failed;
+    if (has_version_table(db, failed)) return {};
+    if (!failed) return failed;
+    auto tx = DbTransaction::begin(db);
+    Status s = tx ? db.exec(kCreateVersionTable) : Status(tx.take_error());
+    if (s) s = tx->commit();
+    if (!s) return with_lead("Failed to create schema_migrations table: ", s.error());
+    return {};
+}
+
+// The default rows fill only empty tables; deciding that under the write lock keeps a second program
+// from filling them again.
+Status seed_under_write_lock(Db& db) {
+    auto tx = DbTransaction::begin(db);
+    if (!tx) return with_lead("Failed to seed default rows: ", tx.error());
+    TAV_TRY(seed_defaults(db));
+    if (Status s = tx->commit(); !s) return with_lead("Failed to seed default rows: ", s.error());
+    return {};
+}
+
 }  // namespace
 
 Result<std::int64_t> read_schema_version(Db& db) {
@@ -138,13 +182,13 @@ Result<std::int64_t> read_schema_version(Db& db) {
 }
 
 Status migrate_to(Db& db, int last_version) {
-    if (Status s = db.exec(kCreateVersionTable); !s)
-        return with_lead("Failed to create schema_migrations table: ", s.error());
+    TAV_TRY(create_version_table(db));
 
     // Without a readable version the runner cannot know what the file has applied; applying recorded
     // migrations again would rerun the debt backfills over stored totals, so the open stops here.
     TAV_ASSIGN(const std::int64_t current, read_schema_version(db));
     TAV_TRY(check_applied_prefix(db, migrations::all_steps().back().version));
+    if (current > kSchemaVersion) return Error{kNewerDatabase};
 
     for (const Step& step : migrations::all_steps()) {
         if (step.version > last_version) break;
@@ -156,17 +200,18 @@ Status migrate_to(Db& db, int last_version) {
 
 Status run_migrations(Db& db) {
     TAV_TRY(migrate_to(db, kSchemaVersion));
-    return seed_defaults(db);
+    return seed_under_write_lock(db);
 }
 
-Result<MigrationOutcome> run_migrations_unless_newer(Db& db) {
-    // A file that records any version already has the table, so this changes nothing there.
-    if (Status s = db.exec(kCreateVersionTable); !s)
-        return with_lead("Failed to create schema_migrations table: ", s.error());
-    TAV_ASSIGN(const std::int64_t current, read_schema_version(db));
-    if (current > kSchemaVersion) return MigrationOutcome::NewerThanProgram;
-    TAV_TRY(run_migrations(db));
-    return MigrationOutcome::UpToDate;
+Result<std::int64_t> recorded_schema_version(Db& db) {
+    Status failed;
+    if (!has_version_table(db, failed)) {
+        if (!failed) return failed.take_error();
+        return std::int64_t{0};
+    }
+    TAV_ASSIGN(const std::int64_t version, read_schema_version(db));
+    TAV_TRY(check_applied_prefix(db, migrations::all_steps().back().version));
+    return version;
 }
 
 }  // namespace tavrine

@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <latch>
+#include <thread>
 
+#include "app/commands.h"
+#include "app/dispatcher.h"
+#include "app/startup.h"
 #include "db/connection.h"
+#include "db/migrations.h"
 #include "db/db_fixtures.h"
 #include "support/test_app.h"
 
@@ -110,6 +116,58 @@ TEST(Connection, FilesThatCannotBeOpenedAreReportedAndLeftAlone) {
         EXPECT_EQ(db.error(), c.error(*path));
         EXPECT_TRUE(fs::is_regular_file(kept));
         EXPECT_EQ(read_text(kept), before);
+    }
+}
+
+// The start-up refuses a newer program's file with its reason on the error screen, and writes nothing.
+TEST(Connection, TheStartUpRefusesANewerProgramsFile) {
+    TempDir dir;
+    FakeAppHandle app(dir.path());
+    fs::create_directories(data_dir(dir));
+    const fs::path file = data_dir(dir) / "tavrine.db";
+    {
+        auto made = init_database(file.string());
+        ASSERT_TRUE(made.ok()) << made.error();
+        exec(**made, "INSERT INTO schema_migrations (version) VALUES (99); DELETE FROM tags;");
+    }
+    const std::string before = read_text(file);
+    std::FILE* err = std::tmpfile();
+    auto state = open_app_state(app, err);
+    std::fclose(err);
+    ASSERT_TRUE(state.ok()) << state.error();
+    CommandTable table;
+    register_all_commands(table);
+    Dispatcher dispatcher(table);
+    dispatcher.set_context(CommandContext{state->get(), &app});
+    const auto status = dispatcher.call("get_startup_status", Json::object());
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_EQ(status.value(), "\"This database was made by a newer version of Tavrine\"");
+    state->reset();
+    EXPECT_EQ(read_text(file), before);
+}
+
+// Two programs starting at the same moment on a new data folder: both open the file, and it gets each
+// migration and the default rows once.
+TEST(Connection, TwoProgramsOpeningANewFileAtOnceBothStart) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const std::string path = (dir.path() / "tavrine.db").string();
+        std::latch start(2);
+        Result<std::unique_ptr<Db>> opened[2] = {Error{"not run"}, Error{"not run"}};
+        std::thread first([&] {
+            start.arrive_and_wait();
+            opened[0] = init_database(path);
+        });
+        start.arrive_and_wait();
+        opened[1] = init_database(path);
+        first.join();
+        for (auto& db : opened) ASSERT_TRUE(db.ok()) << db.error();
+        EXPECT_EQ(rows(**opened[0], "SELECT count(*) || ' ' || max(version) FROM schema_migrations"),
+                  std::to_string(kSchemaVersion) + " " + std::to_string(kSchemaVersion));
+        EXPECT_EQ(rows(**opened[1], "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM tags) || ' ' || "
+                                    "(SELECT count(*) FROM exchange_rates) || ' ' || (SELECT count(*) FROM payment_methods)"),
+                  "13 5 10 4");
     }
 }
 

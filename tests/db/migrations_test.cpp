@@ -1,6 +1,11 @@
 // Upgrades of files that older releases left behind, and what the runner leaves when it stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "db/connection.h"
 #include "db/db_fixtures.h"
 #include "db/migrations.h"
@@ -10,6 +15,18 @@ namespace tavrine::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 constexpr const char* kVersions = "SELECT group_concat(version) FROM (SELECT version FROM schema_migrations ORDER BY version)";
 
@@ -185,27 +202,30 @@ TEST(Migrations, RebuildLiftsTheOldPaymentTypeCheckAndKeepsLinks) {
     EXPECT_EQ(rows(db, "SELECT transaction_id FROM transaction_tags"), "3");
 }
 
-// No migration touches a file that a later release wrote; only the default rows are checked.
-TEST(Migrations, HigherVersionIsOpenedWithoutMigrating) {
-    TempDir dir;
-    const fs::path path = dir.path() / "tavrine.db";
-    {
-        auto made = init_database(path.string());
-        ASSERT_TRUE(made.ok()) << made.error();
-        exec(**made,
-             "INSERT INTO schema_migrations (version) VALUES (9);"
-             "DROP INDEX idx_networth_date;"
-             "INSERT INTO debts (name, principal, current_balance) VALUES ('Car', 1000, 400);"
-             "INSERT INTO accounts (id, name, type) VALUES (1, 'Wallet', 'cash');"
-             "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date) "
-             "VALUES ('Rent', 1, 'expense', 5, 'monthly', '2025-01-31');");
+// A file that a later release wrote is refused before anything is written to it: no migration, no
+// default row, not even the journal mode, whichever journal it was left in.
+TEST(Migrations, AFileOfANewerProgramIsRefusedAndLeftAsItWas) {
+    for (const char* journal : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journal);
+        TempDir dir;
+        const fs::path path = dir.path() / "tavrine.db";
+        {
+            auto made = init_database(path.string());
+            ASSERT_TRUE(made.ok()) << made.error();
+            exec(**made, "INSERT INTO schema_migrations (version) VALUES (99);"
+                         "DELETE FROM categories; DELETE FROM tags;"
+                         "INSERT INTO debts (name, principal, current_balance) VALUES ('Car', 1000, 400);");
+            exec(**made, std::string("PRAGMA journal_mode = ") + journal);
+        }
+        const std::string before = read_bytes(path);
+        const auto names_before = names_in(dir.path());
+
+        auto db = init_database(path.string());
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error(), "This database was made by a newer version of Tavrine");
+        EXPECT_EQ(read_bytes(path), before);
+        EXPECT_EQ(names_in(dir.path()), names_before);
     }
-    auto db = init_database(path.string());
-    ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9");
-    EXPECT_EQ(rows(**db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_networth_date'"), "0");
-    EXPECT_EQ(rows(**db, "SELECT total_borrowed, total_paid FROM debts"), "0.0|0.0");
-    EXPECT_EQ(rows(**db, "SELECT anchor_day FROM recurring_rules"), "NULL");
 }
 
 // Reopening a current file runs no migration (a dropped index stays dropped, backfills stay put) and

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/commands.h"
@@ -16,6 +17,7 @@
 #include "commands/maintenance/restore.h"
 #include "core/frozen_clock.h"
 #include "db/database.h"
+#include "db/migrations.h"
 #include "db/db_fixtures.h"
 #include "support/test_app.h"
 
@@ -101,6 +103,15 @@ std::vector<std::string> staged_files(TestApp& app) {
     return staged;
 }
 
+// Anything a restore left in the data folder or the backups folder beside the live files.
+std::vector<std::string> leftovers(TestApp& app) {
+    std::vector<std::string> left;
+    for (const auto& name : names_in(fs::path(app.db_path()).parent_path()))
+        if (std::find(kLiveFolder.begin(), kLiveFolder.end(), name) == kLiveFolder.end()) left.push_back(name);
+    for (const auto& name : names_in(backups_dir(app))) left.push_back("backups/" + name);
+    return left;
+}
+
 // The command as the page sends it: the argument object as text, read by the dispatcher's JSON reader.
 Result<std::string> dispatch_text(TestApp& app, const std::string& command, const std::string& args_text) {
     CommandTable table;
@@ -145,17 +156,63 @@ TEST(Restore, AGoodBackupReplacesTheDataAndTheSafetyCopyBringsItBack) {
 }
 
 TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
-    FrozenClock clock(kMarchTenth);
-    TestApp app;
-    const fs::path old = app.root() / "old.db";
-    {
-        auto db = open_at_version(old, 1);
-        exec(*db, "UPDATE app_settings SET base_currency = 'EUR'");
+    for (int version = 1; version < kSchemaVersion; ++version) {
+        SCOPED_TRACE("backup at version " + std::to_string(version));
+        FrozenClock clock(kMarchTenth);
+        TestApp app;
+        const fs::path old = app.root() / "old.db";
+        {
+            auto db = open_at_version(old, version);
+            exec(*db, "UPDATE app_settings SET base_currency = 'EUR';"
+                      "INSERT INTO accounts (name, type, opening_balance, current_balance) VALUES ('Cash', 'cash', 5, 5);"
+                      "INSERT INTO shopping_list_items (name) VALUES ('Milk');");
+        }
+        const Result<Json> restored = app.call("restore_backup", {{"backupFilePath", old.string()}});
+        ASSERT_TRUE(restored.ok()) << restored.error();
+        EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), std::to_string(kSchemaVersion));
+        EXPECT_EQ(app.scalar("SELECT base_currency FROM app_settings"), "EUR");
+        EXPECT_EQ(items(app), "Milk");
+        EXPECT_EQ(app.ok("get_accounts", {{"includeArchived", true}}).size(), 1u);
+        app.ok("create_warranty", {{"payload", {{"item_name", "TV"}}}});
     }
-    app.ok("restore_backup", {{"backupFilePath", old.string()}});
-    EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), "8");
-    EXPECT_EQ(app.scalar("SELECT base_currency FROM app_settings"), "EUR");
-    app.ok("create_warranty", {{"payload", {{"item_name", "TV"}}}});
+}
+
+// An earlier release that stopped half-way through migration 3 left one of its columns on a file that
+// records version 2: the migrations finish the job, so restore takes it; the same column declared
+// otherwise is no column this program makes.
+TEST(Restore, AColumnOfAHalfAppliedMigrationIsTakenAsThatMigrationMakesIt) {
+    struct Case {
+        const char* column;
+        const char* error;  // empty: restored
+    };
+    const Case cases[] = {
+        {"notify_os INTEGER DEFAULT 1", ""},
+        {"notify_os TEXT DEFAULT 'yes'",
+         "Selected file is not a valid Tavrine database backup: the table app_settings has a column notify_os that this "
+         "program does not make"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        FrozenClock clock(kMarchTenth);
+        TestApp app;
+        add_item(app, "Bread");
+        const fs::path old = app.root() / "old.db";
+        {
+            auto db = open_at_version(old, 2);
+            exec(*db, std::string("ALTER TABLE app_settings ADD COLUMN ") + c.column + "; UPDATE app_settings SET notify_os = 0;");
+        }
+        const Result<Json> restored = app.call("restore_backup", {{"backupFilePath", old.string()}});
+        if (*c.error == '\0') {
+            ASSERT_TRUE(restored.ok()) << restored.error();
+            EXPECT_EQ(app.scalar("SELECT notify_os || ' ' || notify_advance_days FROM app_settings"), "0 1");
+            EXPECT_EQ(items(app), "");
+        } else {
+            ASSERT_FALSE(restored.ok());
+            EXPECT_EQ(restored.error(), c.error);
+            EXPECT_EQ(items(app), "Bread");
+            EXPECT_EQ(leftovers(app), std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(Restore, HeaderVariantsOfSoundFilesAreRestored) {
@@ -200,6 +257,61 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
         {"a newer program's", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "INSERT INTO schema_migrations (version) VALUES (999);");
          }, "This backup was made by a newer version of Tavrine"},
+        {"a trigger", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE TRIGGER t AFTER INSERT ON transactions BEGIN UPDATE accounts SET name = "
+                                      "'PWNED'; END");
+         }, "Selected file is not a valid Tavrine database backup: it has a trigger t that this program does not make"},
+        {"a view", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE VIEW v AS SELECT * FROM accounts"); },
+         "Selected file is not a valid Tavrine database backup: it has a view v that this program does not make"},
+        {"an extra index", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE INDEX idx_extra ON accounts(name)");
+         }, "Selected file is not a valid Tavrine database backup: it has an index idx_extra that this program does not make"},
+        {"an index made unique", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "DROP INDEX idx_transactions_date; CREATE UNIQUE INDEX idx_transactions_date ON "
+                                      "transactions(txn_date)");
+         }, "Selected file is not a valid Tavrine database backup: the index idx_transactions_date is not the one this "
+            "program makes"},
+        {"an index dropped", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "DROP INDEX idx_bills_due"); },
+         "Selected file is not a valid Tavrine database backup: it lacks the index idx_bills_due"},
+        {"an extra table", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE TABLE notes (x)"); },
+         "Selected file is not a valid Tavrine database backup: it has a table notes that this program does not make"},
+        {"a column dropped", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "ALTER TABLE bills DROP COLUMN recurrence");
+         }, "Selected file is not a valid Tavrine database backup: the table bills lacks the column recurrence"},
+        {"a column added", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "ALTER TABLE accounts ADD COLUMN extra TEXT NOT NULL DEFAULT ''");
+         }, "Selected file is not a valid Tavrine database backup: the table accounts has a column extra that this "
+            "program does not make"},
+        {"a column retyped", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
+                                      "'opening_balance REAL', 'opening_balance BLOB') WHERE name = 'accounts';");
+         }, "Selected file is not a valid Tavrine database backup: the column accounts.opening_balance is not declared "
+            "as this program declares it"},
+        {"a blob in a money column", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "INSERT INTO accounts (name, type, opening_balance) VALUES ('Cash', 'cash', x'0102')");
+         }, "Selected file is not a valid Tavrine database backup: the column accounts.opening_balance holds a blob where "
+            "a number is expected"},
+        {"text in a money column", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "INSERT INTO accounts (name, type) VALUES ('Cash', 'cash');"
+                                      "INSERT INTO transactions (account_id, type, amount, base_amount) "
+                                      "VALUES (last_insert_rowid(), 'expense', 'lots', 5)");
+         }, "Selected file is not a valid Tavrine database backup: the column transactions.amount holds text where a "
+            "number is expected"},
+        {"text in a time column", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "UPDATE app_settings SET pin_locked_until = 'tomorrow'");
+         }, "Selected file is not a valid Tavrine database backup: the column app_settings.pin_locked_until holds text "
+            "where an integer is expected"},
+        {"a blob in a date column", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "UPDATE shopping_list_items SET created_at = x'00'");
+         }, "Selected file is not a valid Tavrine database backup: the column shopping_list_items.created_at holds a "
+            "blob where text is expected"},
+        {"no migration recorded", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "DELETE FROM schema_migrations");
+         }, "Selected file is not a valid Tavrine database backup: it records no migration"},
+        {"a migration missing", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "DELETE FROM schema_migrations WHERE version = 4");
+         }, "Selected file is not a valid Tavrine database backup: Failed to read schema version: migration 004 is not "
+            "recorded, but later ones are"},
         {"unreadable version table", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "DROP TABLE schema_migrations; CREATE TABLE schema_migrations (v);");
          }, "Selected file is not a valid Tavrine database backup: Failed to read schema version: no such column: version"},
@@ -240,8 +352,11 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
 
         EXPECT_EQ(app.err("restore_backup", {{"backupFilePath", file.string()}}), expected) << c.name;
         EXPECT_EQ(items(app), "Milk,Bread") << c.name;
-        EXPECT_EQ(names_in(backups_dir(app)), std::vector<std::string>{}) << c.name;
-        EXPECT_EQ(staged_files(app), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(leftovers(app), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"), "0") << c.name;
+        // The live book still takes writes as before.
+        app.ok("create_account", {{"payload", {{"name", "Wallet"}, {"type", "cash"}, {"currency", "INR"}, {"opening_balance", 0}}}});
+        EXPECT_EQ(app.scalar("SELECT group_concat(name) FROM accounts"), "Wallet") << c.name;
     }
 }
 
@@ -284,20 +399,52 @@ TEST(Restore, FourGigabytesOfZerosAreRefusedBeforeAnyOfItIsCopied) {
     RecordProperty("refused_in_us", std::to_string(took.count()));
 }
 
-TEST(Restore, AFileLargerThanTheFreeSpaceIsRefusedBeforeAnyOfItIsCopied) {
+// A header whose page count gives exactly the file's size, on a sparse file: SQLite's check, run where the
+// file lies, refuses it before a byte of it is copied.
+TEST(Restore, ASparseFileWithAMatchingHeaderIsRefusedBeforeAnyOfItIsCopied) {
     TestApp app;
     add_item(app, "Milk");
-    struct statvfs room {};
-    ASSERT_EQ(::statvfs(app.root().c_str(), &room), 0);
-    const std::uint64_t available = std::uint64_t{room.f_bavail} * room.f_frsize;
-    // A sound header that claims 4 GiB more pages than there is room for, on a sparse file of that size.
-    const fs::path too_big = plain_copy(app, "too-big.db");
-    const std::uint64_t pages = (available >> 12) + (std::uint64_t{1} << 20);
-    if (pages >= 0xFFFFFFFF) GTEST_SKIP() << "more free space than a file of 4096-byte pages can claim";
-    write_at(too_big, 28, big_endian32(static_cast<std::uint32_t>(pages)));
-    fs::resize_file(too_big, pages * 4096);
-    const auto took = refused_without_copying(app, too_big, "Not enough free space to restore this backup");
-    RecordProperty("refused_in_us", std::to_string(took.count()));
+    const fs::path sparse = plain_copy(app, "sparse.db");
+    constexpr std::uint64_t kPages = (std::uint64_t{2} << 30) / 4096;
+    write_at(sparse, 28, big_endian32(static_cast<std::uint32_t>(kPages)));
+    fs::resize_file(sparse, kPages * 4096);
+    const std::uint64_t written_before = bytes_written_by_process();
+    const std::string error = app.err("restore_backup", {{"backupFilePath", sparse.string()}});
+    EXPECT_LT(bytes_written_by_process() - written_before, std::uint64_t{1} << 20);
+    EXPECT_EQ(error.rfind("Backup file is corrupted (Page ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(leftovers(app), std::vector<std::string>{});
+    EXPECT_EQ(items(app), "Milk");
+}
+
+// The free space is the restore's figure to take; the test sets it, so no test writes a large file even
+// when the check goes wrong.
+TEST(Restore, AFileLargerThanTheFreeSpaceIsRefusedBeforeAnyOfItIsCopied) {
+    FrozenClock clock(kMarchTenth);
+    for (const std::int64_t spare : {std::int64_t{-1}, std::int64_t{0}}) {
+        SCOPED_TRACE("room for the file and " + std::to_string(spare) + " bytes more");
+        TestApp app;
+        const std::string backup = backup_then_change(app, clock);
+        const std::uint64_t size = fs::file_size(backup);
+        RestoreSteps steps = RestoreSteps::real();
+        std::vector<fs::path> asked;
+        steps.free_space = [&](const fs::path& folder) -> std::optional<std::uint64_t> {
+            asked.push_back(folder);
+            return size + spare;
+        };
+        const Status s = restore_backup(app.state(), app.app(), backup, steps);
+        EXPECT_EQ(asked, std::vector<fs::path>{fs::path(app.db_path()).parent_path()});
+        if (spare < 0) {
+            ASSERT_FALSE(s.ok());
+            EXPECT_EQ(s.error(), "Not enough free space to restore this backup");
+            EXPECT_EQ(items(app), "Milk,Bread");
+            EXPECT_EQ(leftovers(app), std::vector<std::string>{"backups/" + fs::path(backup).filename().string()});
+        } else {
+            EXPECT_TRUE(s.ok()) << s.error();
+            EXPECT_EQ(items(app), "Milk");
+        }
+        clock.advance(60);
+    }
 }
 
 TEST(Restore, ASecondRestoreWhileOneRunsIsRefused) {

@@ -1,6 +1,7 @@
-// restore_backup: the chosen file is judged by its header first, then copied beside the database under
-// a name of its own, and every further check runs on that copy, which is also migrated the way the
-// program opens its own file; so exactly the file that was checked, already up to date, is put in place.
+// restore_backup: the chosen file is judged where it lies first (its header, SQLite's check, its schema
+// against what the migrations make), then copied beside the database under a name of its own; the copy
+// is migrated the way the program opens its own file and checked again, so exactly the file that was
+// checked, already up to date, is put in place.
 // Only one restore runs at a time. From the safety copy on, the connection lock is held; the live
 // connection is swapped for an empty in-memory one while the file is replaced, and the database is then
 // opened afresh, so no per-connection state of the old file survives.
@@ -54,10 +55,11 @@ private:
     bool held_;
 };
 
-// Copies the chosen file beside the database under a staged name of its own, once its header says it is
-// a whole SQLite file and the disk has room for it. The file is opened once and checked and copied on
-// that handle, so a link or a file swapped after the check cannot change what is copied.
-Result<fs::path> stage_chosen_file(const std::string& chosen, const RestorePaths& paths) {
+// Copies the chosen file beside the database under a staged name of its own, once the file, read where
+// it lies, proves to be a sound book of this program and the disk has room for it. The file is opened
+// once and checked and copied on that handle, so a link or a file swapped after the check cannot change
+// what is copied; a file written to meanwhile is refused.
+Result<fs::path> stage_chosen_file(const std::string& chosen, const RestorePaths& paths, const RestoreSteps& steps) {
     const std::string not_found = "Backup file not found at " + quoted_path(chosen);
     struct stat st {};
     if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Error{not_found};
@@ -66,9 +68,17 @@ Result<fs::path> stage_chosen_file(const std::string& chosen, const RestorePaths
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error{not_found};
     const auto size = static_cast<std::uint64_t>(st.st_size);
     TAV_TRY(check_sqlite_header(fd.get(), size));
-    TAV_TRY(check_free_space(paths.data_folder, size));
+    TAV_TRY(check_chosen_file(fd.get()));
+    if (const auto room = steps.free_space(paths.data_folder); room && *room < size)
+        return Error{"Not enough free space to restore this backup"};
     auto staged = copy_fd_to_unique_file(fd.get(), paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
     if (!staged) return Error{"Failed to stage backup file: " + staged.error()};
+    struct stat after {};
+    if (::fstat(fd.get(), &after) != 0 || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        (void)remove_file(*staged);
+        return Error{"Selected file changed while it was being restored. Restore aborted."};
+    }
     return staged;
 }
 
@@ -131,7 +141,9 @@ Status recover(AppState::Guard& guard, const RestorePaths& paths, const RestoreS
 
 }  // namespace
 
-RestoreSteps RestoreSteps::real() { return RestoreSteps{rename_over, init_database}; }
+RestoreSteps RestoreSteps::real() { return RestoreSteps{rename_over, init_database, real_free_space}; }
+
+std::optional<std::uint64_t> RestoreSteps::real_free_space(const fs::path& folder) { return available_space(folder); }
 
 Status restore_backup(AppState& state, const AppHandle& app, const std::string& backup_file_path,
                       const RestoreSteps& steps) {
@@ -146,10 +158,8 @@ Status restore_backup(AppState& state, const AppHandle& app, const std::string& 
     paths.data_folder = fs::path(paths.db).parent_path();
 
     const StagingLock staging(paths.data_folder);
-    TAV_ASSIGN(paths.staged, stage_chosen_file(chosen, paths));
-    Status checked = check_staged_copy(paths.staged);
-    if (checked) checked = bring_staged_copy_up_to_date(paths.staged);
-    if (!checked) {
+    TAV_ASSIGN(paths.staged, stage_chosen_file(chosen, paths, steps));
+    if (Status checked = bring_staged_copy_up_to_date(paths.staged); !checked) {
         discard_staged(paths.staged);
         return checked;
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Putting a backup in place of the live database while the program keeps running.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/app_state.h"
@@ -9,12 +12,16 @@
 
 namespace tavrine {
 
-// The two steps of a restore that can fail after the live connection is closed. The command uses the
-// real ones; tests pass failing ones to reach the recovery.
+// The two steps of a restore that can fail after the live connection is closed, and the free-space
+// figure it checks before copying. The command uses the real ones; tests pass failing ones to reach the
+// recovery, and a figure of their own so that no test has to fill a disk.
 struct RestoreSteps {
     std::function<Status(const std::string& staged, const std::string& db_path)> move_into_place;
     std::function<Result<std::unique_ptr<Db>>(const std::string& db_path)> open_database;
+    // The bytes free beside the database; nothing when the file system cannot say.
+    std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)> free_space = real_free_space;
     static RestoreSteps real();
+    static std::optional<std::uint64_t> real_free_space(const std::filesystem::path& folder);
 };
 
 Status restore_backup(AppState& state, const AppHandle& app, const std::string& backup_file_path,

@@ -3,14 +3,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
+#include <memory>
 
 #include "db/connection.h"
+#include "commands/maintenance/restore_schema.h"
 #include "db/migrations.h"
 #include "lib/file_descriptor.h"
 
@@ -31,56 +31,32 @@ std::uint32_t big_endian(const unsigned char* p, int bytes) {
 
 Error not_sqlite(const std::string& reason) { return Error{std::string(kNotSqliteDatabase) + ": " + reason}; }
 
-class ReadOnlyDb {
-public:
-    explicit ReadOnlyDb(const fs::path& path) {
-        rc_ = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-    }
-    ~ReadOnlyDb() { sqlite3_close_v2(db_); }
-    bool opened() const { return rc_ == SQLITE_OK; }
-    std::string error() const { return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc_); }
-    // The first column of the first row as text, or nothing when the query fails or yields no row.
-    std::optional<std::string> first_text(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        std::optional<std::string> out;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            out = text ? std::string(text) : std::string();
-        }
-        sqlite3_finalize(stmt);
-        return out;
-    }
+Error not_ours(const std::string& reason) { return Error{std::string(kNotTavrineBackup) + ": " + reason}; }
 
-private:
-    sqlite3* db_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-constexpr const char* kTableNames =
-    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
-
-Result<std::vector<std::string>> table_names(Db& db) {
-    TAV_ASSIGN(Stmt stmt, db.prepare(kTableNames));
-    std::vector<std::string> names;
-    while (true) {
-        TAV_ASSIGN(const bool row, stmt.step());
-        if (!row) return names;
-        names.push_back(stmt.text(0));
-    }
+// The check answers every complaint in one text, up to a hundred lines of them, under a line that names
+// the schema ("*** in database main ***"); the first complaint says enough.
+std::string first_complaint(std::string answer) {
+    constexpr std::string_view kSchemaLine = "*** in database main ***\n";
+    if (answer.rfind(kSchemaLine, 0) == 0) answer.erase(0, kSchemaLine.size());
+    return answer.substr(0, answer.find('\n'));
 }
 
-// The tables the migrations of this program create, read from an empty in-memory database migrated to
-// the current version: the one description of the schema there is.
-Result<std::vector<std::string>> tables_of_current_schema() {
-    TAV_ASSIGN(auto reference, Db::open(":memory:"));
-    TAV_TRY(migrate_to(*reference, kSchemaVersion));
-    return table_names(*reference);
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
-    return out;
+// The file behind `fd`, read-only and immutable: SQLite takes no lock, reads no log or journal beside
+// it and creates nothing there, so exactly the bytes that will be copied are the ones checked.
+Result<std::unique_ptr<Db>> open_where_it_lies(int fd) {
+    const std::string uri = "file:/proc/self/fd/" + std::to_string(fd) + "?mode=ro&immutable=1";
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        sqlite3_close_v2(handle);
+        return Error{message};
+    }
+    // Nothing in the file's schema may call a function while it is read.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return std::make_unique<Db>(handle);
 }
 
 }  // namespace
@@ -124,44 +100,50 @@ Status check_sqlite_header(int fd, std::uint64_t size) {
     return {};
 }
 
-Status check_free_space(const fs::path& folder, std::uint64_t bytes) {
+std::optional<std::uint64_t> available_space(const fs::path& folder) {
     struct statvfs fs_info {};
-    // A file system that cannot say is not refused here; the copy itself then reports a full disk.
-    if (::statvfs(folder.c_str(), &fs_info) != 0) return {};
-    const std::uint64_t available = std::uint64_t{fs_info.f_bavail} * fs_info.f_frsize;
-    if (available < bytes) return Error{"Not enough free space to restore this backup"};
-    return {};
+    if (::statvfs(folder.c_str(), &fs_info) != 0) return std::nullopt;
+    return std::uint64_t{fs_info.f_bavail} * fs_info.f_frsize;
 }
 
-Status check_staged_copy(const fs::path& staged) {
-    ReadOnlyDb check(staged);
-    if (!check.opened()) return not_sqlite(check.error());
-    const auto integrity = check.first_text("PRAGMA integrity_check");
-    if (!integrity) return Error{kNotSqliteDatabase};
-    if (*integrity != "ok") return Error{"Backup file is corrupted (" + *integrity + "). Restore aborted."};
-    const auto tables = check.first_text(
+Status check_chosen_file(int fd) {
+    auto opened = open_where_it_lies(fd);
+    if (!opened) return not_sqlite(opened.error());
+    Db& db = **opened;
+    {
+        auto check = db.prepare("PRAGMA quick_check");
+        if (!check) return not_sqlite(check.error());
+        auto row = check->step();
+        if (!row) return not_sqlite(row.error());
+        if (!*row) return not_sqlite("its check gives no answer");
+        const std::string answer = check->text(0);
+        if (answer != "ok") return Error{"Backup file is corrupted (" + first_complaint(answer) + "). Restore aborted."};
+    }
+    auto marked = db.query_int64(
         "SELECT COUNT(*) = 3 FROM sqlite_master WHERE type = 'table' AND name IN ('app_settings', 'accounts', "
         "'transactions')");
-    if (!tables || *tables != "1") return Error{kNotTavrineBackup};
+    if (!marked || *marked != 1) return Error{kNotTavrineBackup};
+
+    auto version = recorded_schema_version(db);
+    if (!version) return not_ours(version.error());
+    if (*version == 0) return not_ours("it records no migration");
+    if (*version > kSchemaVersion) return Error{kNewerBackup};
+    if (auto s = compare_with_migrated_schema(db, static_cast<int>(*version)); !s) return not_ours(s.error());
     return {};
 }
 
 Status bring_staged_copy_up_to_date(const fs::path& staged) {
-    const std::string not_ours = std::string(kNotTavrineBackup) + ": ";
-    TAV_ASSIGN(const std::vector<std::string> wanted, tables_of_current_schema());
     auto db = Db::open(staged.string());
     if (!db) return Error{"Failed to stage backup file: " + db.error()};
     if (auto s = apply_connection_pragmas(**db); !s) return Error{"Failed to stage backup file: " + s.error()};
-    auto outcome = run_migrations_unless_newer(**db);
-    if (!outcome) return Error{not_ours + outcome.error()};
-    if (*outcome == MigrationOutcome::NewerThanProgram) return Error{kNewerBackup};
-
-    // A file can record every migration and still lack tables (dropped by hand, or a damaged copy).
-    TAV_ASSIGN(const std::vector<std::string> present, table_names(**db));
-    std::vector<std::string> missing;
-    std::set_difference(wanted.begin(), wanted.end(), present.begin(), present.end(), std::back_inserter(missing));
-    if (missing.size() == 1) return Error{not_ours + "it lacks the table " + missing.front()};
-    if (!missing.empty()) return Error{not_ours + "it lacks the tables " + joined(missing)};
+    if (auto s = run_migrations(**db); !s) {
+        if (s.error() == kNewerDatabase) return Error{kNewerBackup};
+        return not_ours(s.error());
+    }
+    // The migrations must have made the current schema, and the values must be what the program reads:
+    // a blob where an amount belongs would fail every list of its table for good.
+    if (auto s = compare_with_migrated_schema(**db, kSchemaVersion); !s) return not_ours(s.error());
+    if (auto s = check_column_types(**db); !s) return not_ours(s.error());
     return {};
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// What makes a chosen file a backup that restore may put in place. The file itself is judged by its
-// header before anything is copied; the staged copy is then checked and brought up to date exactly as
-// the program opens its own database, so only a file that would open as the current schema goes live.
+// What makes a chosen file a backup that restore may put in place. The file itself is judged where it
+// lies before anything is copied: its header, SQLite's own check and its schema. The staged copy is then
+// brought up to date exactly as the program opens its own database and checked again, so only a file
+// that opens as the current schema, holding values the program can read, goes live.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "lib/result.h"
 
@@ -17,15 +19,16 @@ inline constexpr const char* kNewerBackup = "This backup was made by a newer ver
 // Reads only the header.
 Status check_sqlite_header(int fd, std::uint64_t size);
 
-// The file system of `folder` has room for `bytes` more (for an unprivileged writer).
-Status check_free_space(const std::filesystem::path& folder, std::uint64_t bytes);
+// The room left for an unprivileged writer on the file system of `folder`; nothing when it cannot say.
+std::optional<std::uint64_t> available_space(const std::filesystem::path& folder);
 
-// Read-only: the copy opens, passes the integrity check and has the three tables that mark this program's
-// files.
-Status check_staged_copy(const std::filesystem::path& staged);
+// The chosen file, opened read-only where it lies through `fd` (nothing is written beside it): it passes
+// SQLite's quick check, has the tables that mark this program's files, records a version this program
+// knows, and has exactly the schema that this program's migrations make for that version.
+Status check_chosen_file(int fd);
 
-// Opens the copy with the program's connection settings and runs the migrations on it; a newer program's
-// file is refused, and afterwards the copy must hold every table of the current schema.
+// Opens the staged copy with the program's connection settings and runs the migrations on it; then its
+// schema must be the current one and every column must hold what the program reads from it.
 Status bring_staged_copy_up_to_date(const std::filesystem::path& staged);
 
 }  // namespace tavrine
