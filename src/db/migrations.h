@@ -8,7 +8,7 @@
 namespace tavrine {
 
 // The schema version this program writes; a file at a higher version is opened without any migration.
-inline constexpr int kSchemaVersion = 8;
+inline constexpr int kSchemaVersion = 9;
 
 // Creates the version table when missing, applies every recorded-as-missing migration and then writes
 // the default rows (seed_defaults). Fails with the first error text; earlier migrations stay committed.

@@ -153,7 +153,8 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
         exec(*db, "UPDATE app_settings SET base_currency = 'EUR'");
     }
     app.ok("restore_backup", {{"backupFilePath", old.string()}});
-    EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), "8");
+    EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), "9");
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'bill_payments'"), "1");
     EXPECT_EQ(app.scalar("SELECT base_currency FROM app_settings"), "EUR");
     app.ok("create_warranty", {{"payload", {{"item_name", "TV"}}}});
 }

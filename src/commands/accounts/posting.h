@@ -70,6 +70,11 @@ struct PostingFailure {
     Error cause;  // the database's own text
 };
 
+// A transfer of `amount` (in the source's currency) whose destination leg, converted at `rate` and rounded to
+// cents, is nothing: "Transfer amount is too small to reach the destination account". Money would leave
+// the source and arrive nowhere.
+Status check_transfer_reaches_destination(double amount, double rate);
+
 // A posting built from a resolved payload: the transfer's destination amount converted at the rate
 // between the two accounts' currencies.
 Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::string> tags);
