@@ -8,8 +8,8 @@ namespace tavrine {
 
 inline double round2(double x) { return std::round(x * 100.0) / 100.0; }
 
-// The largest amount a double still holds to the cent: 2^53 cents. Past it neighbouring doubles lie more
-// than a cent apart, so a stored amount would drift from what was entered.
+// The largest amount a double still holds to the cent: one cent under 2^53 cents. Past it neighbouring
+// doubles lie too far apart for cents, so a stored amount would drift from what was entered.
 inline constexpr double kMaxMoney = 90071992547409.91;
 
 // Every writer of a money field refuses an amount beyond kMaxMoney either way (NaN and infinities too).

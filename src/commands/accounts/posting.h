@@ -79,8 +79,9 @@ Status check_transfer_reaches_destination(double amount, double rate);
 // between the two accounts' currencies.
 Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::string> tags);
 
-// Answers the new transaction's id. An amount that rounding would make infinite fails the Row step with
-// "Transaction amount is too large" before anything is written. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
+// Answers the new transaction's id. An amount (the row's, its base amount or a transfer's destination leg)
+// that does not fit as money fails the Row step with "Transaction amount is too large" before anything is
+// written. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
 // (income, expense), "Failed to insert source transfer ledger row: " or "Failed to insert destination
 // transfer ledger row: ", each followed by the database's text; tag and rebuild errors as the database gives
 // them. A failure leaves partial writes for the caller's transaction to roll back.
