@@ -198,6 +198,7 @@ void bill_pay_undo_plain(benchmark::State& state) {
                      " - 1234.5 WHERE id = ?2",
                      kPayingAccount, db->last_insert_rowid()));
         must(db->run("UPDATE accounts SET current_balance = current_balance - 1234.5 WHERE id = ?1", kPayingAccount));
+        must(db->run("INSERT INTO bill_payments (transaction_id, bill_id) VALUES (?1, ?2)", id, bill));
         must(db->run("UPDATE bills SET is_paid = 1 WHERE id = ?1", bill));
         must(db->exec("COMMIT"));
         {
@@ -216,10 +217,8 @@ void bill_pay_undo_plain(benchmark::State& state) {
         std::int64_t payment = 0;
         {
             Stmt found = must(db->prepare(
-                "SELECT t.id FROM bills b JOIN transactions t ON t.type = 'expense' AND t.category_id IS b.category_id"
-                " AND t.amount = b.amount AND t.account_id = b.account_id AND t.payment_type = 'bank_transfer'"
-                " AND t.note = 'Bill Payment: ' || b.name WHERE b.id = ?1 AND b.is_paid = 1"
-                " ORDER BY t.txn_date DESC, t.id DESC LIMIT 1"));
+                "SELECT p.transaction_id FROM bills b JOIN bill_payments p ON p.bill_id = b.id"
+                " WHERE b.id = ?1 AND b.is_paid = 1 ORDER BY p.transaction_id DESC LIMIT 1"));
             found.bind_all(bill);
             if (!must(found.step())) fail("payment not found");
             payment = found.int64(0);

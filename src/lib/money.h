@@ -8,8 +8,12 @@ namespace tavrine {
 
 inline double round2(double x) { return std::round(x * 100.0) / 100.0; }
 
-// An amount too large to survive rounding (it would be stored as infinity) is refused by its writer.
-inline bool fits_in_money(double x) { return std::isfinite(round2(x)); }
+// The largest amount a double still holds to the cent: one cent under 2^53 cents. Past it neighbouring
+// doubles lie too far apart for cents, so a stored amount would drift from what was entered.
+inline constexpr double kMaxMoney = 90071992547409.91;
+
+// Every writer of a money field refuses an amount beyond kMaxMoney either way (NaN and infinities too).
+inline bool fits_in_money(double x) { return std::fabs(x) <= kMaxMoney; }
 
 // A figure worked out from stored amounts (a total, a difference, a value, a projection, a share), which
 // may outgrow every amount it comes from. Beyond the largest double it is held at the largest double of its

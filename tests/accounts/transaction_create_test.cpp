@@ -87,6 +87,54 @@ TEST(CreateTransaction, TransferBetweenCurrenciesWritesBothLegs) {
     EXPECT_EQ(balance(app, usd), 108.0);
 }
 
+// A transfer whose destination leg rounds to nothing would take money from one account and give it to
+// none: created or edited, it is refused and the book stays as it was.
+TEST(CreateTransaction, ATransferThatReachesTheDestinationAsNothingIsRefused) {
+    constexpr const char* kTooSmall = "Transfer amount is too small to reach the destination account";
+    struct Case {
+        const char* command;
+        double amount;
+        const char* error;  // "" when it is posted
+        double received;
+    };
+    const Case cases[] = {
+        {"create_transaction", 0.41, kTooSmall, 0},
+        {"create_transaction", 0.01, kTooSmall, 0},
+        {"create_transaction", 0.42, "", 0.01},  // 0.00504 rounds up to a cent
+        {"update_transaction", 0.41, kTooSmall, 0},
+        {"update_transaction", 0.42, "", 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.amount));
+        TestApp app;
+        set_rate(app, "INR", "USD", 0.012);
+        const auto inr = add_account(app, "Rupees", "INR", 100);
+        const auto usd = add_account(app, "Dollars", "USD", 10);
+        const bool edit = std::string(c.command) == "update_transaction";
+        // The edit starts from a transfer that does reach the destination.
+        const auto stored = edit ? add_transaction(app, transfer(inr, usd, 50)) : 0;
+        const Rows inr_before = ledger_rows(app, inr), usd_before = ledger_rows(app, usd);
+        const std::string rows_before = app.scalar(
+            "SELECT group_concat(id || ' ' || type || ' ' || amount || ' ' || base_amount, ', ') FROM transactions");
+        Json args = {{"payload", transfer(inr, usd, c.amount)}};
+        if (edit) args["id"] = stored;
+        if (*c.error) {
+            EXPECT_EQ(app.err(c.command, args), c.error);
+            EXPECT_EQ(app.scalar("SELECT group_concat(id || ' ' || type || ' ' || amount || ' ' || base_amount, ', ')"
+                                 " FROM transactions"),
+                      rows_before);
+            EXPECT_EQ(ledger_rows(app, inr), inr_before);
+            EXPECT_EQ(ledger_rows(app, usd), usd_before);
+            EXPECT_EQ(balance(app, inr), edit ? 50.0 : 100.0);
+            EXPECT_EQ(balance(app, usd), edit ? 10.6 : 10.0);
+        } else {
+            app.ok(c.command, args);
+            EXPECT_EQ(balance(app, inr), 100 - c.amount);
+            EXPECT_EQ(balance(app, usd), 10 + c.received);
+        }
+    }
+}
+
 TEST(CreateTransaction, CategoryDestinationTagsAndWarranty) {
     TestApp app;
     const auto a = add_account(app, "A");

@@ -115,6 +115,7 @@ TEST(BillPayment, AFailingStepLeavesNothing) {
         {"BEFORE UPDATE ON accounts", "boom"},
         {"BEFORE UPDATE ON bills", "Failed to update bill status: boom"},
         {"BEFORE INSERT ON bills", "Failed to generate next recurring bill occurrence: boom"},
+        {"BEFORE INSERT ON bill_payments", "Failed to record bill payment: boom"},
     };
     for (const Case& c : cases) {
         {
@@ -125,17 +126,22 @@ TEST(BillPayment, AFailingStepLeavesNothing) {
         EXPECT_EQ(count(app, "account_ledger"), "1") << c.trigger;
         EXPECT_EQ(bills_named(app, "Rent"), "2025-01-31 40.0 0 " + std::to_string(bank)) << c.trigger;
         EXPECT_EQ(balance(app, bank), 100.0) << c.trigger;
+        EXPECT_EQ(count(app, "bill_payments"), "0") << c.trigger;
     }
     app.ok("mark_bill_paid", {{"id", bill}});
     EXPECT_EQ(balance(app, bank), 60.0);
 
-    // A paying account whose currency cannot be read, and an amount that rounding would make infinite.
+    // A paying account whose currency cannot be read, and an amount past what a double keeps to the cent
+    // (stored by an older release; no command takes it now).
     const auto odd = add_account(app, "Odd");
     sql(app, "UPDATE accounts SET currency = X'00' WHERE id = " + std::to_string(odd));
     const auto unreadable = add_bill(app, "Odd", 5, "2025-01-31", {{"account_id", odd}});
     EXPECT_EQ(app.err("mark_bill_paid", {{"id", unreadable}}), "Account not found");
-    const auto huge = add_bill(app, "Huge", 1e308, "2025-01-31", {{"account_id", bank}});
-    EXPECT_EQ(app.err("mark_bill_paid", {{"id", huge}}), "Bill amount is too large");
+    const auto huge = add_bill(app, "Huge", 5, "2025-01-31", {{"account_id", bank}});
+    for (const char* amount : {"1e308", "90071992547409.92"}) {
+        sql(app, std::string("UPDATE bills SET amount = ") + amount + " WHERE id = " + std::to_string(huge));
+        EXPECT_EQ(app.err("mark_bill_paid", {{"id", huge}}), "Bill amount is too large") << amount;
+    }
     EXPECT_EQ(count(app, "transactions"), "1");
     EXPECT_EQ(balance(app, bank), 60.0);
 }
@@ -236,9 +242,11 @@ TEST(BillDelete, RevertsThePaymentOfAPaidBillOnly) {
     EXPECT_EQ(count(s.app, "bills"), "1");
 }
 
-// A paid bill whose payment cannot be told apart any more (edited after it was paid, or marked paid by
-// hand) is left as it is: the undo would otherwise promise the money back and return none.
-TEST(BillUndo, APaymentThatCannotBeFoundChangesNothing) {
+// A bill edited after it was paid still reverts its own payment, which is recorded. In a book from before
+// payments were recorded, a paid bill whose payment cannot be told apart any more (edited after it was
+// paid, or marked paid by hand) is left as it is: the undo would otherwise promise the money back and
+// return none.
+TEST(BillUndo, AnEditedBillRevertsItsRecordedPaymentOnly) {
     const auto edit = [](PaidSeries& s, Json changes) {
         Json p = {{"name", "Power"}, {"amount", 80}, {"due_date", "2025-03-28"}, {"account_id", s.bank},
                   {"category_id", s.utilities}, {"is_paid", true}, {"recurrence", "monthly"}};
@@ -254,16 +262,26 @@ TEST(BillUndo, APaymentThatCannotBeFoundChangesNothing) {
         {"category edited", {{"category_id", nullptr}}},
         {"name edited", {{"name", "Electricity"}}},
     };
-    for (const Case& c : cases) {
-        PaidSeries s;
-        edit(s, c.changes);
-        EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.march}}),
-                  "The payment of this bill could not be found; delete it from the Transactions page")
-            << c.what;
-        EXPECT_TRUE(s.posted(s.march_payment)) << c.what;
-        EXPECT_TRUE(s.posted(s.february_payment)) << c.what;
-        EXPECT_EQ(s.paid_flags(), "110") << c.what;
-        EXPECT_EQ(balance(s.app, s.bank), 840.0) << c.what;
+    for (const bool recorded : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (recorded ? ", recorded" : ", from before records"));
+            PaidSeries s;
+            if (!recorded) sql(s.app, "DELETE FROM bill_payments");
+            edit(s, c.changes);
+            if (recorded) {
+                EXPECT_EQ(s.app.ok("unmark_bill_paid", {{"id", s.march}}), Json());
+                EXPECT_FALSE(s.posted(s.march_payment));
+                EXPECT_EQ(s.paid_flags(), "100");
+                EXPECT_EQ(balance(s.app, s.bank), 920.0);
+            } else {
+                EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.march}}),
+                          "The payment of this bill could not be found; delete it from the Transactions page");
+                EXPECT_TRUE(s.posted(s.march_payment));
+                EXPECT_EQ(s.paid_flags(), "110");
+                EXPECT_EQ(balance(s.app, s.bank), 840.0);
+            }
+            EXPECT_TRUE(s.posted(s.february_payment));
+        }
     }
     // Marked paid by hand: nothing was ever posted for it.
     PaidSeries s;
@@ -273,7 +291,8 @@ TEST(BillUndo, APaymentThatCannotBeFoundChangesNothing) {
     EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.april}}),
               "The payment of this bill could not be found; delete it from the Transactions page");
     EXPECT_EQ(s.paid_flags(), "111");
-    // Deleting such a bill still deletes it, and leaves the payments as they are.
+    // Deleting such a bill from an older book still deletes it, and leaves the payments as they are.
+    sql(s.app, "DELETE FROM bill_payments");
     edit(s, {{"amount", 95}});
     EXPECT_EQ(s.app.ok("delete_bill", {{"id", s.march}}), Json());
     EXPECT_TRUE(s.posted(s.march_payment));

@@ -199,16 +199,22 @@ TEST(Budgets, ListUpdateAndDelete) {
 TEST(Budgets, FiguresOfHugeAmountsStayNumbers) {
     FrozenClock clock(local_time(2025, 3, 10));
     BudgetBook b;
-    b.spend(1.7e306, "2025-03-02", b.food);
-    b.spend(1.7e306, "2025-03-03", b.food);
+    b.spend(1, "2025-03-02", b.food);
+    b.spend(1, "2025-03-03", b.food);
+    // Amounts no command takes any more, as a file of an older release can hold them.
+    sql(b.app, "UPDATE transactions SET amount = 1.7e306, base_amount = 1.7e306");
     const Json small = b.budget("monthly", "2025-02-01", true, std::nullopt, 1);
     EXPECT_EQ(small["effective_amount"], 2.0);
     EXPECT_EQ(small["spent"], 3.4e306);
     EXPECT_EQ(small["remaining"], -3.4e306);
     EXPECT_EQ(small["progress_percent"], std::numeric_limits<double>::max());
     EXPECT_EQ(small["projected_spent"], 31 * (3.4e306 / 10));  // whole, past what cents can scale
-    const Json large = b.budget("monthly", "2025-01-01", true, std::nullopt, 8e305);
-    EXPECT_EQ(large["effective_amount"], 1.6e306);  // February, unspent, doubles it
+    const Json large = b.budget("monthly", "2025-01-01", true, std::nullopt, 8);
+    sql(b.app, "UPDATE budgets SET amount = 8e305 WHERE id = " + large["id"].dump());
+    Json listed;
+    for (const Json& budget : b.app.ok("get_budgets"))
+        if (budget["id"] == large["id"]) listed = budget;
+    EXPECT_EQ(listed["effective_amount"], 1.6e306);  // February, unspent, doubles it
     for (const Json& budget : b.app.ok("get_budgets"))
         for (const char* key : {"amount", "effective_amount", "spent", "remaining", "progress_percent", "projected_spent"})
             EXPECT_TRUE(budget[key].is_number()) << key << " " << budget.dump();
@@ -232,7 +238,7 @@ TEST(Budgets, RefusalsAndFailuresStoreNothing) {
         {base("amount", 0), "Budget amount must be greater than zero"},
         {base("amount", -5), "Budget amount must be greater than zero"},
         {base("amount", 1e308), "Budget amount is too large"},
-        {base("amount", 1e306), "Budget amount is too large"},  // rollover could double it past what fits
+        {base("amount", 90071992547409.92), "Budget amount is too large"},  // past what a double keeps to the cent
         {base("category_ids", Json::array()), "Please select at least one category for this budget"},
         {base("category_ids", {b.food, 9999}), "FOREIGN KEY constraint failed"},
         {base("period", "yearly"), "Failed to create budget: CHECK constraint failed"},

@@ -72,10 +72,12 @@ TEST(MonthSummary, AMonthMatchesTheSameRowsAsItsPrefix) {
 // Two incomes that each fit make a total no double holds in cents: it keeps its whole value.
 TEST(MonthSummary, HugeTotalsStayNumbers) {
     SummaryBook b;
-    b.add("income", 1.7e306, "2025-03-01");
-    b.add("income", 1.7e306, "2025-03-02");
-    b.add("expense", 1.7e306, "2025-04-01");
-    b.add("expense", 1.7e306, "2025-04-02");
+    b.add("income", 1, "2025-03-01");
+    b.add("income", 1, "2025-03-02");
+    b.add("expense", 1, "2025-04-01");
+    b.add("expense", 1, "2025-04-02");
+    // Amounts no command takes any more, as a file of an older release can hold them.
+    sql(b.app, "UPDATE transactions SET amount = 1.7e306, base_amount = 1.7e306");
     const Json march = b.summary("2025-03");
     EXPECT_EQ(march["total_income"], 3.4e306);
     EXPECT_EQ(march["net_cashflow"], 3.4e306);

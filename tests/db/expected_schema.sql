@@ -1,4 +1,4 @@
--- The database file at schema version 8, every table with its final column order (columns that later
+-- The database file at schema version 9, every table with its final column order (columns that later
 -- migrations append come last). The tests load this into an empty database and compare its structure
 -- (columns, types, NOT NULL, defaults, keys, foreign keys with their actions, CHECKs, indexes) with the
 -- structure the migrations build. Statements here end with ';' and hold none inside.
@@ -251,6 +251,11 @@ CREATE TABLE payment_methods (
     created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
 
+CREATE TABLE bill_payments (
+    transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id) ON DELETE CASCADE,
+    bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE
+);
+
 CREATE INDEX idx_debt_txns_debt_id ON debt_transactions (debt_id);
 CREATE INDEX idx_debt_txns_date ON debt_transactions (txn_date);
 CREATE INDEX idx_payment_methods_active ON payment_methods (is_active);
@@ -266,3 +271,4 @@ CREATE INDEX idx_transaction_tags_tag ON transaction_tags (tag_id);
 CREATE INDEX idx_bills_due ON bills (is_paid, due_date);
 CREATE INDEX idx_price_history_holding ON investment_price_history (holding_id);
 CREATE INDEX idx_networth_date ON networth_history (snapshot_date);
+CREATE INDEX idx_bill_payments_bill ON bill_payments (bill_id);

@@ -95,7 +95,7 @@ TEST(Migrations, UpgradesEveryOlderVersionKeepingItsRows) {
         ASSERT_TRUE(opened.ok()) << opened.error();
         Db& db = **opened;
 
-        EXPECT_EQ(rows(db, kVersions), "1,2,3,4,5,6,7,8");
+        EXPECT_EQ(rows(db, kVersions), "1,2,3,4,5,6,7,8,9");
         EXPECT_EQ(describe_schema(db), expected_schema);
         EXPECT_EQ(rows(db, "PRAGMA foreign_key_check"), "");
 
@@ -133,7 +133,7 @@ TEST(Migrations, EmptyVersionTableIsVersionZero) {
     open_at_version(path, 0);
     auto db = init_database(path.string());
     ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8");
+    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9");
     EXPECT_EQ(describe_schema(**db), expected_schema_description());
     EXPECT_EQ(rows(**db, "SELECT count(*) FROM categories"), "13");
 }
@@ -148,7 +148,7 @@ TEST(Migrations, ColumnThatExistsAlreadyIsSkipped) {
     }
     auto db = init_database(path.string());
     ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8");
+    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9");
     EXPECT_EQ(rows(**db, "SELECT group_concat(name, ' ') FROM pragma_table_info('app_settings') WHERE cid >= 6"),
               "notify_os telegram_bot_token telegram_chat_id notify_telegram notify_advance_days "
               "last_notification_check_at telegram_last_update_id enable_telegram_bot_commands failed_pin_attempts "

@@ -133,23 +133,26 @@ TEST(Goals, ContributionsMoveTheSavedAmount) {
 // A figure that would be stored as infinity is refused, whichever command would store it, and nothing
 // changes; every figure of every goal stays a number.
 TEST(Goals, AmountsTooLargeToKeepAreRefused) {
+    constexpr double kSaved = 9e13;
+    constexpr double kAbove = 90071992547409.92;  // the first amount past what a double keeps to the cent
     TestApp app;
     const auto id = add_goal(app, goal_payload("Moon", 1000))["id"].get<std::int64_t>();
-    contribute(app, id, 1e306);
-    Json huge_target = goal_payload("G", 1e308);
+    contribute(app, id, kSaved);
+    Json huge_target = goal_payload("G", kAbove);
     Json huge_saved = goal_payload("G", 1000);
     huge_saved["current_amount"] = 1e308;
-    Json edit = {{"name", "Moon"}, {"target_amount", 1000}, {"current_amount", 1e308}, {"is_reached", 0}};
+    Json edit = {{"name", "Moon"}, {"target_amount", 1000}, {"current_amount", kAbove}, {"is_reached", 0}};
     Json edit_target = edit;
     edit_target["current_amount"] = 5;
-    edit_target["target_amount"] = -1e308;
+    edit_target["target_amount"] = -kAbove;
     struct Case {
         const char* command;
         Json args;
     };
     const Case cases[] = {
         {"contribute_to_goal", {{"payload", {{"goal_id", id}, {"amount", 1e308}}}}},
-        {"contribute_to_goal", {{"payload", {{"goal_id", id}, {"amount", 1e306}}}}},  // the sum would not fit
+        {"contribute_to_goal", {{"payload", {{"goal_id", id}, {"amount", -kAbove}}}}},
+        {"contribute_to_goal", {{"payload", {{"goal_id", id}, {"amount", 1e12}}}}},  // the sum would not fit
         {"create_goal", {{"payload", huge_target}}},
         {"create_goal", {{"payload", huge_saved}}},
         {"update_goal", {{"id", id}, {"payload", edit}}},
@@ -159,10 +162,10 @@ TEST(Goals, AmountsTooLargeToKeepAreRefused) {
     EXPECT_EQ(app.scalar("SELECT count(*) || ' ' || group_concat(name) FROM goals"), "1 Moon");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM goal_contributions"), "1");
     const Json goal = app.ok("get_goals")[0];
-    EXPECT_EQ(goal["current_amount"], 1e306);
+    EXPECT_EQ(goal["current_amount"], kSaved);
     EXPECT_EQ(goal["target_amount"], 1000.0);
     // The largest withdrawal that fits still leaves the saved amount at 0.
-    EXPECT_EQ(contribute(app, id, -1.7e306)["current_amount"], 0.0);
+    EXPECT_EQ(contribute(app, id, -90071992547409.91)["current_amount"], 0.0);
 }
 
 TEST(Goals, EditSetsTheFlagAndRepliesWithTheCallTime) {

@@ -72,9 +72,12 @@ std::vector<std::string> snapshots(TestApp& app, const Json& limit = nullptr) {
 // whole value, and one beyond the largest double is held at it, so no figure is ever null.
 TEST(NetWorth, HugeTotalsStayNumbers) {
     TestApp app;
-    const auto bank = add_account(app, "Bank", "INR", 1.7e306);
-    add_transaction(app, payload(bank, "income", 1.7e306));
-    add_holding(app, holding(investment_account(app), "A", 1e10, 1, 1e300));
+    const auto bank = add_account(app, "Bank", "INR", 1);
+    add_transaction(app, payload(bank, "income", 1));
+    add_holding(app, holding(investment_account(app), "A", 1e10, 1, 1));
+    // Amounts no command takes any more, as a file of an older release can hold them.
+    exec(app, "UPDATE accounts SET current_balance = 3.4e306 WHERE id = " + std::to_string(bank) +
+                 "; UPDATE investment_holdings SET last_price = 1e300");
     store_debt(app, 1e300);
     const Json s = app.ok("get_net_worth_summary");
     EXPECT_EQ(s["total_bank"], 3.4e306);
@@ -90,7 +93,9 @@ TEST(NetWorth, HugeTotalsStayNumbers) {
 TEST(NetWorth, AHugeNegativeConvertedBalanceStaysNegative) {
     TestApp app;
     set_rate(app, "KWD", "INR", 1000);
-    add_account(app, "Overdrawn", "KWD", -1e306);  // -1e309 in the base currency
+    const auto overdrawn = add_account(app, "Overdrawn", "KWD", -1);
+    // -1e309 in the base currency; an amount no command takes, as a file of an older release can hold it.
+    exec(app, "UPDATE accounts SET current_balance = -1e306 WHERE id = " + std::to_string(overdrawn));
     add_account(app, "Wallet", "INR", 5, "cash");
     const double lowest = std::numeric_limits<double>::lowest();
     const Json s = app.ok("get_net_worth_summary");

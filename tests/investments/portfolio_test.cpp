@@ -80,10 +80,13 @@ TEST(Portfolio, SummaryAndReportRoundAtDifferentSteps) {
 TEST(Portfolio, HugeValuesStayNumbers) {
     TestApp app;
     const auto broker = investment_account(app);
-    add_holding(app, holding(broker, "A", 1e10, 1, 1e300));  // worth 1e310
-    add_holding(app, holding(broker, "B", 1e10, 1, 1e300));
-    add_holding(app, holding(broker, "C", 1, 1.7e306, 1.7e306));
-    add_holding(app, holding(broker, "D", 1, 1.7e306, 1.7e306));
+    add_holding(app, holding(broker, "A", 1e10, 1, 1));
+    add_holding(app, holding(broker, "B", 1e10, 1, 1));
+    add_holding(app, holding(broker, "C", 1, 1, 1));
+    add_holding(app, holding(broker, "D", 1, 1, 1));
+    // Prices no command takes any more, as a file of an older release can hold them.
+    exec(app, "UPDATE investment_holdings SET last_price = 1e300 WHERE symbol IN ('A', 'B');"  // each worth 1e310
+             "UPDATE investment_holdings SET avg_buy_price = 1.7e306, last_price = 1.7e306 WHERE symbol IN ('C', 'D')");
     constexpr double kMax = std::numeric_limits<double>::max();
     const Json list = app.ok("get_holdings");
     EXPECT_EQ(list[0]["current_value"], kMax);

@@ -170,6 +170,7 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
         const Result<Json> restored = app.call("restore_backup", {{"backupFilePath", old.string()}});
         ASSERT_TRUE(restored.ok()) << restored.error();
         EXPECT_EQ(app.scalar("SELECT max(version) FROM schema_migrations"), std::to_string(kSchemaVersion));
+        EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'bill_payments'"), "1");
         EXPECT_EQ(app.scalar("SELECT base_currency FROM app_settings"), "EUR");
         EXPECT_EQ(items(app), "Milk");
         EXPECT_EQ(app.ok("get_accounts", {{"includeArchived", true}}).size(), 1u);

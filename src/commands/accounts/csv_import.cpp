@@ -143,7 +143,7 @@ Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& 
         if (auto bad_date = csv_date_problem(row.date)) { result.failed_rows.push_back(label() + *bad_date); continue; }
         const double amount = round2(row.amount);
         const double base_amount = round2(amount * rate);
-        if (!std::isfinite(base_amount)) {
+        if (!fits_in_money(base_amount)) {
             result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
             continue;
         }

@@ -89,14 +89,14 @@ Error with_step_lead(const Posting& posting, PostingFailure failure) {
 
 // Every amount reaches the transaction and the ledger in cents, both legs of a transfer included, whatever
 // the caller computed: a leg left with a fraction of a cent would create or destroy money at every posting.
-// An amount that rounding carries to infinity is refused rather than stored.
+// An amount past what a double holds to the cent is refused rather than stored.
 Result<Posting> in_cents(const Posting& posting) {
     Posting rounded = posting;
     rounded.row.amount = round2(posting.row.amount);
     rounded.row.base_amount = round2(posting.row.base_amount);
     rounded.transfer_in_amount = round2(posting.transfer_in_amount);
-    if (!std::isfinite(rounded.row.amount) || !std::isfinite(rounded.row.base_amount) ||
-        !std::isfinite(rounded.transfer_in_amount))
+    if (!fits_in_money(rounded.row.amount) || !fits_in_money(rounded.row.base_amount) ||
+        !fits_in_money(rounded.transfer_in_amount))
         return Error{"Transaction amount is too large"};
     return rounded;
 }
@@ -107,6 +107,11 @@ Status replace_tags(Db& db, std::int64_t id, const std::vector<std::string>& tag
 }
 
 }  // namespace
+
+Status check_transfer_reaches_destination(double amount, double rate) {
+    if (round2(amount * rate) == 0) return Error{"Transfer amount is too small to reach the destination account"};
+    return {};
+}
 
 Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::string> tags) {
     Posting posting;

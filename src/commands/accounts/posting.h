@@ -70,12 +70,18 @@ struct PostingFailure {
     Error cause;  // the database's own text
 };
 
+// A transfer of `amount` (in the source's currency) whose destination leg, converted at `rate` and rounded to
+// cents, is nothing: "Transfer amount is too small to reach the destination account". Money would leave
+// the source and arrive nowhere.
+Status check_transfer_reaches_destination(double amount, double rate);
+
 // A posting built from a resolved payload: the transfer's destination amount converted at the rate
 // between the two accounts' currencies.
 Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::string> tags);
 
-// Answers the new transaction's id. An amount that rounding would make infinite fails the Row step with
-// "Transaction amount is too large" before anything is written. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
+// Answers the new transaction's id. An amount (the row's, its base amount or a transfer's destination leg)
+// that does not fit as money fails the Row step with "Transaction amount is too large" before anything is
+// written. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
 // (income, expense), "Failed to insert source transfer ledger row: " or "Failed to insert destination
 // transfer ledger row: ", each followed by the database's text; tag and rebuild errors as the database gives
 // them. A failure leaves partial writes for the caller's transaction to roll back.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/accounts/posting.h"
 #include "commands/core/currency_conversion.h"
 #include "lib/text_case.h"
 #include "lib/errors.h"
@@ -74,11 +75,13 @@ Result<ResolvedTransaction> resolve_transaction(Db& db, const CreateTransactionP
         // An unknown category is dropped without complaint; its kind is not compared with the type.
         row.category_id = payload.category_id;
     }
-    // A rate can carry an amount that fits past what a double holds; refuse it rather than store infinity.
-    const bool converted_fits = !out.destination_currency ||
-                                fits_in_money(get_exchange_rate(db, out.source_currency, *out.destination_currency) *
-                                              row.amount);
-    if (!std::isfinite(row.base_amount) || !converted_fits) return Error{"Transaction amount is too large"};
+    // A rate can carry an amount that fits past what a double holds to the cent; refuse it rather than store it.
+    if (!fits_in_money(row.base_amount)) return Error{"Transaction amount is too large"};
+    if (out.destination_currency) {
+        const double rate = get_exchange_rate(db, out.source_currency, *out.destination_currency);
+        if (!fits_in_money(rate * row.amount)) return Error{"Transaction amount is too large"};
+        TAV_TRY(check_transfer_reaches_destination(row.amount, rate));
+    }
     return out;
 }
 

@@ -50,7 +50,8 @@ struct ResolvedTransaction {
 // Reads the source account, converts to the base currency and settles destination and category by type,
 // with the texts "Source account not found", "Destination account is required for a transfer",
 // "Source and destination accounts cannot be the same" and "Destination account not found"; last,
-// "Transaction amount is too large" when the base or the converted amount would not be finite.
+// "Transaction amount is too large" when the base or the converted amount does not fit as money, and
+// "Transfer amount is too small to reach the destination account" when the converted amount rounds to 0.
 Result<ResolvedTransaction> resolve_transaction(Db& db, const CreateTransactionPayload& payload);
 
 // The new row's id; the database's own error text.

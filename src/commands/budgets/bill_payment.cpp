@@ -1,6 +1,6 @@
 // Paying a bill, undoing the payment, and deleting a bill. Paying posts an ordinary expense through the
 // posting module, marks the bill paid and, for a monthly or yearly bill, adds its next unpaid
-// occurrence; undoing and deleting revert exactly that payment. Each runs in one database transaction.
+// occurrence, and records which transaction paid it; undoing and deleting revert exactly that payment. Each runs in one database transaction.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -72,8 +72,9 @@ Result<Posting> payment_posting(Db& db, const BillToPay& bill, std::int64_t acco
     row.txn_date = clock::now_timestamp();
     row.note = bill_payment_note(bill.name);
     row.is_confirmed = true;
-    // An amount that rounding or the rate would carry to infinity is refused, as for every other writer.
-    if (!std::isfinite(row.amount) || !std::isfinite(row.base_amount)) return Error{"Bill amount is too large"};
+    // A stored amount (or its conversion) past what a double holds to the cent is refused, as for every
+    // other writer.
+    if (!fits_in_money(row.amount) || !fits_in_money(row.base_amount)) return Error{"Bill amount is too large"};
     return posting;
 }
 
@@ -113,6 +114,8 @@ Result<model::Transaction> mark_bill_paid(Db& db, std::int64_t id) {
         auto posted = post_transaction(db, posting, nullptr, failure);
         if (!posted) return payment_failure(failure);
         payment_id = *posted;
+        if (auto s = record_bill_payment(db, id, payment_id); !s)
+            return with_lead("Failed to record bill payment: ", s.error());
         if (auto s = db.run("UPDATE bills SET is_paid = 1 WHERE id = ?1", id); !s)
             return with_lead("Failed to update bill status: ", s.error());
         TAV_TRY(add_next_occurrence(db, bill));
@@ -150,8 +153,8 @@ Result<BillState> read_bill_state(Db& db, std::int64_t id) {
 }
 
 // The next occurrence that paying a recurring bill created stays. A paid bill whose payment cannot be
-// told apart (the bill was edited after it was paid, or marked paid by hand) is left paid, with its
-// expense where it is: flipping it to unpaid would promise money back that never comes.
+// told apart (marked paid by hand, or paid before payments were recorded and edited since) is left paid,
+// with its expense where it is: flipping it to unpaid would promise money back that never comes.
 Status unmark_bill_paid(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     auto bill = read_bill_state(db, id);

@@ -30,9 +30,19 @@ Status read_bill(const Stmt& stmt, StoredBill& b) {
     return r.status();
 }
 
-// The paid bills whose payments look alike: same name, rounded amount, category and account.
+constexpr const char* kPaymentNoteLead = "Bill Payment: ";
+
+// The payment recorded for the bill, the latest when it was paid more than once.
+constexpr const char* kRecordedPayment =
+    "SELECT bp.transaction_id FROM bill_payments bp JOIN transactions t ON t.id = bp.transaction_id"
+    " WHERE bp.bill_id = ?1 ORDER BY bp.transaction_id DESC LIMIT 1";
+
+// The paid bills whose payments look alike: same name, rounded amount, category and account, and no
+// recorded payment (those need no guessing).
 Result<std::vector<StoredBill>> series_of(Db& db, const StoredBill& bill) {
-    TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kBillColumns) + " WHERE name = ?1 AND is_paid != 0"));
+    TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kBillColumns) +
+                                     " WHERE name = ?1 AND is_paid != 0"
+                                     " AND NOT EXISTS (SELECT 1 FROM bill_payments bp WHERE bp.bill_id = bills.id)"));
     stmt.bind_all(bill.name);
     std::vector<StoredBill> out;
     while (true) {
@@ -66,11 +76,16 @@ struct Candidate {
 };
 
 // The conditions of a payment: ?1 the note, ?2 the note as a LIKE prefix, ?3 the category (IS, so no
-// category matches no category), ?4 the rounded amount, ?5 the account or NULL.
+// category matches no category), ?4 the rounded amount, ?5 the account or NULL, ?7 the lead of every
+// payment note, ?8 the bill's name. A row recorded as any bill's payment is never a candidate, nor one
+// whose note is exactly the payment note of another bill ("Bill Payment: Power Extra" continues
+// "Bill Payment: Power").
 #define TAV_PAYMENT_CONDITIONS                                                                              \
     " AND payment_type = 'bank_transfer' AND recurring_rule_id IS NULL AND amount = ?4"                   \
     " AND txn_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"    \
-    " AND (note = ?1 OR note LIKE ?2 ESCAPE '\\')"
+    " AND (note = ?1 OR note LIKE ?2 ESCAPE '\\')"                                                         \
+    " AND id NOT IN (SELECT transaction_id FROM bill_payments)"                                            \
+    " AND note NOT IN (SELECT ?7 || name FROM bills WHERE name IS NOT ?8)"
 
 // Every candidate: the category narrows the rows through its index before any note is compared; "+type"
 // keeps the planner off the type index, which would visit every expense.
@@ -99,6 +114,8 @@ Result<std::vector<Candidate>> candidates_for(Db& db, const StoredBill& bill, Am
     TAV_ASSIGN(Stmt stmt, db.prepare(among == Among::RecentExpenses ? kRecentCandidates : kCandidates));
     stmt.bind_all(note, escaped_for_like(note) + "%", bill.category_id, round2(bill.amount), bill.account_id);
     if (among == Among::RecentExpenses) stmt.bind(6, kRecentExpenses - 1);
+    stmt.bind(7, kPaymentNoteLead);
+    stmt.bind(8, bill.name);
     std::vector<Candidate> out;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
@@ -124,7 +141,11 @@ Result<std::vector<Candidate>> latest_candidates(Db& db, const StoredBill& bill,
 
 }  // namespace
 
-std::string bill_payment_note(const std::string& bill_name) { return "Bill Payment: " + bill_name; }
+std::string bill_payment_note(const std::string& bill_name) { return kPaymentNoteLead + bill_name; }
+
+Status record_bill_payment(Db& db, std::int64_t bill_id, std::int64_t transaction_id) {
+    return db.run("INSERT INTO bill_payments (transaction_id, bill_id) VALUES (?1, ?2)", transaction_id, bill_id);
+}
 
 Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_id) {
     StoredBill bill;
@@ -136,7 +157,17 @@ Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_
         TAV_TRY(read_bill(stmt, bill));
     }
     if (bill.is_paid == 0) return std::optional<std::int64_t>{};
+    {
+        TAV_ASSIGN(Stmt stmt, db.prepare(kRecordedPayment));
+        stmt.bind_all(bill_id);
+        TAV_ASSIGN(bool row, stmt.step());
+        if (row) {
+            TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0));
+            return std::optional<std::int64_t>{id};
+        }
+    }
 
+    // A payment posted before payments were recorded (an older book or backup): told apart as it was then.
     TAV_ASSIGN(std::vector<StoredBill> series, series_of(db, bill));
     const auto self = std::find_if(series.begin(), series.end(), [&](const StoredBill& b) { return b.id == bill.id; });
     if (self == series.end()) return std::optional<std::int64_t>{};

@@ -8,6 +8,7 @@
 #include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
+#include "lib/money.h"
 
 namespace tavrine {
 
@@ -50,6 +51,7 @@ Result<std::string> checked_bill(const std::string& name, double amount) {
     std::string trimmed(trim_white_space(name));
     if (trimmed.empty()) return Error{"Bill name cannot be empty"};
     if (!(amount > 0)) return Error{"Bill amount must be greater than zero"};
+    if (!fits_in_money(amount)) return Error{"Bill amount is too large"};
     return trimmed;
 }
 

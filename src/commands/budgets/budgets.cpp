@@ -157,8 +157,8 @@ Result<std::string> checked_budget(const std::string& name, double amount,
     std::string trimmed(trim_white_space(name));
     if (trimmed.empty()) return Error{"Budget name cannot be empty"};
     if (!(amount > 0)) return Error{"Budget amount must be greater than zero"};
-    // With rollover the limit reaches up to twice the amount, and that must still be a number.
-    if (!fits_in_money(amount + amount)) return Error{"Budget amount is too large"};
+    // With rollover the limit reaches up to twice the amount, which a double still holds as a number.
+    if (!fits_in_money(amount)) return Error{"Budget amount is too large"};
     if (category_ids.empty()) return Error{"Please select at least one category for this budget"};
     return trimmed;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/accounts/posting.h"
 #include "commands/accounts/transaction_rows.h"
 #include "commands/core/currency_conversion.h"
 #include "models/recurring_rule.h"
@@ -139,8 +140,8 @@ Status checked_transfer(Db& db, const Payload& p) {
         return Error{"Source and destination accounts cannot be the same"};
     auto source = read_account_currency(db, p.account_id);
     auto destination = read_account_currency(db, *p.transfer_to_account_id);
-    if (source && destination && round2(get_exchange_rate(db, *source, *destination) * round2(p.amount)) == 0)
-        return Error{"Transfer amount is too small to reach the destination account"};
+    if (source && destination)
+        return check_transfer_reaches_destination(round2(p.amount), get_exchange_rate(db, *source, *destination));
     return {};
 }
 

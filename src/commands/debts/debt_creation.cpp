@@ -26,6 +26,7 @@ Result<std::int64_t> create_debt(Db& db, const CreateDebtPayload& payload) {
     if (name.empty()) return Error{"Debt name is required"};
     TAV_TRY(debt_rules::check_fits(payload.principal));
     TAV_TRY(debt_rules::check_fits(initial_draw_of(payload)));
+    TAV_TRY(debt_rules::check_fits(payload.min_payment.value_or(0.0)));
     const double principal = round2(payload.principal);
     const double draw = round2(initial_draw_of(payload));
     // The draw happens now; the due date is the next instalment, so a loan taken today never shows as

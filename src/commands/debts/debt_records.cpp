@@ -71,8 +71,9 @@ Result<std::vector<DebtTransactionItem>> get_debt_transactions(Db& db, std::int6
 Status update_debt(Db& db, std::int64_t id, const UpdateDebtPayload& p) {
     const std::string name(trim_white_space(p.name));
     if (name.empty()) return Error{"Debt name is required"};
-    TAV_TRY(debt_rules::check_fits(p.principal));
-    TAV_TRY(debt_rules::check_fits(p.current_balance));
+    for (double amount : {p.principal, p.current_balance, p.total_borrowed.value_or(0.0), p.total_paid.value_or(0.0),
+                          p.min_payment.value_or(0.0)})
+        TAV_TRY(debt_rules::check_fits(amount));
     const double principal = round2(p.principal);
     return db.run("UPDATE debts SET name = ?1, principal = ?2, current_balance = ?3, total_borrowed = ?4,"
                   " total_paid = ?5, debt_type = ?6, interest_rate = ?7, due_date = ?8, min_payment = ?9,"

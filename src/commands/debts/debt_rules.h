@@ -19,7 +19,7 @@ inline std::optional<std::string> trimmed(const std::optional<std::string>& text
     return std::string(trim_white_space(*text));
 }
 
-// An amount that rounding would turn into infinity cannot be stored or shown.
+// An amount past what a double keeps to the cent cannot be stored as it was entered.
 inline Status check_fits(double amount) {
     if (!fits_in_money(amount)) return Error{"Debt amount is too large"};
     return {};

@@ -12,8 +12,8 @@ namespace tavrine {
 
 inline bool target_met(double target, double saved) { return target > 0 && saved >= target; }
 
-// Amounts that fit as money, so the saved amount, the target and what is missing between them stay
-// numbers (a reply would otherwise carry infinity as null).
+// Amounts that fit as money, so the saved amount, the target and what is missing between them keep
+// their cents and stay numbers.
 inline Status check_goal_amounts(std::initializer_list<double> amounts) {
     for (double amount : amounts)
         if (!fits_in_money(amount)) return Error{"Goal amount is too large"};

@@ -68,7 +68,8 @@ Status check_symbol_and_quantity(const std::string& symbol, double quantity) {
     return {};
 }
 
-// Last, values that rounding would turn into infinity: refused rather than stored.
+// Last, a quantity that rounding would turn into infinity and prices past what fits as money: refused
+// rather than stored.
 Status check_sizes(double quantity, std::initializer_list<double> prices) {
     if (!std::isfinite(round6(quantity))) return Error{"Quantity is too large"};
     for (double price : prices)

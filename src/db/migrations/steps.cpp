@@ -341,6 +341,17 @@ ALTER TABLE recurring_rules ADD COLUMN anchor_day INTEGER;
 UPDATE recurring_rules SET anchor_day = CAST(strftime('%d', next_due_date) AS INTEGER) WHERE anchor_day IS NULL;
 )sql";
 
+// Which transaction paying a bill posted, so undoing or deleting the bill reverts exactly that one.
+// A row goes with its bill and with its transaction.
+constexpr const char* kMigration9 = R"sql(
+CREATE TABLE IF NOT EXISTS bill_payments (
+    transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id) ON DELETE CASCADE,
+    bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE
+);
+
+CREATE INDEX IF NOT EXISTS idx_bill_payments_bill ON bill_payments(bill_id);
+)sql";
+
 constexpr Step kSteps[] = {
     {1, Mode::Batch, false, kMigration1},
     {2, Mode::Batch, false, kMigration2},
@@ -350,6 +361,7 @@ constexpr Step kSteps[] = {
     {6, Mode::Statements, false, kMigration6},
     {7, Mode::Batch, true, kMigration7},
     {8, Mode::Statements, false, kMigration8},
+    {9, Mode::Batch, false, kMigration9},
 };
 
 }  // namespace
