@@ -3,3 +3,4 @@ export * from "./numberFormat";
 export * from "./currency";
 export * from "./dates";
 export * from "./fileSize";
+export * from "./typedNumber";
