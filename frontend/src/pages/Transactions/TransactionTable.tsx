@@ -206,7 +206,9 @@ export function TransactionTable({ rows, baseCurrency, formatKey, onClone, onEdi
       ref={containerRef}
       onScroll={onScroll}
       data-testid="transactions-table"
-      className="@container custom-scrollbar max-h-[calc(100vh-22rem)] min-h-[16rem] overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900"
+      // As tall as the window less the page's margins: scrolled to, the list fills the window, however
+      // much of the page stands above it.
+      className="@container custom-scrollbar max-h-[calc(100vh-4rem)] min-h-[16rem] overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900"
     >
       <table className="w-full table-fixed border-collapse [--cell-x:0.625rem] @4xl:[--cell-x:1rem]" aria-rowcount={rows.length}>
         {/* The date, the amount and the actions get the room they need; the three names share the rest. */}
