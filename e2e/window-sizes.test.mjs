@@ -47,9 +47,16 @@ const showCashEvents = async (app) => {
   }
   await app.find(tid("cashflow-events"), SLOW);
 };
+// The transactions' filter panel (its empty date range among them) opens on a click and stays open.
+const showFilters = async (app) => {
+  if ((await app.execute("return document.querySelector(arguments[0])?.getAttribute('aria-expanded');", tid("filter-toggle"))) !== "true") {
+    await clickCss(app, tid("filter-toggle"));
+  }
+  await app.find(tid("filter-panel"), SLOW);
+};
 const VIEWS = [
   { name: "Dashboard", root: "dashboard-page", then: showCashEvents, shows: ["30-Day Cashflow Projection", BOOK.bill, BOOK.goal, "Sale of ancestral farmland"] },
-  { name: "Transactions", root: "transactions-page", shows: ["Sale of ancestral farmland"] },
+  { name: "Transactions", root: "transactions-page", then: showFilters, shows: ["Sale of ancestral farmland"] },
   { name: "Accounts", root: "accounts-page", shows: [BOOK.bank.name, BOOK.broker.name] },
   { name: "Categories", root: "categories-page", shows: [BOOK.category] },
   { name: "Budgets", root: "budgets-page", shows: [BOOK.budget] },
@@ -154,6 +161,12 @@ async function shotsOfColumn(shot, app, name) {
   await app.execute("document.querySelector('main').scrollTop = 0;");
 }
 
+// "locked" while the lock screen shows its lock-out, "open" while its keys take presses, else null.
+const KEYPAD_STATE = `
+  if (/^Lockout active/.test(document.querySelector("[role=alert]")?.innerText ?? "")) return "locked";
+  const key = [...document.querySelectorAll("button")].find((b) => b.innerText.trim() === "9");
+  return key && !key.disabled ? "open" : null;`;
+
 // Presses each digit on the lock screen's keypad once its keys take presses again.
 async function enterOnKeypad(app, digits) {
   for (const digit of digits) {
@@ -178,9 +191,13 @@ const FIXTURE = `
   <select data-testid="picker" style="width:90px"><option>Savings - Balance: $5,462.43</option></select>
   <div data-testid="whole">-₹1,00,000.00 on May 12, 2026</div>
   <div data-testid="wide" style="width:2000px;height:4px"></div>
-  <input data-testid="typed" style="width:60px;padding:0 8px;font:14px sans-serif" value="123456789.00">
-  <div style="background:#18181b"><span style="color:#71717a">Due soon</span><span style="color:#fff">Paid</span><span style="color:#fff;opacity:0.3">Archived</span></div>
-  <div style="background:rgba(239,68,68,0.1)"><span style="color:#a1a1aa">Lockout</span></div>`;
+  <input data-testid="typed" style="width:60px;padding:0 8px;font:14px sans-serif" value="123456789.00">`;
+// Texts of known contrast on a white part: grey on near-black, faded white, light grey on a wash of red
+// (found), and white on near-black, dark red on a wash of red (left alone).
+const CONTRAST_FIXTURE = `
+  <div style="background:#18181b"><b style="color:#71717a">Due soon</b> <b style="color:#fff">Paid</b> <b style="color:#fff;opacity:0.3">Archived</b></div>
+  <div style="background:rgba(239,68,68,0.1)"><b style="color:#a1a1aa">Lockout</b> <b style="color:#991b1b">Overdue</b></div>`;
+const CONTRAST_FAULTS = ["Due soon", "Archived", "Lockout"];
 const FIXTURE_FAULTS = [
   ["", "sticks out"],
   ["₹12,34,56,789.00", "is cut"],
@@ -191,9 +208,7 @@ const FIXTURE_FAULTS = [
   ["Savings - Balance: $5,462.43", "is cut"],
   ["123456789.00", "is cut"],
 ];
-// What the contrast probe must find in the fixture (it stands on white): grey on near-black, faded
-// white, and light grey on a wash of red over white.
-const FIXTURE_CONTRAST = ["Due soon", "Archived", "Lockout"];
+
 
 appTest("amounts and dates are whole and uncovered on every page and dialog at every window size", { timeout: 1800000 }, async (app) => {
   const started = Date.now();
@@ -205,9 +220,10 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
     FIXTURE,
   );
   const found = (await figureFaults(app, "#probe-fixture")).faults;
+  await app.execute("document.getElementById('probe-fixture').innerHTML = arguments[0];", CONTRAST_FIXTURE);
   const lowContrast = (await contrastFaults(app, "#probe-fixture")).faults.map((f) => f.text);
   await app.execute("document.getElementById('probe-fixture').remove();");
-  assert.deepEqual(lowContrast, FIXTURE_CONTRAST);
+  assert.deepEqual(lowContrast, CONTRAST_FAULTS);
   assert.deepEqual(
     found.map((f) => [f.text, FIXTURE_FAULTS.find(([text, why]) => text === f.text && f.why.startsWith(why))?.[1] ?? f.why]),
     FIXTURE_FAULTS,
@@ -221,8 +237,13 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
   await eventually("the book's accounts in the store", () => app.execute(SETTLED, MAIN, [BOOK.bank.name], null), SLOW);
 
   const faults = [];
+  // Each fault is told as it is found too, so that a run cut short still names what it found.
   const report = (where, found) =>
-    found.forEach((f) => faults.push(`${where}: ${f.text ? `"${f.text}" ` : ""}${f.why}${f.where ? ` (${f.where})` : ""}`));
+    found.forEach((f) => {
+      const line = `${where}: ${f.text ? `"${f.text}" ` : ""}${f.why}${f.where ? ` (${f.where})` : ""}`;
+      console.log(`window sizes: ${line}`);
+      faults.push(line);
+    });
   let figures = 0;
 
   for (const theme of THEMES) {
@@ -277,8 +298,13 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
     await app.execute("location.reload();");
     await app.waitForBridge();
     await app.find(tid("pin-dots"), SLOW);
-    const lockedOut = () => app.execute("return /^Lockout active/.test(document.querySelector('[role=alert]')?.innerText ?? '');");
-    for (let attempt = 0; attempt < 5 && !(await lockedOut()); attempt += 1) await enterOnKeypad(app, "999999");
+    // The screen may know of the lock-out from the start, or learn of it from the next entry.
+    for (let attempt = 0; ; attempt += 1) {
+      const state = await eventually("the keypad or the lock-out", () => app.execute(KEYPAD_STATE));
+      if (state === "locked") break;
+      assert.ok(attempt < 5, "five wrong PINs did not lock the screen");
+      await enterOnKeypad(app, "999999");
+    }
     await waitText(app, "[role=alert]", /^Lockout active\. Try again in \d+s$/);
     await snap(app, `layout-lock-screen-${theme}`);
     report(`Lock screen, ${theme} theme`, (await contrastFaults(app, "body")).faults);

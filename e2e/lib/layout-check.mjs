@@ -144,7 +144,7 @@ function probeLayout(task, css, stayPut) {
       probeCanvas.fillStyle = css;
       probeCanvas.fillRect(0, 0, 1, 1);
       const [r, g, b, a] = probeCanvas.getImageData(0, 0, 1, 1).data;
-      return a === 0 ? [0, 0, 0, 0] : [r / (a / 255), g / (a / 255), b / (a / 255), a / 255];
+      return [r, g, b, a / 255];
     };
     const over = ([r, g, b, a], [R, G, B]) => [r * a + R * (1 - a), g * a + G * (1 - a), b * a + B * (1 - a)];
     const luminance = (rgb) => {
@@ -343,8 +343,8 @@ function probeLayout(task, css, stayPut) {
         // A field's text scrolls inside it rather than widening it, and a number field's step arrows
         // are drawn over its content box: the typed text must fit beside them.
         const arrows = control.type === "number" && s.appearance !== "textfield" && s.appearance !== "none" ? 16 : 0;
-        needed = Math.max(needed, textWidth);
-        room = Math.min(room, control.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - arrows);
+        needed = textWidth;
+        room = control.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - arrows;
       }
       if (needed > room + 1) {
         fault(`is cut: the field has room for ${round(room)}px, its text needs ${needed}px`);

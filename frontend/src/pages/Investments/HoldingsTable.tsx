@@ -117,13 +117,14 @@ const COLUMNS = ["Asset / Symbol", "Account", "Quantity", "Avg Buy Price", "Last
 export function HoldingsTable({ holdings, baseCurrency, editingId, priceSaving, ...actions }: HoldingsTableProps) {
   return (
     // Narrow (the smallest window beside the sidebar), the cells close up, the account moves under the
-    // asset and the actions stack two by two, so that every column stays in sight without scrolling.
+    // asset, the average buy price under the quantity and the actions stack two by two, so that every
+    // column stays in sight without scrolling.
     <div className="@container overflow-x-auto rounded-2xl border border-zinc-800 bg-zinc-900">
       <table className="w-full text-left text-sm [--cell-x:0.5rem] @5xl:[--cell-x:1rem]" data-testid="holdings-table">
         <thead className="border-b border-zinc-800 text-xs uppercase tracking-wider text-zinc-500">
           <tr>
             {COLUMNS.map((column) => (
-              <th key={column} className={clsx("px-(--cell-x) py-3 font-semibold", column === "Account" && "hidden @4xl:table-cell")}>{column}</th>
+              <th key={column} className={clsx("px-(--cell-x) py-3 font-semibold", (column === "Account" || column === "Avg Buy Price") && "hidden @4xl:table-cell")}>{column}</th>
             ))}
           </tr>
         </thead>
@@ -190,8 +191,11 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
           {holding.account_name}
         </span>
       </td>
-      <td className="px-(--cell-x) py-3 text-zinc-200" data-testid="holding-quantity">{holding.quantity}</td>
-      <td className="whitespace-nowrap px-(--cell-x) py-3 text-zinc-200">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
+      <td className="px-(--cell-x) py-3 text-zinc-200">
+        <div data-testid="holding-quantity">{holding.quantity}</div>
+        <div className="whitespace-nowrap text-xs text-zinc-400 @4xl:hidden">Avg {formatCurrency(holding.avg_buy_price, holding.currency)}</div>
+      </td>
+      <td className="hidden whitespace-nowrap px-(--cell-x) py-3 text-zinc-200 @4xl:table-cell">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
       <td className="px-(--cell-x) py-3" data-testid="holding-price-cell">
         {editing ? (
           <PriceEditor

@@ -1,4 +1,5 @@
-import { memo, useMemo } from "react";
+import { memo, useMemo, type CSSProperties } from "react";
+import clsx from "clsx";
 import { ArrowLeftRight, CheckCircle2, Clock, Copy, Pencil, Trash2 } from "lucide-react";
 import { formatCurrency, formatDate } from "../../format";
 import type { Transaction } from "../../store/types";
@@ -63,10 +64,10 @@ function CategoryCell({ txn }: { txn: Transaction }) {
   return (
     <span
       title={txn.category_name}
-      className="inline-block max-w-full truncate rounded-full border px-2.5 py-0.5 text-xs font-semibold"
+      className={clsx("inline-block max-w-full truncate rounded-full border px-2.5 py-0.5 text-xs font-semibold", color && "category-chip")}
       style={
         color
-          ? { backgroundColor: `${color}20`, borderColor: `${color}40`, color }
+          ? ({ backgroundColor: `${color}20`, borderColor: `${color}40`, color, "--chip-colour": color } as CSSProperties)
           : { backgroundColor: "#27272a", borderColor: "#3f3f46", color: "#e4e4e7" }
       }
     >
