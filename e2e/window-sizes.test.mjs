@@ -294,8 +294,9 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
   // once locked, the next entry after a reload brings it up again.
   await app.invoke("set_initial_pin", { pin: "135790" });
   for (const theme of THEMES) {
+    // The program keeps the theme in its settings and a local copy, where "light" wins.
     await app.invoke("set_app_theme", { theme });
-    await app.execute("location.reload();");
+    await app.execute("localStorage.setItem('tavrine_desktop_theme', arguments[0]); location.reload();", theme);
     await app.waitForBridge();
     await app.find(tid("pin-dots"), SLOW);
     // The screen may know of the lock-out from the start, or learn of it from the next entry.
@@ -306,6 +307,7 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
       await enterOnKeypad(app, "999999");
     }
     await waitText(app, "[role=alert]", /^Lockout active\. Try again in \d+s$/);
+    assert.ok(await app.execute("return document.documentElement.classList.contains(arguments[0]);", `theme-${theme}`), `the lock screen in the ${theme} theme`);
     await snap(app, `layout-lock-screen-${theme}`);
     report(`Lock screen, ${theme} theme`, (await contrastFaults(app, "body")).faults);
   }
