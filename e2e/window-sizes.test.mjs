@@ -1,8 +1,10 @@
 // Every page of the sidebar and every dialog that shows money, on a large household book, at four window
 // sizes from the smallest to a full-screen one, in both themes: no amount or date may be cut, clipped,
-// broken over two lines or covered, no name cut with "…" may lack its tooltip, nothing may stick out of
-// the page, and the page's own controls (the sidebar's last entry, a dialog's buttons) must be reachable
-// and uncovered. One program, one book; every view is photographed into e2e/artifacts.
+// broken over two lines or covered (a long amount typed into a field included), no name cut with "…" may
+// lack its tooltip, nothing may stick out of the page, the page's own controls (the sidebar's last entry,
+// a dialog's buttons) must be reachable and uncovered, and every text must stand out from what lies
+// behind it (a contrast of 4.5:1), the lock screen's lock-out message included. One program, one book;
+// every view is photographed into e2e/artifacts.
 //
 // The window is resized through WebDriver's Set Window Rect. e2e/run.sh's virtual screen (1920 x 1080) has
 // no window manager, so the window has no decorations and the page gets exactly the size asked for, the
@@ -10,8 +12,8 @@
 import assert from "node:assert/strict";
 import { appTest } from "./lib/app.mjs";
 import { BOOK, seedLargeBook } from "./lib/large-book.mjs";
-import { controlFaults, figureFaults } from "./lib/layout-check.mjs";
-import { NAV_LABELS, SLOW, clickCss, clickText, eventually, sidebarLabels, snap, tid, waitGone } from "./lib/pages.mjs";
+import { contrastFaults, controlFaults, figureFaults, resizeWindow } from "./lib/layout-check.mjs";
+import { NAV_LABELS, SLOW, clickCss, clickElement, clickText, eventually, sidebarLabels, snap, tid, waitGone, waitText } from "./lib/pages.mjs";
 
 // The smallest window, the first width at which the wide layouts put cards side by side (the narrowest
 // columns), the window as it opens, and a full-screen window.
@@ -24,10 +26,20 @@ const SIZES = [
 const THEMES = ["dark", "light"];
 const MAIN = "main";
 const DIALOG = "[role=dialog]";
+// The longest amount a household book holds, as a user types it: grouped the way the program shows it
+// where the field reads groupings, as plain digits in a number field.
+const LONG_AMOUNT = "12,34,56,789.00";
+const LONG_DIGITS = "123456789.00";
 
 // The pages, each with texts its data must show before it is judged; the calculators and the reports are
 // judged once per tab.
 const tab = (css) => async (app) => clickCss(app, css);
+// A calculator's tab with the long amount typed into its amount field, which must read it as shown.
+const calculator = (name, field, shown) => async (app) => {
+  await clickCss(app, tid(`calc-tab-${name}`));
+  await app.type(tid(field), LONG_AMOUNT);
+  await waitText(app, tid(`${field}-shown`), shown);
+};
 // The cash-flow card's list of coming events opens on a click, and stays open while the page is shown.
 const showCashEvents = async (app) => {
   if ((await app.execute("return document.querySelector(arguments[0])?.getAttribute('aria-expanded');", tid("cashflow-toggle"))) !== "true") {
@@ -35,9 +47,16 @@ const showCashEvents = async (app) => {
   }
   await app.find(tid("cashflow-events"), SLOW);
 };
+// The transactions' filter panel (its empty date range among them) opens on a click and stays open.
+const showFilters = async (app) => {
+  if ((await app.execute("return document.querySelector(arguments[0])?.getAttribute('aria-expanded');", tid("filter-toggle"))) !== "true") {
+    await clickCss(app, tid("filter-toggle"));
+  }
+  await app.find(tid("filter-panel"), SLOW);
+};
 const VIEWS = [
   { name: "Dashboard", root: "dashboard-page", then: showCashEvents, shows: ["30-Day Cashflow Projection", BOOK.bill, BOOK.goal, "Sale of ancestral farmland"] },
-  { name: "Transactions", root: "transactions-page", shows: ["Sale of ancestral farmland"] },
+  { name: "Transactions", root: "transactions-page", then: showFilters, shows: ["Sale of ancestral farmland"] },
   { name: "Accounts", root: "accounts-page", shows: [BOOK.bank.name, BOOK.broker.name] },
   { name: "Categories", root: "categories-page", shows: [BOOK.category] },
   { name: "Budgets", root: "budgets-page", shows: [BOOK.budget] },
@@ -49,9 +68,9 @@ const VIEWS = [
   { name: "Recurring Rules", root: "recurring-page", shows: [BOOK.rule] },
   { name: "Investments", root: "investments-page", shows: [BOOK.holding] },
   { name: "Debts & Loans", root: "debts-page", shows: [BOOK.debt] },
-  { name: "Calculators", label: "Calculators (Loan & EMI)", root: "calculators-page", then: tab(tid("calc-tab-emi")), shows: ["Monthly EMI"] },
-  { name: "Calculators", label: "Calculators (SIP)", root: "calculators-page", then: tab(tid("calc-tab-sip")), shows: [] },
-  { name: "Calculators", label: "Calculators (Runway)", root: "calculators-page", then: tab(tid("calc-tab-runway")), shows: [] },
+  { name: "Calculators", label: "Calculators (Loan & EMI)", root: "calculators-page", then: calculator("emi", "calc-principal", /^₹12,34,56,789\.00$/), shows: ["Monthly EMI"] },
+  { name: "Calculators", label: "Calculators (SIP)", root: "calculators-page", then: calculator("sip", "calc-amount", /^₹12,34,56,789\.00$/), shows: [] },
+  { name: "Calculators", label: "Calculators (Runway)", root: "calculators-page", then: calculator("runway", "calc-expenses", /^₹12,34,56,789\.00$/), shows: [] },
   { name: "Reports", label: "Reports (Spending)", root: "reports-page", then: tab(tid("reports-tab-spending")), ready: tid("spending-table"), shows: [] },
   { name: "Reports", label: "Reports (Income vs Expense)", root: "reports-page", then: tab(tid("reports-tab-income_expense")), ready: tid("trend-table"), shows: [] },
   { name: "Reports", label: "Reports (Net Worth)", root: "reports-page", then: tab(tid("reports-tab-net_worth")), ready: tid("net-worth-table"), shows: [] },
@@ -62,41 +81,29 @@ const VIEWS = [
 // The dialogs that show money: where they open from, the figures typed into them, the switches that show
 // their account pickers.
 const DIALOGS = [
-  { name: "New Transaction", open: { sidebar: /^New Transaction/ }, css: tid("txn-form"), type: { "txn-amount": "123456789" } },
-  { name: "New Bill", page: "Bills", open: tid("bills-add"), css: tid("bill-form"), type: { "bill-form-amount": "123456789" } },
-  { name: "New Budget", page: "Budgets", open: tid("budgets-add"), css: tid("budget-form"), type: { "budget-form-amount": "123456789" } },
+  { name: "New Transaction", open: { sidebar: /^New Transaction/ }, css: tid("txn-form"), type: { "txn-amount": LONG_DIGITS } },
+  { name: "New Bill", page: "Bills", open: tid("bills-add"), css: tid("bill-form"), type: { "bill-form-amount": LONG_DIGITS } },
+  { name: "New Budget", page: "Budgets", open: tid("budgets-add"), css: tid("budget-form"), type: { "budget-form-amount": LONG_DIGITS } },
   {
     name: "New Debt", page: "Debts & Loans", open: tid("debts-add"), css: tid("facility-form"),
-    type: { "facility-principal": "150000000", "facility-draw": "123456789", "facility-min": "1234567.89" }, switches: ["facility-deposit-on"],
+    type: { "facility-principal": "150000000.00", "facility-draw": LONG_DIGITS, "facility-min": LONG_DIGITS }, switches: ["facility-deposit-on"],
   },
-  { name: "Debt Repayment", page: "Debts & Loans", open: tid("debt-repay"), css: tid("repay-form"), type: { "repay-amount": "1234567.89" }, switches: ["repay-account-on"] },
-  { name: "Debt Draw", page: "Debts & Loans", open: tid("debt-draw"), css: tid("draw-form"), type: { "draw-amount": "2500000" }, switches: ["draw-account-on"] },
-  { name: "Debt Spend", page: "Debts & Loans", open: tid("debt-spend"), css: tid("spend-form"), type: { "spend-amount": "87654.32" } },
+  { name: "Debt Repayment", page: "Debts & Loans", open: tid("debt-repay"), css: tid("repay-form"), type: { "repay-amount": LONG_DIGITS }, switches: ["repay-account-on"] },
+  { name: "Debt Draw", page: "Debts & Loans", open: tid("debt-draw"), css: tid("draw-form"), type: { "draw-amount": LONG_DIGITS }, switches: ["draw-account-on"] },
+  { name: "Debt Spend", page: "Debts & Loans", open: tid("debt-spend"), css: tid("spend-form"), type: { "spend-amount": LONG_DIGITS } },
   { name: "Debt History", page: "Debts & Loans", open: tid("debt-history"), css: tid("debt-history-dialog"), ready: tid("debt-history-row") },
   { name: "Edit Debt", page: "Debts & Loans", open: tid("debt-edit"), css: tid("debt-edit-form") },
   {
     name: "Add Holding", page: "Investments", open: tid("investments-add"), css: tid("holding-add-dialog"),
-    type: { "holding-add-quantity": "1234.5678", "holding-add-avg": "98765.43", "holding-add-price": "123456.78" },
+    type: { "holding-add-quantity": "1234.5678", "holding-add-avg": LONG_DIGITS, "holding-add-price": LONG_DIGITS },
   },
   { name: "Edit Holding", page: "Investments", open: tid("holding-edit"), css: tid("holding-edit-dialog") },
-  { name: "Goal Deposit", page: "Financial Goals", open: tid("goal-contribute"), css: tid("contribution-form"), type: { "contribution-amount": "2500000" } },
+  { name: "Goal Deposit", page: "Financial Goals", open: tid("goal-contribute"), css: tid("contribution-form"), type: { "contribution-amount": LONG_DIGITS } },
 ];
 const PAGE_ROOT = Object.fromEntries(VIEWS.map((view) => [view.name, tid(view.root)]));
 
 // A dialog's own buttons: the submit button and the ones that close it.
 const DIALOG_BUTTONS = `${DIALOG} button[type=submit], ${DIALOG} [data-testid$=-cancel], ${DIALOG} [data-testid$=-done]`;
-
-// The window at the given size: set through the driver, then read back from the page.
-async function resizeWindow(app, { width, height }) {
-  await app.driver.setWindowRect({ x: 0, y: 0, width, height });
-  return eventually(`the window at ${width} × ${height}`, async () => {
-    const [w, h] = await app.execute("return [innerWidth, innerHeight];");
-    return w === width && h === height;
-  }, SLOW).catch(async (error) => {
-    const [w, h] = await app.execute("return [innerWidth, innerHeight];");
-    throw new Error(`${error.message}: the page is ${w} × ${h}`);
-  });
-}
 
 async function useTheme(app, theme) {
   const current = await app.execute("return document.documentElement.classList.contains('theme-light') ? 'light' : 'dark';");
@@ -154,6 +161,25 @@ async function shotsOfColumn(shot, app, name) {
   await app.execute("document.querySelector('main').scrollTop = 0;");
 }
 
+// "locked" while the lock screen shows its lock-out, "open" while its keys take presses, else null.
+const KEYPAD_STATE = `
+  if (/^Lockout active/.test(document.querySelector("[role=alert]")?.innerText ?? "")) return "locked";
+  const key = [...document.querySelectorAll("button")].find((b) => b.innerText.trim() === "9");
+  return key && !key.disabled ? "open" : null;`;
+
+// Presses each digit on the lock screen's keypad once its keys take presses again.
+async function enterOnKeypad(app, digits) {
+  for (const digit of digits) {
+    const key = await eventually(`keypad key ${digit}`, () =>
+      app.execute(
+        "return [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === arguments[0] && !b.disabled) ?? null;",
+        digit,
+      ),
+    );
+    await clickElement(app, Object.values(key)[0]);
+  }
+}
+
 // A page part with one fault of each kind the probe must find, and figures it must leave alone.
 const FIXTURE = `
   <div data-testid="cut" style="width:60px;overflow:hidden;white-space:nowrap;text-overflow:ellipsis">₹12,34,56,789.00</div>
@@ -164,7 +190,14 @@ const FIXTURE = `
   <div data-testid="titled" title="Household Groceries" style="width:50px;overflow:hidden;white-space:nowrap;text-overflow:ellipsis">Household Groceries</div>
   <select data-testid="picker" style="width:90px"><option>Savings - Balance: $5,462.43</option></select>
   <div data-testid="whole">-₹1,00,000.00 on May 12, 2026</div>
-  <div data-testid="wide" style="width:2000px;height:4px"></div>`;
+  <div data-testid="wide" style="width:2000px;height:4px"></div>
+  <input data-testid="typed" style="width:60px;padding:0 8px;font:14px sans-serif" value="123456789.00">`;
+// Texts of known contrast on a white part: grey on near-black, faded white, light grey on a wash of red
+// (found), and white on near-black, dark red on a wash of red (left alone).
+const CONTRAST_FIXTURE = `
+  <div style="background:#18181b"><b style="color:#71717a">Due soon</b> <b style="color:#fff">Paid</b> <b style="color:#fff;opacity:0.3">Archived</b></div>
+  <div style="background:rgba(239,68,68,0.1)"><b style="color:#a1a1aa">Lockout</b> <b style="color:#991b1b">Overdue</b></div>`;
+const CONTRAST_FAULTS = ["Due soon", "Archived", "Lockout"];
 const FIXTURE_FAULTS = [
   ["", "sticks out"],
   ["₹12,34,56,789.00", "is cut"],
@@ -173,7 +206,9 @@ const FIXTURE_FAULTS = [
   ["12/05/2026", "is clipped"],
   ["Household Groceries", "is cut with …"],
   ["Savings - Balance: $5,462.43", "is cut"],
+  ["123456789.00", "is cut"],
 ];
+
 
 appTest("amounts and dates are whole and uncovered on every page and dialog at every window size", { timeout: 1800000 }, async (app) => {
   const started = Date.now();
@@ -185,7 +220,10 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
     FIXTURE,
   );
   const found = (await figureFaults(app, "#probe-fixture")).faults;
+  await app.execute("document.getElementById('probe-fixture').innerHTML = arguments[0];", CONTRAST_FIXTURE);
+  const lowContrast = (await contrastFaults(app, "#probe-fixture")).faults.map((f) => f.text);
   await app.execute("document.getElementById('probe-fixture').remove();");
+  assert.deepEqual(lowContrast, CONTRAST_FAULTS);
   assert.deepEqual(
     found.map((f) => [f.text, FIXTURE_FAULTS.find(([text, why]) => text === f.text && f.why.startsWith(why))?.[1] ?? f.why]),
     FIXTURE_FAULTS,
@@ -199,8 +237,13 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
   await eventually("the book's accounts in the store", () => app.execute(SETTLED, MAIN, [BOOK.bank.name], null), SLOW);
 
   const faults = [];
+  // Each fault is told as it is found too, so that a run cut short still names what it found.
   const report = (where, found) =>
-    found.forEach((f) => faults.push(`${where}: ${f.text ? `"${f.text}" ` : ""}${f.why}${f.where ? ` (${f.where})` : ""}`));
+    found.forEach((f) => {
+      const line = `${where}: ${f.text ? `"${f.text}" ` : ""}${f.why}${f.where ? ` (${f.where})` : ""}`;
+      console.log(`window sizes: ${line}`);
+      faults.push(line);
+    });
   let figures = 0;
 
   for (const theme of THEMES) {
@@ -225,6 +268,7 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
         const result = await figureFaults(app, tid(view.root));
         figures += result.checked;
         report(`${name} ${at}`, result.faults);
+        report(`${name} ${at}`, (await contrastFaults(app, tid(view.root))).faults);
       }
 
       for (const dialog of DIALOGS) {
@@ -239,10 +283,33 @@ appTest("amounts and dates are whole and uncovered on every page and dialog at e
         const result = await figureFaults(app, DIALOG);
         figures += result.checked;
         report(`${dialog.name} dialog ${at}`, result.faults);
+        report(`${dialog.name} dialog ${at}`, (await contrastFaults(app, DIALOG)).faults);
         await closeDialog(app, dialog);
       }
       console.log(`window sizes: ${at} checked after ${Math.round((Date.now() - started) / 1000)} s`);
     }
+  }
+
+  // The lock screen's lock-out message, in each theme: five wrong PINs on the keypad bring it up, and
+  // once locked, the next entry after a reload brings it up again.
+  await app.invoke("set_initial_pin", { pin: "135790" });
+  for (const theme of THEMES) {
+    // The program keeps the theme in its settings and a local copy, where "light" wins.
+    await app.invoke("set_app_theme", { theme });
+    await app.execute("localStorage.setItem('tavrine_desktop_theme', arguments[0]); location.reload();", theme);
+    await app.waitForBridge();
+    await app.find(tid("pin-dots"), SLOW);
+    // The screen may know of the lock-out from the start, or learn of it from the next entry.
+    for (let attempt = 0; ; attempt += 1) {
+      const state = await eventually("the keypad or the lock-out", () => app.execute(KEYPAD_STATE));
+      if (state === "locked") break;
+      assert.ok(attempt < 5, "five wrong PINs did not lock the screen");
+      await enterOnKeypad(app, "999999");
+    }
+    await waitText(app, "[role=alert]", /^Lockout active\. Try again in \d+s$/);
+    assert.ok(await app.execute("return document.documentElement.classList.contains(arguments[0]);", `theme-${theme}`), `the lock screen in the ${theme} theme`);
+    await snap(app, `layout-lock-screen-${theme}`);
+    report(`Lock screen, ${theme} theme`, (await contrastFaults(app, "body")).faults);
   }
 
   console.log(`window sizes: ${figures} figures judged in ${Math.round((Date.now() - started) / 1000)} s`);

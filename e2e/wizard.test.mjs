@@ -1,7 +1,9 @@
-// A new user's first session: the quick-setup wizard, the dashboard it leads to, the command palette,
-// and the base currency and an exchange rate changed on the settings page.
+// A new user's first session: the quick-setup wizard (its opening balances whole at each window size),
+// the dashboard it leads to with the first day's net worth, the command palette, and the base currency
+// and an exchange rate changed on the settings page.
 import assert from "node:assert/strict";
 import { appTest } from "./lib/app.mjs";
+import { contrastFaults, figureFaults, resizeWindow } from "./lib/layout-check.mjs";
 import {
   CONTROL,
   SLOW,
@@ -31,9 +33,32 @@ appTest(
     await clickCss(app, tid("wizard-next"));
 
     await waitText(app, tid("wizard-step"), "Step 2 of 3");
+    // The longest opening balances a user types, grouped as the program shows them or not, stay whole
+    // in their fields at the smallest, the opening and a full-screen window, and every text is readable.
+    await clickCss(app, tid("wizard-account-savings-toggle"));
+    const faults = [];
+    for (const size of [{ width: 960, height: 640 }, { width: 1920, height: 1080 }, { width: 1280, height: 840 }]) {
+      await resizeWindow(app, size);
+      for (const [row, typed] of [["bank", "12,34,56,789.00"], ["cash", "123,456,789.00"], ["savings", "125000.50"]]) {
+        await app.type(tid(`wizard-account-${row}-balance`), typed);
+      }
+      await snap(app, `wizard-balances-${size.width}x${size.height}`);
+      const at = `at ${size.width} × ${size.height}`;
+      const found = [...(await figureFaults(app, tid("quick-setup-wizard"))).faults, ...(await contrastFaults(app, tid("quick-setup-wizard"))).faults];
+      faults.push(...found.map((f) => `${at}: "${f.text}" ${f.why} (${f.where})`));
+    }
+    assert.deepEqual(faults, []);
+    // Text that is no number is refused on the step, not saved as some other figure.
+    await app.type(tid("wizard-account-bank-balance"), "1,2,3");
+    await clickCss(app, tid("wizard-next"));
+    await waitText(app, tid("wizard-message"), /"1,2,3" is not a number/);
+    await waitText(app, tid("wizard-step"), "Step 2 of 3");
+    await clickCss(app, tid("wizard-account-savings-toggle"));
+
     await app.type(tid("wizard-account-bank-name"), "Harbor Checking");
     await app.type(tid("wizard-account-bank-balance"), "1500");
     await app.type(tid("wizard-account-cash-balance"), "250.75");
+    assert.equal(await app.execute(`return document.querySelector('${tid("wizard-message")}');`), null);
     assert.equal(await app.execute(`return document.querySelector('${tid("wizard-account-savings-toggle")}').getAttribute("aria-checked");`), "false");
     await clickCss(app, tid("wizard-next"));
 
@@ -63,6 +88,12 @@ appTest(
     assert.equal(settings.has_pin, true);
     assert.deepEqual((await app.invoke("verify_pin", { pin: "246810" })).valid, true);
     assert.equal(sql(app.dbPath, "SELECT count(*) AS n FROM accounts")[0].n, 2, "the wizard made each account once");
+    // The start took today's snapshot before the accounts existed; the wizard took it again with them.
+    const history = await eventually("today's net worth with the new accounts", async () => {
+      const rows = await app.invoke("get_net_worth_history", { limitDays: null });
+      return rows.length === 1 && rows[0].net_worth === 1750.75 ? rows : null;
+    });
+    assert.equal(history[0].total_accounts, 1750.75);
 
     // ---- the dashboard --------------------------------------------------------------------------
     await app.find(tid("dashboard-page"), SLOW);

@@ -8,6 +8,8 @@
 // no element needs marking; what is judged is the exact piece of text that matched. Text drawn inside a
 // chart (SVG) and tooltips that follow the pointer are left out.
 
+import { SLOW, eventually } from "./pages.mjs";
+
 // Runs in the page. task "figures": the amounts and dates inside `css`; task "controls": every element
 // matched by `css`. Scrollable containers are scrolled to bring each one into sight first (what a user
 // reaches by scrolling counts as reachable) unless `stayPut`; boxes that clip without scrolling are left
@@ -129,6 +131,72 @@ function probeLayout(task, css, stayPut) {
   const faults = [];
   let checked = 0;
 
+  if (task === "contrast") {
+    // Every piece of text against what is drawn behind it: its own background and those of the boxes
+    // around it, laid over one another (translucent ones blended), down to the first opaque one. Text of
+    // a disabled control is left out, as are texts over a picture or gradient, which no colour tells.
+    const probeCanvas = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
+    probeCanvas.canvas.width = probeCanvas.canvas.height = 1;
+    const rgba = (css) => {
+      // The engine turns any colour syntax (oklch, color-mix) into pixels: paint it and read it back.
+      probeCanvas.clearRect(0, 0, 1, 1);
+      probeCanvas.fillStyle = "#000";
+      probeCanvas.fillStyle = css;
+      probeCanvas.fillRect(0, 0, 1, 1);
+      const [r, g, b, a] = probeCanvas.getImageData(0, 0, 1, 1).data;
+      return [r, g, b, a / 255];
+    };
+    const over = ([r, g, b, a], [R, G, B]) => [r * a + R * (1 - a), g * a + G * (1 - a), b * a + B * (1 - a)];
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.map((v) => {
+        const c = v / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const hex = (rgb) => `#${rgb.map((v) => Math.round(v).toString(16).padStart(2, "0")).join("")}`;
+    const backgroundOf = (el) => {
+      const layers = [];
+      let fade = 1;
+      for (let a = el; a; a = a.parentElement) {
+        const s = style(a);
+        fade *= Number(s.opacity);
+        if (s.backgroundImage !== "none") return null;
+        const colour = rgba(s.backgroundColor);
+        if (colour[3] > 0) layers.push(colour);
+        if (colour[3] >= 1) break;
+      }
+      // Nothing opaque behind: the window's own background.
+      let base = layers.length && layers[layers.length - 1][3] >= 1 ? layers.pop().slice(0, 3) : rgba(style(document.documentElement).backgroundColor).slice(0, 3);
+      for (const layer of layers.reverse()) base = over(layer, base);
+      return { base, fade };
+    };
+    const scope = document.querySelector(css);
+    if (!scope) return { faults: [{ text: "", why: `nothing matches ${css}` }], checked };
+    const seen = new Set();
+    for (const el of [scope, ...scope.querySelectorAll("*")]) {
+      const isField = el.matches("input:not([type=checkbox]):not([type=radio]):not([type=range]):not([type=color]), select, textarea");
+      const own = isField ? el.value ?? "" : [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.data).join("");
+      const text = own.trim().replace(/\s+/g, " ");
+      if (!text || hidden(el) || el.closest("option, [disabled], [aria-disabled=true]")) continue;
+      const behind = backgroundOf(el);
+      if (!behind) continue;
+      const s = style(el);
+      const colour = rgba(s.color);
+      // A faded box (opacity) blends its text into what lies behind it.
+      const ink = over([colour[0], colour[1], colour[2], colour[3] * behind.fade], behind.base);
+      const [light, dark] = [luminance(ink), luminance(behind.base)].sort((x, y) => y - x);
+      const ratio = (light + 0.05) / (dark + 0.05);
+      checked += 1;
+      const key = `${text}|${hex(ink)}|${hex(behind.base)}`;
+      if (ratio < 4.5 - 0.005 && !seen.has(key)) {
+        seen.add(key);
+        faults.push({ text: text.slice(0, 60), why: `has a contrast of ${ratio.toFixed(2)}:1 (${hex(ink)} on ${hex(behind.base)}), below 4.5:1`, where: describe(el) });
+      }
+    }
+    return { faults, checked };
+  }
+
   if (task === "controls") {
     const controls = [...document.querySelectorAll(css)];
     if (controls.length === 0) return { faults: [{ text: "", why: `nothing matches ${css}` }], checked };
@@ -249,24 +317,34 @@ function probeLayout(task, css, stayPut) {
       if (text && !tip.includes(text)) faults.push({ text, why: "is cut with … and has no tooltip with its full text", where: describe(el) });
     }
 
-    // Form controls showing a figure: a typed amount or date, the chosen entry of a picker.
+    // Form controls showing a figure: a typed amount (grouped or not, with or without a currency) or
+    // date, the chosen entry of a picker.
     const canvas = document.createElement("canvas").getContext("2d");
+    const TYPED_NUMBER = /^[-+]?(?:\d[\d,]*)?(?:\.\d+)?$/;
     for (const control of scope.querySelectorAll("input, select")) {
       if (hidden(control)) continue;
       const isSelect = control.tagName === "SELECT";
       const shown = (isSelect ? (control.selectedOptions[0]?.text ?? "") : control.value).trim();
-      if (!(control.type === "date" && shown !== "") && figuresIn(shown).length === 0) continue;
+      const typedNumber = !isSelect && /\d/.test(shown) && TYPED_NUMBER.test(shown);
+      if (!(control.type === "date" && shown !== "") && !typedNumber && figuresIn(shown).length === 0) continue;
       checked += 1;
       const fault = (why) => faults.push({ text: shown, why, where: describe(control) });
       bringIntoReach(control, () => control.getBoundingClientRect());
       const s = style(control);
       let needed = control.scrollWidth;
       let room = control.clientWidth;
+      canvas.font = s.font;
+      const textWidth = Math.ceil(canvas.measureText(shown).width);
       if (isSelect) {
-        canvas.font = s.font;
-        needed = Math.ceil(canvas.measureText(shown).width);
+        needed = textWidth;
         // A native picker draws its arrow inside the padding box.
         room = control.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - (s.appearance === "none" ? 0 : 20);
+      } else if (control.type !== "date") {
+        // A field's text scrolls inside it rather than widening it, and a number field's step arrows
+        // are drawn over its content box: the typed text must fit beside them.
+        const arrows = control.type === "number" && s.appearance !== "textfield" && s.appearance !== "none" ? 16 : 0;
+        needed = textWidth;
+        room = control.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - arrows;
       }
       if (needed > room + 1) {
         fault(`is cut: the field has room for ${round(room)}px, its text needs ${needed}px`);
@@ -298,8 +376,26 @@ export function figureFaults(app, scopeCss) {
   return probe(app, "figures", scopeCss, false);
 }
 
+// { faults, checked }: every text inside `scopeCss` (a field's value included) whose colour is below a
+// contrast of 4.5:1 against what is drawn behind it.
+export function contrastFaults(app, scopeCss) {
+  return probe(app, "contrast", scopeCss, false);
+}
+
 // { faults, checked }: every control matched by `css`; with `stayPut` it must be in sight as it is,
 // without scrolling anything.
 export function controlFaults(app, css, { stayPut = false } = {}) {
   return probe(app, "controls", css, stayPut);
+}
+
+// The window at the given size: set through the driver, then read back from the page.
+export async function resizeWindow(app, { width, height }) {
+  await app.driver.setWindowRect({ x: 0, y: 0, width, height });
+  return eventually(`the window at ${width} × ${height}`, async () => {
+    const [w, h] = await app.execute("return [innerWidth, innerHeight];");
+    return w === width && h === height;
+  }, SLOW).catch(async (error) => {
+    const [w, h] = await app.execute("return [innerWidth, innerHeight];");
+    throw new Error(`${error.message}: the page is ${w} × ${h}`);
+  });
 }

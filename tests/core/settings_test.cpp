@@ -141,10 +141,10 @@ TEST(Settings, BaseCurrencyIsNormalisedOrRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {" usd ", "USD", true},  {"ab", "AB", true},        {"abcde", "ABCDE", true},
-        {"12", "12", true},      {"éa", "ÉA", true},        // three bytes; letters of any script are upper-cased
-        {"a", "ÉA", false},      {"abcdef", "ÉA", false},   {"  \t ", "ÉA", false},
-        {"€€", "ÉA", false},  // two characters but six bytes
+        {" usd ", "USD", true},   {"abcd", "ABCD", true},   {"ab", "ABCD", false},  {"abcde", "ABCD", false},
+        {"XY1", "ABCD", false},   {"12", "ABCD", false},    {"US D", "ABCD", false}, {"éaa", "ABCD", false},
+        {"a", "ABCD", false},     {"abcdef", "ABCD", false}, {"  \t ", "ABCD", false},
+        {"€€€", "ABCD", false},
         {"ßa", "SSA", true},  // full case mapping: one letter may become two
     };
     for (const Case& c : cases) {

@@ -77,3 +77,33 @@ export function parseLocalDate(text: string): Date {
   if (year && month && day) return new Date(year, month - 1, day);
   return new Date(text);
 }
+
+// The years a date field accepts. A date control can turn a mistyped day into a far year (2025-02-30
+// became 0030-12-02): such a date is refused rather than saved.
+export const FIRST_DATE_YEAR = 1900;
+export const LAST_DATE_YEAR = 2199;
+
+/**
+ * Why a date field's "YYYY-MM-DD" text cannot be saved, or null. An empty field passes: whether a date
+ * is required is the form's own rule. `label` names the field in the message.
+ */
+export function dateProblem(iso: string, label = "Date"): string | null {
+  if (iso === "") return null;
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
+  const date = match ? new Date(Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3]))) : null;
+  if (!match || !date || date.getUTCDate() !== Number(match[3]) || date.getUTCMonth() !== Number(match[2]) - 1) {
+    return `${label} is not a valid date`;
+  }
+  const year = Number(match[1]);
+  if (year < FIRST_DATE_YEAR || year > LAST_DATE_YEAR) return `${label} must be between ${FIRST_DATE_YEAR} and ${LAST_DATE_YEAR}`;
+  return null;
+}
+
+/** The first problem among a form's dates, each given with its label; empty ones pass. */
+export function datesProblem(dates: ReadonlyArray<readonly [label: string, iso: string]>): string | null {
+  for (const [label, iso] of dates) {
+    const problem = dateProblem(iso, label);
+    if (problem) return problem;
+  }
+  return null;
+}

@@ -4,12 +4,15 @@ import {
   PRIVACY_MASK,
   STORAGE_KEYS,
   applyCurrencyNumberFormat,
+  dateProblem,
+  datesProblem,
   formatCurrency,
   formatDate,
   formatDateTime,
   getNumberFormat,
   parseLocalDate,
   readLocalStorage,
+  readTypedNumber,
   setDateFormat,
   todayIso,
   writeLocalStorage,
@@ -158,5 +161,54 @@ describe("local-storage accessors", () => {
     expect(readLocalStorage(STORAGE_KEYS.autolockMinutes)).toBe("15");
     expect(readLocalStorage(STORAGE_KEYS.blurOnUnfocus)).toBeNull();
     expect(readLocalStorage(STORAGE_KEYS.blurOnUnfocus, "false")).toBe("false");
+  });
+});
+
+describe("typed numbers", () => {
+  it.each([
+    ["300000", 300000],
+    ["3,00,000", 300000],
+    ["300,000", 300000],
+    ["12,34,56,789.00", 123456789],
+    ["123,456,789.5", 123456789.5],
+    [" -1,234.50 ", -1234.5],
+    ["+7", 7],
+    [".5", 0.5],
+    ["12.", 12],
+    ["1,000", 1000],
+    ["99,999", 99999],
+  ])("reads %j as %d", (text, value) => {
+    expect(readTypedNumber(text)).toBe(value);
+  });
+
+  it.each(["", " ", "-", ".", "3,0,0", "30,00", "1,2345", ",100", "100,", "1.2.3", "1,000.00.5", "abc", "1e5", "₹300", "3 00 000", "300,00,000,000"])(
+    "refuses %j rather than read another number from it",
+    (text) => {
+      expect(readTypedNumber(text)).toBeNull();
+    },
+  );
+});
+
+describe("date fields", () => {
+  it.each([
+    ["", null],
+    ["2025-02-28", null],
+    ["1900-01-01", null],
+    ["2199-12-31", null],
+    ["0030-12-02", "Date must be between 1900 and 2199"],
+    ["1899-12-31", "Date must be between 1900 and 2199"],
+    ["2200-01-01", "Date must be between 1900 and 2199"],
+    ["2025-02-30", "Date is not a valid date"],
+    ["20255-01-01", "Date is not a valid date"],
+    ["12/05/2026", "Date is not a valid date"],
+  ])("judge %j: %s", (iso, problem) => {
+    expect(dateProblem(iso)).toBe(problem);
+  });
+
+  it("name the first field at fault", () => {
+    expect(datesProblem([["Purchase date", "2024-01-01"], ["Expiry date", "0030-01-01"], ["Due date", "1800-01-01"]])).toBe(
+      "Expiry date must be between 1900 and 2199",
+    );
+    expect(datesProblem([["Purchase date", ""], ["Expiry date", "2030-01-01"]])).toBeNull();
   });
 });

@@ -4,3 +4,4 @@ export * from "./currency";
 export * from "./dates";
 export * from "./fileSize";
 export * from "./money";
+export * from "./typedNumber";

@@ -43,10 +43,10 @@ describe("settings page", () => {
     expect(loadBackups).toHaveBeenCalledTimes(1);
   });
 
-  it("checks the base currency's length and saves it trimmed and upper-cased with the presets", async () => {
+  it("refuses a base currency that is not 3 or 4 letters, and saves it trimmed and upper-cased with the presets", async () => {
     const { setBaseCurrency, applyRegionalPaymentPresets } = renderPage();
     fireEvent.click(screen.getByTestId("settings-change-base-currency"));
-    for (const code of ["x", "abcdef"]) {
+    for (const code of ["x", "ab", "abcde", "abcdef", "XY1", "12", "U S"]) {
       type("base-currency-input", code);
       await submit("base-currency-input");
       expect(dialog("Change Base Currency").getByRole("alert")).toHaveTextContent("Currency must be 3-4 letters (e.g. INR, USD, EUR)");

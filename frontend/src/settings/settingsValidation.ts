@@ -1,9 +1,9 @@
 // The settings dialogs' own checks, made before anything reaches the back end. The back end checks
 // again with its own texts.
 
-/** Codes of 2 to 5 characters pass, as in the back end's check, though the text names 3-4. */
+/** A code is three or four letters A-Z (the dialog upper-cases what is typed), as the back end checks. */
 export function baseCurrencyProblem(code: string): string | null {
-  return code.length < 2 || code.length > 5 ? "Currency must be 3-4 letters (e.g. INR, USD, EUR)" : null;
+  return /^[A-Z]{3,4}$/.test(code) ? null : "Currency must be 3-4 letters (e.g. INR, USD, EUR)";
 }
 
 export function exchangeRateProblem(from: string, to: string, rate: number): string | null {

@@ -267,7 +267,7 @@ export function PinLockScreen() {
         {lockoutRemaining > 0 ? (
           <div
             role="alert"
-            className="mb-4 flex w-full animate-pulse items-center gap-2 rounded-lg border border-rose-500/40 bg-rose-500/10 px-3 py-2 text-sm font-bold text-rose-500 dark:text-rose-300"
+            className="mb-4 flex w-full items-center gap-2 rounded-lg border border-rose-500/40 bg-rose-500/10 px-3 py-2 text-sm font-bold text-rose-300"
           >
             <ShieldAlert size={16} className="shrink-0" />
             <span>{`Lockout active. Try again in ${lockoutRemaining}s`}</span>

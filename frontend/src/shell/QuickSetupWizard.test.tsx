@@ -105,10 +105,34 @@ describe("finishing", () => {
       },
       { cmd: "set_initial_pin", args: { pin: "123456" } },
     ]);
-    expect(new Set(bridge.commands().slice(-3))).toEqual(new Set(["get_accounts", "get_month_summary", "get_net_worth_summary"]));
+    // Today's snapshot, taken at the start before these accounts existed, is taken again with them.
+    const commands = bridge.commands();
+    expect(commands.indexOf("record_net_worth_snapshot")).toBeGreaterThan(commands.indexOf("set_initial_pin"));
+    const after = commands.slice(commands.indexOf("record_net_worth_snapshot") + 1);
+    expect(new Set(after)).toEqual(new Set(["get_accounts", "get_month_summary", "get_net_worth_summary", "get_net_worth_history"]));
     expect(localStorage.getItem(STORAGE_KEYS.numberFormat)).toBe("international");
     expect(localStorage.getItem(STORAGE_KEYS.wizardCompleted)).toBe("true");
     expect(onCompleted.mock.invocationCallOrder[0]).toBeLessThan(onClose.mock.invocationCallOrder[0]);
+  });
+
+  it("reads opening balances grouped as the program shows them, and refuses one that is no number", async () => {
+    bridge = installFakeBridge({ create_account: ({ payload }: Record<string, unknown>) => payload });
+    renderWizard();
+    next();
+    type("wizard-account-bank-balance", "12,34,56,789.00");
+    type("wizard-account-cash-balance", "1,2,3");
+    next();
+    expect(screen.getByTestId("wizard-step")).toHaveTextContent("Step 2 of 3");
+    expect(screen.getByTestId("wizard-message")).toHaveTextContent('Cash Wallet: "1,2,3" is not a number.');
+    type("wizard-account-cash-balance", "125,000.50");
+    expect(screen.queryByTestId("wizard-message")).toBeNull();
+    next();
+    await launch();
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    const balances = bridge.calls
+      .filter((call) => call.cmd === "create_account")
+      .map((call) => (call.args.payload as { opening_balance: number }).opening_balance);
+    expect(balances).toEqual([123456789, 125000.5]);
   });
 
   it("after a failure part-way, a retry does not create the accounts already made", async () => {

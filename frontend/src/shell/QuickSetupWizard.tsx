@@ -7,6 +7,7 @@ import { FullWindowOverlay } from "../styles/FullWindowOverlay";
 import { LOGO_URL } from "./appInfo";
 import {
   PIN_LENGTH,
+  balanceProblem,
   QUICK_PICK_CURRENCIES,
   STARTER_ACCOUNTS,
   STARTER_ICONS,
@@ -72,8 +73,9 @@ export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWiz
   const updateRow = (id: StarterAccountId, change: Partial<StarterAccount>) =>
     setRows((current) => current.map((row) => (row.id === id ? { ...row, ...change } : row)));
   const go = (to: Step) => {
-    setMessage(null);
-    setStep(to);
+    const problem = step === 2 && to === 3 ? balanceProblem(rows) : null;
+    setMessage(problem);
+    if (!problem) setStep(to);
   };
 
   const finish = async () => {
@@ -106,7 +108,7 @@ export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWiz
   return (
     <FullWindowOverlay
       className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
-      panelClassName="w-full max-w-md overflow-hidden rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
+      panelClassName="w-full max-w-lg overflow-hidden rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
       role="dialog"
       aria-modal="true"
       aria-label="Quick Setup"
@@ -226,16 +228,21 @@ export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWiz
                       data-testid={`wizard-account-${row.id}-name`}
                     />
                     {row.enabled && (
-                      <div className="relative w-32 shrink-0">
+                      // Wide enough for "12,34,56,789.00" beside the symbol at every window size.
+                      <div className="relative w-48 shrink-0">
                         <span className="pointer-events-none absolute top-1/2 left-2 -translate-y-1/2 text-xs text-zinc-500">
                           {symbol}
                         </span>
                         <input
-                          type="number"
-                          step="any"
+                          type="text"
+                          inputMode="decimal"
+                          autoComplete="off"
                           value={row.balance}
                           placeholder="0"
-                          onChange={(event) => updateRow(row.id, { balance: event.target.value })}
+                          onChange={(event) => {
+                            updateRow(row.id, { balance: event.target.value });
+                            setMessage(null);
+                          }}
                           className={clsx(FIELD, "w-full py-1.5 pl-9 text-right")}
                           aria-label={`${STARTER_ACCOUNTS.find((s) => s.id === row.id)?.name} opening balance`}
                           data-testid={`wizard-account-${row.id}-balance`}
@@ -246,6 +253,11 @@ export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWiz
                 );
               })}
             </div>
+            {message && (
+              <p className="mt-3 text-xs text-red-400" role="alert" data-testid="wizard-message">
+                {message}
+              </p>
+            )}
             <p className="mt-3 text-xs text-zinc-500">You can rename, delete, or create more accounts anytime in Accounts tab.</p>
           </div>
         )}

@@ -1,6 +1,6 @@
 // The quick-setup wizard's data and its save run, apart from the dialog that collects them.
 import { Building2, PiggyBank, Wallet, type LucideIcon } from "lucide-react";
-import { CURRENCIES, applyCurrencyNumberFormat, setNumberFormat, type NumberFormat } from "../format";
+import { CURRENCIES, applyCurrencyNumberFormat, readTypedNumber, setNumberFormat, unreadableNumberMessage, type NumberFormat } from "../format";
 import type { AppStore } from "../store";
 import { hasBridge } from "../store";
 import type { AccountType, CreateAccountPayload } from "../store/types";
@@ -70,10 +70,23 @@ export function pinProblem(pin: string, confirmation: string): string | null {
   return null;
 }
 
-/** The typed balance as a number; empty or unreadable text counts as 0. */
+/**
+ * The typed balance as a number, grouped or not ("1,25,000.50", "125,000.50"); an empty field is 0.
+ * Text that is no number is refused before the last step (`balanceProblem`), never saved as another.
+ */
 export function openingBalance(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? value : 0;
+  const value = text.trim() === "" ? 0 : readTypedNumber(text);
+  return value !== null && Number.isFinite(value) ? value : 0;
+}
+
+/** The first switched-on row whose balance cannot be read, as the message to show, or null. */
+export function balanceProblem(rows: readonly StarterAccount[]): string | null {
+  for (const row of rows) {
+    if (!row.enabled || row.balance.trim() === "") continue;
+    const value = readTypedNumber(row.balance);
+    if (value === null || !Number.isFinite(value)) return `${row.name.trim() || "Opening balance"}: ${unreadableNumberMessage(row.balance)}`;
+  }
+  return null;
 }
 
 /** Switched-on rows with a name, as account payloads, in table order. */
@@ -105,13 +118,15 @@ export interface WizardPlan {
 
 export type WizardStore = Pick<
   AppStore,
-  "setBaseCurrency" | "createAccount" | "setPin" | "loadAccounts" | "loadMonthSummary" | "loadNetWorthSummary"
+  "setBaseCurrency" | "createAccount" | "setPin" | "recordNetWorthSnapshot" | "loadAccounts" | "loadMonthSummary"
 >;
 
 /**
  * Saves the wizard's choices in their fixed order: base currency, number format, the accounts one
- * after the other, the PIN, then the re-loads. `created` remembers the rows already stored in this
- * run, so a retry after a failure part-way does not create those accounts a second time.
+ * after the other, the PIN, today's net-worth snapshot, then the re-loads. `created` remembers the rows
+ * already stored in this run, so a retry after a failure part-way does not create those accounts a
+ * second time. The start took today's snapshot before the accounts existed (0.00): it is taken again
+ * with them, and the net-worth figures re-loaded with it.
  */
 export async function saveWizardSetup(plan: WizardPlan, store: WizardStore, created: Set<StarterAccountId>) {
   const withBackEnd = hasBridge();
@@ -126,5 +141,7 @@ export async function saveWizardSetup(plan: WizardPlan, store: WizardStore, crea
     created.add(rowId);
   }
   if (plan.pin !== null) await store.setPin(plan.pin);
-  await Promise.all([store.loadAccounts(false), store.loadMonthSummary(), store.loadNetWorthSummary()]);
+  // The setup itself is saved by now: a snapshot that fails leaves the old one, as a later start would.
+  await store.recordNetWorthSnapshot().catch((err: unknown) => console.error("Net-worth snapshot failed:", err));
+  await Promise.all([store.loadAccounts(false), store.loadMonthSummary()]);
 }

@@ -1,5 +1,7 @@
 #include "commands/core/settings.h"
 
+#include <algorithm>
+
 #include "commands/core/register.h"
 #include "lib/text_case.h"
 #include "db/row_reader.h"
@@ -76,8 +78,9 @@ Status set_app_theme(Db& db, const std::string& theme) {
 
 Status set_base_currency(Db& db, const std::string& new_currency) {
     const std::string code = to_upper(trim_white_space(new_currency));
-    // Counted in UTF-8 bytes; the characters themselves are not examined.
-    if (code.size() < 2 || code.size() > 5) return Error{"Currency code must be 3-4 letters (e.g. INR, USD, EUR)"};
+    // Three or four letters A-Z once upper-cased, as the settings dialog says; "XY1" or "AB" is no code.
+    const bool letters = std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (code.size() < 3 || code.size() > 4 || !letters) return Error{"Currency code must be 3-4 letters (e.g. INR, USD, EUR)"};
     (void)seed_defaults(db);
     return db.run("INSERT INTO app_settings (id, base_currency) VALUES (1, ?1) "
                   "ON CONFLICT(id) DO UPDATE SET base_currency = excluded.base_currency",

@@ -47,7 +47,7 @@ export function BillCard({ bill, currency, busy, onPay, onUndo, onEdit, onDelete
             {bill.name}
           </h3>
           {overdue && (
-            <span className="animate-pulse rounded bg-rose-500/15 px-1.5 py-0.5 text-[10px] font-bold text-rose-400" data-testid="bill-overdue-badge">
+            <span className="rounded bg-rose-500/15 px-1.5 py-0.5 text-[10px] font-bold text-rose-300" data-testid="bill-overdue-badge">
               Overdue
             </span>
           )}

@@ -130,7 +130,7 @@ export function BillsPage() {
         <button type="button" role="tab" aria-selected={tab === "upcoming"} data-testid="bills-tab-upcoming" onClick={() => setTab("upcoming")} className={tabClass(tab === "upcoming")}>
           <span>Upcoming Dues ({upcoming.length})</span>
           {overdueCount > 0 && (
-            <span className="rounded-full bg-rose-500 px-1.5 py-px text-[10px] font-bold text-white" data-testid="bills-overdue-count">
+            <span className="rounded-full bg-rose-600 px-1.5 py-px text-[10px] font-bold text-white" data-testid="bills-overdue-count">
               {overdueCount} Overdue
             </span>
           )}

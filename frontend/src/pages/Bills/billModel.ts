@@ -1,6 +1,6 @@
 // The Bills page's rules apart from its components: the two tabs, the confirmation texts, and the
 // form's fields, checks and payloads.
-import { todayIso } from "../../format";
+import { dateProblem, todayIso } from "../../format";
 import type {
   Account,
   BillItem,
@@ -102,6 +102,8 @@ export function checkBillForm(fields: BillFormFields): CheckedBill {
   if (!name) return { error: "Bill name is required" };
   if (Number.isNaN(amount) || amount <= 0) return { error: "Amount must be greater than 0" };
   if (!fields.dueDate) return { error: "Due date is required" };
+  const date = dateProblem(fields.dueDate, "Due date");
+  if (date) return { error: date };
   return {
     payload: {
       name,

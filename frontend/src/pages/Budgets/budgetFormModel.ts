@@ -1,5 +1,5 @@
 // The budget form's fields, how they start, what the form refuses and the payload it sends.
-import { todayIso } from "../../format";
+import { datesProblem, todayIso } from "../../format";
 import type {
   BudgetPeriod,
   BudgetProgress,
@@ -65,6 +65,8 @@ export function checkBudgetForm(fields: BudgetFormFields): CheckedBudget {
   if (fields.categoryIds.length === 0) return { error: "Please select at least one category for this budget" };
   const custom = fields.period === "custom";
   if (custom && !fields.endDate) return { error: "End date is required for custom period budgets" };
+  const dates = datesProblem([["Start date", fields.startDate], ["End date", custom ? fields.endDate : ""]]);
+  if (dates) return { error: dates };
   return {
     payload: {
       name,

@@ -35,7 +35,7 @@ describe("the calculators page", () => {
     type("calc-tenure", "1000000000");
     expect(screen.getByTestId("calc-instalments")).toHaveTextContent("360 Months");
     fireEvent.blur(screen.getByTestId("calc-tenure"));
-    expect(screen.getByTestId("calc-tenure")).toHaveValue(360);
+    expect(screen.getByTestId("calc-tenure")).toHaveValue("360");
     type("calc-rate", "0");
     expect(screen.getByTestId("calc-rate-shown")).toHaveTextContent("0.1%");
     type("calc-principal", "");
@@ -49,15 +49,52 @@ describe("the calculators page", () => {
     const principal = screen.getByTestId("calc-principal");
     const selectAll = { initialSelectionStart: 0, initialSelectionEnd: Infinity };
     await user.type(principal, "300000", selectAll);
-    expect(principal).toHaveValue(300000);
+    expect(principal).toHaveValue("300000");
     expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹3,00,000.00");
     expect(screen.getByTestId("calc-emi-value")).toHaveTextContent("₹6,154.96");
     await user.type(principal, "5", selectAll);
-    expect(principal).toHaveValue(5);
+    expect(principal).toHaveValue("5");
     expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹1,000.00");
     await user.tab();
-    expect(principal).toHaveValue(1000);
+    expect(principal).toHaveValue("1000");
     expect(screen.getByTestId("calc-emi-value")).toHaveTextContent("₹20.52");
+  });
+
+  it.each([
+    ["the Indian grouping the page shows", "3,00,000"],
+    ["the Western grouping", "300,000"],
+    ["no grouping", "300000"],
+  ])("reads a principal typed with %s as the number it shows", async (_what, text) => {
+    const user = userEvent.setup();
+    render(<CalculatorsPage />);
+    await user.type(screen.getByTestId("calc-principal"), text, { initialSelectionStart: 0, initialSelectionEnd: Infinity });
+    expect(screen.getByTestId("calc-principal")).toHaveValue(text);
+    expect(screen.getByTestId("calc-principal-shown")).toHaveTextContent("₹3,00,000.00");
+    expect(screen.getByTestId("calc-emi-value")).toHaveTextContent("₹6,154.96");
+    expect(screen.queryByTestId("calc-principal-error")).toBeNull();
+  });
+
+  it.each([
+    ["emi", "calc-principal", "3,0,0"],
+    ["emi", "calc-rate", "8..5"],
+    ["sip", "calc-amount", "10k"],
+    ["runway", "calc-expenses", "30,00"],
+  ])("on the %s tab, says %s cannot be read and shows no figures until it is corrected", (tab, field, text) => {
+    render(<CalculatorsPage />);
+    fireEvent.click(screen.getByTestId(`calc-tab-${tab}`));
+    const before = screen.getByTestId(`${field}-shown`).textContent;
+    type(field, text);
+    fireEvent.blur(screen.getByTestId(field));
+    expect(screen.getByTestId(field)).toHaveValue(text);
+    expect(screen.getByTestId(`${field}-error`)).toHaveTextContent(`"${text}" is not a number.`);
+    expect(screen.getByTestId("calc-unreadable")).toBeInTheDocument();
+    expect(screen.queryByTestId("calc-emi-value") ?? screen.queryByTestId("calc-corpus") ?? screen.queryByTestId("calc-runway-months")).toBeNull();
+    expect(screen.getByTestId(`${field}-shown`).textContent).toBe(before);
+    if (tab === "emi") expect(screen.getByTestId("calc-record")).toBeDisabled();
+    // Moving the slider replaces the text with a number again.
+    fireEvent.change(screen.getByTestId(`${field}-slider`), { target: { value: screen.getByTestId(`${field}-slider`).getAttribute("min") } });
+    expect(screen.queryByTestId(`${field}-error`)).toBeNull();
+    expect(screen.queryByTestId("calc-unreadable")).toBeNull();
   });
 
   it("records the loan as a debt, shows the notice for three seconds, and re-loads what a new debt moves", async () => {
@@ -96,7 +133,7 @@ describe("the calculators page", () => {
     });
     render(<CalculatorsPage />);
     fireEvent.click(screen.getByTestId("calc-tab-runway"));
-    expect(screen.getByTestId("calc-expenses")).toHaveValue(30000);
+    expect(screen.getByTestId("calc-expenses")).toHaveValue("30000");
     expect(screen.getByTestId("calc-liquid")).toHaveTextContent("₹90,000.00");
     expect(screen.getByTestId("calc-liquid-count")).toHaveTextContent("Extracted from 2 active liquid accounts.");
     expect(screen.getByTestId("calc-band-label")).toHaveTextContent("Healthy Cushion 🟢");
@@ -107,6 +144,6 @@ describe("the calculators page", () => {
       "12 Months (Financial Fortress)Target: ₹3,60,000.00Need ₹2,70,000.00 more",
     ]);
     act(() => useAppStore.setState({ monthSummary: { total_expense: 5000 } as MonthSummary }));
-    expect(screen.getByTestId("calc-expenses")).toHaveValue(30000);
+    expect(screen.getByTestId("calc-expenses")).toHaveValue("30000");
   });
 });

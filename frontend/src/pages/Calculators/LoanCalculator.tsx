@@ -1,9 +1,10 @@
+import { useState } from "react";
 import { ArrowRight, Check } from "lucide-react";
 import { formatCurrency } from "../../format";
 import { FigureTiles } from "../shared/FigureTiles";
 import { FIELD, LABEL } from "../shared/formStyles";
-import { LOAN_INPUTS, loanResult, type LoanInput } from "./calculatorModel";
-import { NumberSlider } from "./NumberSlider";
+import { LOAN_INPUTS, loanResult, withReadable, type LoanInput } from "./calculatorModel";
+import { NumberSlider, UnreadableNotice } from "./NumberSlider";
 
 export interface LoanState extends LoanInput {
   name: string;
@@ -23,6 +24,8 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
   const result = loanResult(loan);
   const money = (value: number) => formatCurrency(value, baseCurrency);
   const tenureInputs = loan.inMonths ? LOAN_INPUTS.tenureMonths : LOAN_INPUTS.tenureYears;
+  const [unreadable, setUnreadable] = useState<ReadonlySet<string>>(new Set());
+  const readable = (id: string) => (ok: boolean) => setUnreadable((current) => withReadable(current, id, ok));
 
   return (
     <div className="grid gap-6 xl:grid-cols-[minmax(0,22rem)_minmax(0,1fr)]" data-testid="calc-emi">
@@ -34,15 +37,15 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
         </div>
         <NumberSlider
           id="calc-principal" label={`Principal Amount (${baseCurrency})`} shown={money(loan.principal)} value={loan.principal}
-          onChange={(principal) => onLoan({ principal })} {...LOAN_INPUTS.principal}
+          onChange={(principal) => onLoan({ principal })} onReadable={readable("principal")} {...LOAN_INPUTS.principal}
         />
         <NumberSlider
           id="calc-rate" label="Interest Rate (% p.a.)" shown={`${loan.rate}%`} value={loan.rate}
-          onChange={(rate) => onLoan({ rate })} {...LOAN_INPUTS.rate}
+          onChange={(rate) => onLoan({ rate })} onReadable={readable("rate")} {...LOAN_INPUTS.rate}
         />
         <NumberSlider
           id="calc-tenure" label="Loan Tenure" shown={`${loan.tenure}${loan.inMonths ? " Months" : " Years"}`} value={loan.tenure}
-          onChange={(tenure) => onLoan({ tenure })} {...tenureInputs}
+          onChange={(tenure) => onLoan({ tenure })} onReadable={readable("tenure")} {...tenureInputs}
           extra={
             <button type="button" data-testid="calc-tenure-unit" onClick={() => onLoan({ inMonths: !loan.inMonths })} className="font-semibold text-zinc-400 underline hover:text-white">
               Switch to {loan.inMonths ? "Years" : "Months"}
@@ -50,8 +53,8 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
           }
         />
         <button
-          type="button" data-testid="calc-record" onClick={onRecord}
-          className="flex w-full items-center justify-center gap-2 rounded-lg bg-purple-600 px-4 py-2 text-sm font-bold text-white hover:bg-purple-500"
+          type="button" data-testid="calc-record" onClick={onRecord} disabled={unreadable.size > 0}
+          className="flex w-full items-center justify-center gap-2 rounded-lg bg-purple-600 px-4 py-2 text-sm font-bold text-white hover:bg-purple-500 disabled:opacity-50"
         >
           {recorded ? (
             <>
@@ -67,66 +70,68 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
         </button>
       </div>
 
-      <div className="space-y-6">
-        <FigureTiles basis={13}>
-          <div className={FIGURE}>
-            <p className="text-xs font-semibold text-zinc-400">Monthly EMI</p>
-            <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
-            <p className="text-xs text-zinc-500">Payable each month</p>
-          </div>
-          <div className={FIGURE}>
-            <p className="text-xs font-semibold text-zinc-400">Total Interest</p>
-            <p className="mt-2 whitespace-nowrap text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
-            <p className="text-xs text-zinc-500">{result.interestShare.toFixed(1)}% of total</p>
-          </div>
-          <div className={FIGURE}>
-            <p className="text-xs font-semibold text-zinc-400">Total Payment</p>
-            <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
-            <p className="text-xs text-zinc-500">Principal + Interest</p>
-          </div>
-        </FigureTiles>
+      {unreadable.size > 0 ? <UnreadableNotice /> : (
+        <div className="space-y-6">
+          <FigureTiles basis={13}>
+            <div className={FIGURE}>
+              <p className="text-xs font-semibold text-zinc-400">Monthly EMI</p>
+              <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
+              <p className="text-xs text-zinc-500">Payable each month</p>
+            </div>
+            <div className={FIGURE}>
+              <p className="text-xs font-semibold text-zinc-400">Total Interest</p>
+              <p className="mt-2 whitespace-nowrap text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
+              <p className="text-xs text-zinc-500">{result.interestShare.toFixed(1)}% of total</p>
+            </div>
+            <div className={FIGURE}>
+              <p className="text-xs font-semibold text-zinc-400">Total Payment</p>
+              <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
+              <p className="text-xs text-zinc-500">Principal + Interest</p>
+            </div>
+          </FigureTiles>
 
-        <div className={FIGURE}>
-          <div className="mb-2 flex justify-between text-xs font-bold">
-            <span className="text-purple-400" data-testid="calc-principal-share">Principal: {result.principalShare.toFixed(1)}%</span>
-            <span className="text-amber-400" data-testid="calc-interest-share">Interest: {result.interestShare.toFixed(1)}%</span>
+          <div className={FIGURE}>
+            <div className="mb-2 flex justify-between text-xs font-bold">
+              <span className="text-purple-400" data-testid="calc-principal-share">Principal: {result.principalShare.toFixed(1)}%</span>
+              <span className="text-amber-400" data-testid="calc-interest-share">Interest: {result.interestShare.toFixed(1)}%</span>
+            </div>
+            <div className="flex h-3 overflow-hidden rounded-full bg-zinc-800">
+              <div className="h-full bg-purple-500" style={{ width: `${result.principalShare}%` }} />
+              <div className="h-full bg-amber-500" style={{ width: `${result.interestShare}%` }} />
+            </div>
           </div>
-          <div className="flex h-3 overflow-hidden rounded-full bg-zinc-800">
-            <div className="h-full bg-purple-500" style={{ width: `${result.principalShare}%` }} />
-            <div className="h-full bg-amber-500" style={{ width: `${result.interestShare}%` }} />
-          </div>
-        </div>
 
-        <div className={FIGURE}>
-          <div className="mb-3 flex items-center justify-between">
-            <h3 className="font-bold text-white">Year-by-Year Amortization Schedule</h3>
-            <span className="text-xs text-zinc-400" data-testid="calc-instalments">{result.instalments} Months</span>
-          </div>
-          {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
-          <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
-            <table className="w-full text-sm">
-              <thead className="text-left text-xs text-zinc-500">
-                <tr>
-                  <th className="py-2">Year</th>
-                  <th className="py-2 text-right">Principal Paid</th>
-                  <th className="py-2 text-right">Interest Paid</th>
-                  <th className="py-2 text-right">Ending Balance</th>
-                </tr>
-              </thead>
-              <tbody className="whitespace-nowrap">
-                {result.schedule.map((row) => (
-                  <tr key={row.year} data-testid="calc-schedule-row" className="border-t border-zinc-800 text-zinc-200">
-                    <td className="py-2">Year {row.year}</td>
-                    <td className="py-2 text-right">{money(row.principalPaid)}</td>
-                    <td className="py-2 text-right">{money(row.interestPaid)}</td>
-                    <td className="py-2 text-right">{money(row.endingBalance)}</td>
+          <div className={FIGURE}>
+            <div className="mb-3 flex items-center justify-between">
+              <h3 className="font-bold text-white">Year-by-Year Amortization Schedule</h3>
+              <span className="text-xs text-zinc-400" data-testid="calc-instalments">{result.instalments} Months</span>
+            </div>
+            {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
+            <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
+              <table className="w-full text-sm">
+                <thead className="text-left text-xs text-zinc-500">
+                  <tr>
+                    <th className="py-2">Year</th>
+                    <th className="py-2 text-right">Principal Paid</th>
+                    <th className="py-2 text-right">Interest Paid</th>
+                    <th className="py-2 text-right">Ending Balance</th>
                   </tr>
-                ))}
-              </tbody>
-            </table>
+                </thead>
+                <tbody className="whitespace-nowrap">
+                  {result.schedule.map((row) => (
+                    <tr key={row.year} data-testid="calc-schedule-row" className="border-t border-zinc-800 text-zinc-200">
+                      <td className="py-2">Year {row.year}</td>
+                      <td className="py-2 text-right">{money(row.principalPaid)}</td>
+                      <td className="py-2 text-right">{money(row.interestPaid)}</td>
+                      <td className="py-2 text-right">{money(row.endingBalance)}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
           </div>
         </div>
-      </div>
+      )}
     </div>
   );
 }

@@ -1,8 +1,9 @@
+import { useState } from "react";
 import clsx from "clsx";
 import { formatCurrency } from "../../format";
 import { FigureTiles } from "../shared/FigureTiles";
-import { SAVINGS_INPUTS, savingsResult, type SavingsMode } from "./calculatorModel";
-import { NumberSlider } from "./NumberSlider";
+import { SAVINGS_INPUTS, savingsResult, withReadable, type SavingsMode } from "./calculatorModel";
+import { NumberSlider, UnreadableNotice } from "./NumberSlider";
 
 export interface SavingsState {
   mode: SavingsMode;
@@ -22,6 +23,8 @@ const FIGURE = "rounded-2xl border border-zinc-800 bg-zinc-900 p-5";
 export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsCalculatorProps) {
   const result = savingsResult(savings.mode, savings.amount, savings.expectedReturn, savings.horizon);
   const money = (value: number) => formatCurrency(value, baseCurrency);
+  const [unreadable, setUnreadable] = useState<ReadonlySet<string>>(new Set());
+  const readable = (id: string) => (ok: boolean) => setUnreadable((current) => withReadable(current, id, ok));
   const modes: readonly [SavingsMode, string][] = [["sip", "Monthly SIP"], ["lumpsum", "One-time"]];
 
   return (
@@ -40,66 +43,68 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
         </div>
         <NumberSlider
           id="calc-amount" label={`${savings.mode === "sip" ? "Monthly Investment" : "Initial Lumpsum"} (${baseCurrency})`}
-          shown={money(savings.amount)} value={savings.amount} onChange={(amount) => onSavings({ amount })} {...SAVINGS_INPUTS.amount}
+          shown={money(savings.amount)} value={savings.amount} onChange={(amount) => onSavings({ amount })} onReadable={readable("amount")} {...SAVINGS_INPUTS.amount}
         />
         <NumberSlider
           id="calc-return" label="Expected Annual Return (% p.a.)" shown={`${savings.expectedReturn}%`} value={savings.expectedReturn}
-          onChange={(expectedReturn) => onSavings({ expectedReturn })} {...SAVINGS_INPUTS.expectedReturn}
+          onChange={(expectedReturn) => onSavings({ expectedReturn })} onReadable={readable("return")} {...SAVINGS_INPUTS.expectedReturn}
         />
         <NumberSlider
           id="calc-horizon" label="Investment Horizon" shown={`${savings.horizon} Years`} value={savings.horizon}
-          onChange={(horizon) => onSavings({ horizon })} {...SAVINGS_INPUTS.horizon}
+          onChange={(horizon) => onSavings({ horizon })} onReadable={readable("horizon")} {...SAVINGS_INPUTS.horizon}
         />
       </div>
 
-      <div className="space-y-6">
-        <FigureTiles basis={13}>
+      {unreadable.size > 0 ? <UnreadableNotice /> : (
+        <div className="space-y-6">
+          <FigureTiles basis={13}>
+            <div className={FIGURE}>
+              <p className="text-xs font-semibold text-zinc-400">Total Invested</p>
+              <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
+              <p className="text-xs text-zinc-500">Your capital</p>
+            </div>
+            <div className={FIGURE}>
+              <p className="text-xs font-semibold text-zinc-400">Wealth Gain (Est.)</p>
+              <p className="mt-2 whitespace-nowrap text-xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
+              <p className="text-xs text-zinc-500">Compounding interest</p>
+            </div>
+            <div className={FIGURE}>
+              <p className="text-xs font-semibold text-zinc-400">Total Corpus</p>
+              <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
+              <p className="text-xs text-zinc-500">At year {savings.horizon}</p>
+            </div>
+          </FigureTiles>
           <div className={FIGURE}>
-            <p className="text-xs font-semibold text-zinc-400">Total Invested</p>
-            <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
-            <p className="text-xs text-zinc-500">Your capital</p>
-          </div>
-          <div className={FIGURE}>
-            <p className="text-xs font-semibold text-zinc-400">Wealth Gain (Est.)</p>
-            <p className="mt-2 whitespace-nowrap text-xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
-            <p className="text-xs text-zinc-500">Compounding interest</p>
-          </div>
-          <div className={FIGURE}>
-            <p className="text-xs font-semibold text-zinc-400">Total Corpus</p>
-            <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
-            <p className="text-xs text-zinc-500">At year {savings.horizon}</p>
-          </div>
-        </FigureTiles>
-        <div className={FIGURE}>
-          <div className="mb-3 flex items-center justify-between">
-            <h3 className="font-bold text-white">Yearly Compounding Progression</h3>
-            <span className="text-xs text-zinc-400">{savings.expectedReturn}% CAGR</span>
-          </div>
-          {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
-          <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
-            <table className="w-full text-sm">
-              <thead className="text-left text-xs text-zinc-500">
-                <tr>
-                  <th className="py-2">Year</th>
-                  <th className="py-2 text-right">Invested Capital</th>
-                  <th className="py-2 text-right">Future Value</th>
-                  <th className="py-2 text-right">Unrealized Gain</th>
-                </tr>
-              </thead>
-              <tbody className="whitespace-nowrap">
-                {result.rows.map((row) => (
-                  <tr key={row.year} data-testid="calc-savings-row" className="border-t border-zinc-800 text-zinc-200">
-                    <td className="py-2">Year {row.year}</td>
-                    <td className="py-2 text-right">{money(row.invested)}</td>
-                    <td className="py-2 text-right">{money(row.value)}</td>
-                    <td className="py-2 text-right text-emerald-400">+{money(Math.max(0, row.value - row.invested))}</td>
+            <div className="mb-3 flex items-center justify-between">
+              <h3 className="font-bold text-white">Yearly Compounding Progression</h3>
+              <span className="text-xs text-zinc-400">{savings.expectedReturn}% CAGR</span>
+            </div>
+            {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
+            <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
+              <table className="w-full text-sm">
+                <thead className="text-left text-xs text-zinc-500">
+                  <tr>
+                    <th className="py-2">Year</th>
+                    <th className="py-2 text-right">Invested Capital</th>
+                    <th className="py-2 text-right">Future Value</th>
+                    <th className="py-2 text-right">Unrealized Gain</th>
                   </tr>
-                ))}
-              </tbody>
-            </table>
+                </thead>
+                <tbody className="whitespace-nowrap">
+                  {result.rows.map((row) => (
+                    <tr key={row.year} data-testid="calc-savings-row" className="border-t border-zinc-800 text-zinc-200">
+                      <td className="py-2">Year {row.year}</td>
+                      <td className="py-2 text-right">{money(row.invested)}</td>
+                      <td className="py-2 text-right">{money(row.value)}</td>
+                      <td className="py-2 text-right text-emerald-400">+{money(Math.max(0, row.value - row.invested))}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
           </div>
         </div>
-      </div>
+      )}
     </div>
   );
 }

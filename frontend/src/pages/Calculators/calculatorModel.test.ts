@@ -27,8 +27,13 @@ describe("typed inputs", () => {
     ["a rate beyond the field's maximum", "1000000", LOAN_INPUTS.rate.field, 36],
     ["a tenure of 10^9 months", "1000000000", LOAN_INPUTS.tenureMonths.field, 360],
     ["a tenure of 31 years", "31", LOAN_INPUTS.tenureYears.field, 30],
-    ["text too large to be a number", "1e999", LOAN_INPUTS.principal.field, 1000],
-    ["a principal of 10^308", "1e308", LOAN_INPUTS.principal.field, Number.MAX_SAFE_INTEGER],
+    ["a principal of 10^308", `1${"0".repeat(308)}`, LOAN_INPUTS.principal.field, Number.MAX_SAFE_INTEGER],
+    ["digits beyond what a number holds", `1${"0".repeat(400)}`, LOAN_INPUTS.principal.field, Number.MAX_SAFE_INTEGER],
+    ["a principal grouped the Indian way", "3,00,000", LOAN_INPUTS.principal.field, 300000],
+    ["a principal grouped the Western way", "1,234,567.5", LOAN_INPUTS.principal.field, 1234567.5],
+    ["badly grouped digits", "3,0,0", LOAN_INPUTS.principal.field, null],
+    ["an exponent", "1e5", LOAN_INPUTS.principal.field, null],
+    ["letters", "ten", EXPENSES_INPUT.field, null],
     ["a savings amount below its floor", "50", SAVINGS_INPUTS.amount.field, 100],
     ["a horizon of 41 years", "41", SAVINGS_INPUTS.horizon.field, 40],
     ["monthly expenses within the field", "45000", EXPENSES_INPUT.field, 45000],
@@ -39,12 +44,14 @@ describe("typed inputs", () => {
   it("keeps each key's text in the field while typing, and shows the value used once the field is left", () => {
     const principal = LOAN_INPUTS.principal.field;
     const keys = ["3", "30", "300", "3000", "30000", "300000"];
-    expect(keys.map((text) => [typedValue(text, principal), fieldText(text, typedValue(text, principal), principal)])).toEqual([
+    expect(keys.map((text) => [typedValue(text, principal), fieldText(text, typedValue(text, principal) ?? 0, principal)])).toEqual([
       [1000, "3"], [1000, "30"], [1000, "300"], [3000, "3000"], [30000, "30000"], [300000, "300000"],
     ]);
-    expect(fieldText(null, typedValue("5", principal), principal)).toBe("1000");
+    expect(fieldText(null, typedValue("5", principal) ?? 0, principal)).toBe("1000");
     expect(fieldText("", 1000, principal)).toBe("");
     expect(fieldText("0.10", 0.1, LOAN_INPUTS.rate.field)).toBe("0.10");
+    expect(fieldText("3,0,0", 1000, principal)).toBe("3,0,0");
+    expect(fieldText("3,00,000", 300000, principal)).toBe("3,00,000");
   });
 
   it.each([

@@ -1,5 +1,5 @@
 // The three calculators' arithmetic, their input limits, and the debt a worked-out loan records.
-import { formatCurrency, todayIso } from "../../format";
+import { formatCurrency, readTypedNumber, todayIso } from "../../format";
 import type { Account, CreateDebtPayload, ExchangeRateItem } from "../../store/types";
 import { liquidFunds } from "../../dashboard/liquidFunds";
 
@@ -27,22 +27,35 @@ const LARGEST_TYPED = Number.MAX_SAFE_INTEGER;
 /**
  * What a typed value leaves in the calculator: never below the field's floor, never above its
  * maximum (so no typed tenure or rate can run the schedule for ever or overflow the powers), and
- * the floor for an empty field or text that is not a number.
+ * the floor for an empty field. Text that is not a number (grouped as the program writes figures,
+ * "3,00,000" or "300,000", counts as one) leaves null: the calculator uses no number for it.
  */
-export function typedValue(text: string, limits: NumberLimits): number {
-  const typed = text.trim() === "" ? 0 : Number(text);
-  if (!Number.isFinite(typed)) return limits.floor;
+export function typedValue(text: string, limits: NumberLimits): number | null {
+  const typed = text.trim() === "" ? 0 : readTypedNumber(text);
+  if (typed === null || Number.isNaN(typed)) return null;
   return Math.min(limits.max ?? LARGEST_TYPED, Math.max(limits.floor, typed));
 }
 
 /**
  * What a calculator's number field shows. While the user types, the text as typed: writing the floor
  * back on every key would turn the "3" of "300000" into 1000 and the next keys would grow from that.
- * With no text being typed (the field was left), or when the value has since moved another way
- * (the slider, a unit switch that changed the limits), the value the calculation uses.
+ * Text that cannot be read stays as typed, to be corrected. With no text being typed (the field was
+ * left), or when the value has since moved another way (the slider, a unit switch that changed the
+ * limits), the value the calculation uses.
  */
 export function fieldText(typing: string | null, value: number, limits: NumberLimits): string {
-  return typing !== null && typedValue(typing, limits) === value ? typing : String(value);
+  if (typing === null) return String(value);
+  const typed = typedValue(typing, limits);
+  return typed === null || typed === value ? typing : String(value);
+}
+
+/** The ids of a calculator's fields whose text cannot be read, after one field reported. */
+export function withReadable(unreadable: ReadonlySet<string>, id: string, readable: boolean): ReadonlySet<string> {
+  if (unreadable.has(id) !== readable) return unreadable;
+  const next = new Set(unreadable);
+  if (readable) next.delete(id);
+  else next.add(id);
+  return next;
 }
 
 export const LOAN_INPUTS = {

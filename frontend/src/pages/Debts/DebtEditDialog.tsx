@@ -47,7 +47,7 @@ export function DebtEditDialog({ debt, fields, onFields, error, saving, onSubmit
           </div>
           <div>
             <label htmlFor="debt-edit-due" className={LABEL}>Due / Next EMI Date</label>
-            <input id="debt-edit-due" type="date" data-testid="debt-edit-due" value={fields.dueDate} onChange={(event) => set({ dueDate: event.target.value })} className={FIELD} />
+            <input id="debt-edit-due" type="date" data-testid="debt-edit-due" data-empty={fields.dueDate === "" || undefined} value={fields.dueDate} onChange={(event) => set({ dueDate: event.target.value })} className={FIELD} />
           </div>
           <div>
             <label htmlFor="debt-edit-status" className={LABEL}>Status</label>

@@ -135,7 +135,7 @@ export function FacilityDialog({ fields, onFields, accounts, baseCurrency, error
           </div>
           <div>
             <label htmlFor="facility-due" className={LABEL}>Due / Next EMI Date</label>
-            <input id="facility-due" type="date" data-testid="facility-due" value={fields.dueDate} onChange={(event) => set({ dueDate: event.target.value })} className={FIELD} />
+            <input id="facility-due" type="date" data-testid="facility-due" data-empty={fields.dueDate === "" || undefined} value={fields.dueDate} onChange={(event) => set({ dueDate: event.target.value })} className={FIELD} />
           </div>
           <div>
             <label htmlFor="facility-min" className={LABEL}>Monthly EMI / Min Due</label>

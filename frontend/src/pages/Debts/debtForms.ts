@@ -1,7 +1,7 @@
 // The Debts page's dialogs apart from their markup: how each starts, the quick amounts they offer,
 // what they refuse and the payload each sends. Number fields hold the text typed; an emptied field
 // means nothing, and text that does not read as a number counts as 0.
-import { todayIso } from "../../format";
+import { dateProblem, todayIso } from "../../format";
 import type {
   Account,
   CreateDebtPayload,
@@ -115,6 +115,8 @@ export function checkFacility(fields: FacilityFields): Checked<CreateDebtPayload
   if (principal <= 0) return { error: "Sanctioned limit / principal must be greater than 0" };
   const draw = numberOf(fields.initialDraw) ?? 0;
   if (draw < 0) return { error: "Initial drawn amount cannot be negative" };
+  const due = dateProblem(fields.dueDate.trim(), "Due / Next EMI date");
+  if (due) return { error: due };
   return {
     payload: {
       name,
@@ -191,6 +193,8 @@ export function drawQuickAmounts(debt: DebtItem): QuickAmount[] {
 function checkMove(debt: DebtItem, fields: MoveFields, refusal: string): Checked<RecordDebtPaymentPayload> {
   const amount = numberOf(fields.amount) ?? 0;
   if (amount <= 0) return { error: refusal };
+  const date = dateProblem(fields.date);
+  if (date) return { error: date };
   return {
     payload: {
       debt_id: debt.id,
@@ -224,6 +228,8 @@ export function spendFields(expenseCategoryIds: readonly Id[], now: Date = new D
 export function checkSpend(debt: DebtItem, fields: SpendFields): Checked<SpendFromDebtPayload> {
   const amount = numberOf(fields.amount) ?? 0;
   if (amount <= 0) return { error: "Expense amount must be greater than 0" };
+  const date = dateProblem(fields.date);
+  if (date) return { error: date };
   return {
     payload: {
       debt_id: debt.id,
@@ -274,6 +280,8 @@ function unshown(debt: DebtItem) {
 export function checkEdit(debt: DebtItem, fields: EditFields): Checked<UpdateDebtPayload> {
   const name = fields.name.trim();
   if (!name) return { error: "Debt name is required" };
+  const due = dateProblem(fields.dueDate.trim(), "Due / Next EMI date");
+  if (due) return { error: due };
   const { total_borrowed, total_paid, min_payment, account_id } = unshown(debt);
   return {
     payload: {

@@ -1,6 +1,6 @@
 // What the Goals page works out from the store's goals, and its three dialogs' fields, checks and
 // payloads.
-import { parseLocalDate } from "../../format";
+import { dateProblem, parseLocalDate } from "../../format";
 import type { ContributeGoalPayload, CreateGoalPayload, Goal, Id, UpdateGoalPayload } from "../../store/types";
 import type { Checked } from "../shared/checkedForm";
 
@@ -115,6 +115,8 @@ function checkCommon(fields: GoalFields): { error: string } | { name: string; ta
   if (!name) return { error: "Goal name is required." };
   const target = readNumber(fields.target);
   if (!(target > 0)) return { error: "Target amount must be greater than 0." };
+  const date = dateProblem(fields.targetDate, "Target date");
+  if (date) return { error: `${date}.` };
   return { name, target };
 }
 

@@ -116,12 +116,15 @@ const COLUMNS = ["Asset / Symbol", "Account", "Quantity", "Avg Buy Price", "Last
 
 export function HoldingsTable({ holdings, baseCurrency, editingId, priceSaving, ...actions }: HoldingsTableProps) {
   return (
-    <div className="overflow-x-auto rounded-2xl border border-zinc-800 bg-zinc-900">
-      <table className="w-full text-left text-sm" data-testid="holdings-table">
+    // Narrow (the smallest window beside the sidebar), the cells close up, the account moves under the
+    // asset, the average buy price under the quantity and the actions stack two by two, so that every
+    // column stays in sight without scrolling.
+    <div className="@container overflow-x-auto rounded-2xl border border-zinc-800 bg-zinc-900">
+      <table className="w-full text-left text-sm [--cell-x:0.5rem] @5xl:[--cell-x:1rem]" data-testid="holdings-table">
         <thead className="border-b border-zinc-800 text-xs uppercase tracking-wider text-zinc-500">
           <tr>
             {COLUMNS.map((column) => (
-              <th key={column} className="px-4 py-3 font-semibold">{column}</th>
+              <th key={column} className={clsx("px-(--cell-x) py-3 font-semibold", (column === "Account" || column === "Avg Buy Price") && "hidden @4xl:table-cell")}>{column}</th>
             ))}
           </tr>
         </thead>
@@ -168,7 +171,7 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
       data-holding-id={holding.id}
       className={clsx("border-b border-zinc-800/70 last:border-0", archived && "opacity-50")}
     >
-      <td className="px-4 py-3">
+      <td className="px-(--cell-x) py-3">
         <div className="flex items-center gap-2">
           <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: assetColour(holding.asset_type) }} />
           <span className="font-bold text-white" data-testid="holding-symbol">{holding.symbol}</span>
@@ -177,16 +180,23 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
         <span className="mt-1 inline-block rounded bg-zinc-800 px-1.5 py-0.5 text-[10px] font-bold uppercase text-zinc-400">
           {assetTypeCaption(holding.asset_type)}
         </span>
+        <div className="mt-1 flex items-center gap-1.5 text-xs text-zinc-300 @4xl:hidden" data-testid="holding-account-line">
+          <Building2 size={12} className="shrink-0 text-zinc-500" />
+          {holding.account_name}
+        </div>
       </td>
-      <td className="px-4 py-3 text-zinc-300">
+      <td className="hidden px-(--cell-x) py-3 text-zinc-300 @4xl:table-cell">
         <span className="flex items-center gap-1.5">
           <Building2 size={13} className="text-zinc-500" />
           {holding.account_name}
         </span>
       </td>
-      <td className="px-4 py-3 text-zinc-200" data-testid="holding-quantity">{holding.quantity}</td>
-      <td className="whitespace-nowrap px-4 py-3 text-zinc-200">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
-      <td className="px-4 py-3" data-testid="holding-price-cell">
+      <td className="px-(--cell-x) py-3 text-zinc-200">
+        <div data-testid="holding-quantity">{holding.quantity}</div>
+        <div className="whitespace-nowrap text-xs text-zinc-400 @4xl:hidden">Avg {formatCurrency(holding.avg_buy_price, holding.currency)}</div>
+      </td>
+      <td className="hidden whitespace-nowrap px-(--cell-x) py-3 text-zinc-200 @4xl:table-cell">{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
+      <td className="px-(--cell-x) py-3" data-testid="holding-price-cell">
         {editing ? (
           <PriceEditor
             initial={String(holding.last_price)}
@@ -211,21 +221,21 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
         )}
         <FreshnessMark days={holding.days_since_update} />
       </td>
-      <td className="whitespace-nowrap px-4 py-3">
+      <td className="whitespace-nowrap px-(--cell-x) py-3">
         <div className="font-semibold text-white" data-testid="holding-value">{formatCurrency(holding.current_value, holding.currency)}</div>
         {holding.currency !== baseCurrency && (
           <div className="text-xs text-zinc-500" data-testid="holding-base-value">≈ {formatCurrency(holding.base_current_value, baseCurrency)}</div>
         )}
       </td>
-      <td className={clsx("whitespace-nowrap px-4 py-3 font-semibold", pnlTone)}>
+      <td className={clsx("whitespace-nowrap px-(--cell-x) py-3 font-semibold", pnlTone)}>
         <div data-testid="holding-pnl">
           {gainSign(holding.unrealized_pnl)}
           {formatCurrency(holding.unrealized_pnl, holding.currency)}
         </div>
         <div className="text-xs">{percentLine(holding.unrealized_pnl, holding.unrealized_pnl_percent)}</div>
       </td>
-      <td className="px-4 py-3">
-        <div className="flex">
+      <td className="px-(--cell-x) py-3">
+        <div className="grid grid-cols-2 @4xl:flex">
           <button type="button" title="Price history chart" aria-label="Price history chart" data-testid="holding-history" onClick={() => actions.onHistory(holding)} className={`${ICON_BUTTON} hover:text-blue-400`}>
             <ChartLine size={14} />
           </button>

@@ -1,6 +1,6 @@
 // The recurring-rule form's state and rules, apart from the dialog: how it is filled, which choices
 // it offers, what it refuses and the payload it sends.
-import { todayIso } from "../../format";
+import { dateProblem, todayIso } from "../../format";
 import type {
   Account,
   Category,
@@ -145,6 +145,8 @@ export function checkRuleForm(state: RuleFormState): CheckedRule {
   if (transfer && state.transferToAccountId === state.accountId) {
     return { error: "Source and destination accounts must be different" };
   }
+  const date = dateProblem(state.nextDueDate, "Next due date");
+  if (date) return { error: date };
   const note = state.note.trim();
   return {
     payload: {

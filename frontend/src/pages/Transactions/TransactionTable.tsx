@@ -1,4 +1,5 @@
-import { memo, useMemo } from "react";
+import { memo, useMemo, type CSSProperties } from "react";
+import clsx from "clsx";
 import { ArrowLeftRight, CheckCircle2, Clock, Copy, Pencil, Trash2 } from "lucide-react";
 import { formatCurrency, formatDate } from "../../format";
 import type { Transaction } from "../../store/types";
@@ -63,10 +64,10 @@ function CategoryCell({ txn }: { txn: Transaction }) {
   return (
     <span
       title={txn.category_name}
-      className="inline-block max-w-full truncate rounded-full border px-2.5 py-0.5 text-xs font-semibold"
+      className={clsx("inline-block max-w-full truncate rounded-full border px-2.5 py-0.5 text-xs font-semibold", color && "category-chip")}
       style={
         color
-          ? { backgroundColor: `${color}20`, borderColor: `${color}40`, color }
+          ? ({ backgroundColor: `${color}20`, borderColor: `${color}40`, color, "--chip-colour": color } as CSSProperties)
           : { backgroundColor: "#27272a", borderColor: "#3f3f46", color: "#e4e4e7" }
       }
     >
@@ -206,7 +207,9 @@ export function TransactionTable({ rows, baseCurrency, formatKey, onClone, onEdi
       ref={containerRef}
       onScroll={onScroll}
       data-testid="transactions-table"
-      className="@container custom-scrollbar max-h-[calc(100vh-22rem)] min-h-[16rem] overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900"
+      // As tall as the window less the page's margins: scrolled to, the list fills the window, however
+      // much of the page stands above it.
+      className="@container custom-scrollbar max-h-[calc(100vh-4rem)] min-h-[16rem] overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900"
     >
       <table className="w-full table-fixed border-collapse [--cell-x:0.625rem] @4xl:[--cell-x:1rem]" aria-rowcount={rows.length}>
         {/* The date, the amount and the actions get the room they need; the three names share the rest. */}

@@ -310,6 +310,7 @@ export function TransactionsPage() {
                   type="date"
                   aria-label="Start date"
                   data-testid="filter-start-date"
+                  data-empty={controls.startDate === "" || undefined}
                   value={controls.startDate}
                   onChange={(event) => {
                     setControl("startDate", event.target.value);
@@ -322,6 +323,7 @@ export function TransactionsPage() {
                   type="date"
                   aria-label="End date"
                   data-testid="filter-end-date"
+                  data-empty={controls.endDate === "" || undefined}
                   value={controls.endDate}
                   onChange={(event) => {
                     setControl("endDate", event.target.value);

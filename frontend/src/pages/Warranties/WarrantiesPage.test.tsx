@@ -77,6 +77,20 @@ describe("warranties page", () => {
     expect(callsOf("create_warranty")).toEqual([]);
   });
 
+  it.each([
+    ["an expiry before the purchase", "2026-05-02", "2026-05-01", "Expiry date cannot be before the purchase date"],
+    ["an expiry the date control turned into the year 30", "2026-05-01", "0030-12-02", "Expiry date must be between 1900 and 2199"],
+  ])("refuses %s without a call", async (_what, purchase, expires, message) => {
+    render(<WarrantiesPage />);
+    fireEvent.click(screen.getByTestId("warranty-add"));
+    type("warranty-form-name", "Sony Bravia");
+    type("warranty-form-purchase", purchase);
+    type("warranty-form-expires", expires);
+    await submit();
+    expect(screen.getByTestId("warranty-form-error")).toHaveTextContent(message);
+    expect(callsOf("create_warranty")).toEqual([]);
+  });
+
   it("edits a linked warranty without sending a link, and keeps the dialog on a failure", async () => {
     render(<WarrantiesPage />);
     fireEvent.click(within(card("Headphones")).getByTestId("warranty-edit"));

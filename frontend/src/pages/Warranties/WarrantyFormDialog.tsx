@@ -49,7 +49,7 @@ export function WarrantyFormDialog({ editing, fields, onChange, error, saving, o
         <div className="grid grid-cols-2 gap-3">
           <label className="block">
             <span className={LABEL}>Purchase Date</span>
-            <input type="date" value={fields.purchaseDate} onChange={setDate("purchaseDate")} className={FIELD} data-testid="warranty-form-purchase" />
+            <input type="date" data-empty={fields.purchaseDate === "" || undefined} value={fields.purchaseDate} onChange={setDate("purchaseDate")} className={FIELD} data-testid="warranty-form-purchase" />
           </label>
           <label className="block">
             <span className={LABEL}>Expires On *</span>

@@ -40,6 +40,14 @@ describe("warranty rules", () => {
     const fields = { name: "  TV ", purchaseDate: "", expiresOn: "2027-05-01", notes: "  " };
     expect(checkWarrantyFields({ ...fields, name: "   " })).toEqual({ ok: false, message: "Item name is required" });
     expect(checkWarrantyFields({ ...fields, expiresOn: "" })).toEqual({ ok: false, message: "Expiration date is required" });
+    for (const [purchaseDate, expiresOn, message] of [
+      ["2026-05-02", "2026-05-01", "Expiry date cannot be before the purchase date"],
+      ["2026-05-01", "0030-12-02", "Expiry date must be between 1900 and 2199"],
+      ["0030-12-02", "2027-05-01", "Purchase date must be between 1900 and 2199"],
+    ]) {
+      expect(checkWarrantyFields({ ...fields, purchaseDate, expiresOn })).toEqual({ ok: false, message });
+    }
+    expect(checkWarrantyFields({ ...fields, purchaseDate: "2027-05-01" })).toMatchObject({ ok: true });
     expect(checkWarrantyFields(fields)).toEqual({
       ok: true, payload: { item_name: "TV", purchase_date: null, expires_on: "2027-05-01", notes: null },
     });

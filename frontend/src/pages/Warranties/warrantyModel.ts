@@ -1,5 +1,5 @@
 // The warranties page's rules: the status badge, the warning count, the form's defaults and payload.
-import { todayIso } from "../../format";
+import { datesProblem, todayIso } from "../../format";
 import type { UpdateWarrantyPayload, WarrantyItem } from "../../store/types";
 
 export type BadgeTone = "expired" | "soon" | "active";
@@ -41,6 +41,15 @@ export function fieldsOf(w: WarrantyItem): WarrantyFormFields {
   return { name: w.item_name, purchaseDate: w.purchase_date ?? "", expiresOn: w.expires_on ?? "", notes: w.notes ?? "" };
 }
 
+/** Both dates within the years a date field accepts, and an expiry no earlier than the purchase. */
+export function warrantyDatesProblem(purchaseDate: string, expiresOn: string): string | null {
+  const problem = datesProblem([["Purchase date", purchaseDate], ["Expiry date", expiresOn]]);
+  if (problem) return problem;
+  // Both are "YYYY-MM-DD": the texts sort as the dates do.
+  if (purchaseDate !== "" && expiresOn !== "" && expiresOn < purchaseDate) return "Expiry date cannot be before the purchase date";
+  return null;
+}
+
 export type CheckedWarranty = { ok: true; payload: UpdateWarrantyPayload } | { ok: false; message: string };
 
 /** The payload sent on save; never a transaction link, which only the transaction form sets. */
@@ -48,6 +57,8 @@ export function checkWarrantyFields(fields: WarrantyFormFields): CheckedWarranty
   const name = fields.name.trim();
   if (name === "") return { ok: false, message: "Item name is required" };
   if (fields.expiresOn === "") return { ok: false, message: "Expiration date is required" };
+  const dates = warrantyDatesProblem(fields.purchaseDate, fields.expiresOn);
+  if (dates) return { ok: false, message: dates };
   const notes = fields.notes.trim();
   return {
     ok: true,

@@ -142,6 +142,15 @@ describe("the form's own rules", () => {
     expect(sentPayloads("create_transaction")).toEqual([]);
   });
 
+  it("refuses a date the date control turned into the year 30, and sends nothing", async () => {
+    renderForm();
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "5" } });
+    fireEvent.change(screen.getByTestId("txn-date"), { target: { value: "0030-12-02" } });
+    await submit();
+    expect(screen.getByTestId("txn-form-error")).toHaveTextContent("Date must be between 1900 and 2199");
+    expect(sentPayloads("create_transaction")).toEqual([]);
+  });
+
   it("lists the categories of the chosen type and clears the choice when the type changes", () => {
     renderForm();
     const names = () => Array.from(screen.getByTestId("txn-category").querySelectorAll("option")).map((o) => o.textContent);

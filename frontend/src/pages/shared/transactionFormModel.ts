@@ -1,6 +1,7 @@
 // The transaction form's state and rules, apart from the dialog: how it starts, which choices it
 // offers, what it refuses and the payload it sends.
-import { parseLocalDate, todayIso } from "../../format";
+import { dateProblem, parseLocalDate, todayIso } from "../../format";
+import { warrantyDatesProblem } from "../Warranties/warrantyModel";
 import type {
   Account,
   Category,
@@ -173,6 +174,8 @@ export function validateTransactionForm(state: TransactionFormState): string | n
   const amount = parseDecimal(state.amount);
   if (!Number.isFinite(amount) || amount <= 0) return "Please enter a valid amount greater than 0";
   if (!state.accountId) return "Please select an account";
+  const date = dateProblem(state.txnDate);
+  if (date) return date;
   if (state.type === "transfer") {
     if (!state.transferToAccountId) return "Please select a destination account for the transfer";
     if (state.transferToAccountId === state.accountId) return "Source and destination accounts must be different";
@@ -180,6 +183,8 @@ export function validateTransactionForm(state: TransactionFormState): string | n
   if (state.warrantyOn) {
     if (!state.warrantyExpiresOn) return "Please select a warranty expiry date";
     if (!state.warrantyItemName.trim() && !state.note.trim()) return "Please provide an item name for the warranty";
+    const dates = warrantyDatesProblem(state.warrantyPurchaseDate || state.txnDate, state.warrantyExpiresOn);
+    if (dates) return dates;
   }
   return null;
 }
