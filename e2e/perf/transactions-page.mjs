@@ -1,138 +1,197 @@
-// How the Transactions page behaves in the real window on a large personal file: ten years, 100,000
-// transactions, from the benchmark generator. Not part of the test run; start it under a display:
+// How the Transactions page behaves in the real window on a large personal file (ten years, 100,000
+// transactions, from the benchmark generator) against the same book without transactions, and whether the
+// window keeps drawing frames meanwhile. Not part of the test run; start it under a display:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- node e2e/perf/transactions-page.mjs [ROUNDS]
 //
 // TAVRINE_BINARY names the program (default build/tavrine, built with its pages), TAVRINE_GENERATOR the
-// generator (default build/bench/tavrine_generate_book). Times are taken inside the page with
-// performance.now(), so the driver's own round trips are not counted.
+// generator (default build/bench/tavrine_generate_book). Each round starts the program once on each book.
+// page-probe.js (injected at document start) records the frames; times are taken inside the page with
+// performance.now(), so the driver's own round trips are not counted. What is timed:
+// - the start: the longest stretch without a frame from the dashboard painted until ten seconds later, or
+//   until the transaction list is in when that is later;
+// - the page opened: from the click to the frame that shows its first rows (or its empty message);
+// - a six-letter search typed, then cleared: from the first key to the first frame in which every call the
+//   keys caused is answered and the page shows the count of the rows the back end lists for it.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
-import { eventually, findByText, sql, tid, waitText } from "../lib/pages.mjs";
+import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
+import { WAIT_DASHBOARD_PAINTED, WAIT_PAGE_QUIET, longestGap, paintedAfter, probeEnv, readProbe } from "./probe.mjs";
 import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
-const ROUNDS = Number(process.argv[2] ?? 1);
-const SEARCH = "pharmacy"; // a word of the generated notes: a few thousand of the 100,000 rows
+const ROUNDS = Number(process.argv[2] ?? 3);
+const SEARCH = "doctor"; // a word of the generated notes: some thousands of the 100,000 rows
+const AFTER_START_MS = 10000;
+const BACKSPACE = "\uE003";
 
-const ms = (value) => `${Math.round(value)} ms`;
-const series = (values) => (values.length === 1 ? ms(values[0]) : `${values.map(ms).join(", ")} (median ${ms(median(values))})`);
+const step = (what) => process.stderr.write(`[perf] ${what}\n`);
 
-// Clicks a sidebar entry from inside the page; resolves with the click's time and the time until
-// `css` first matches.
+// Clicks the element and resolves at the first frame that shows `css`.
 const CLICK_AND_TIME = `
   const [button, css, done] = arguments;
   const start = performance.now();
-  const seen = () => document.querySelector(css) !== null;
-  const observer = new MutationObserver(() => {
-    if (!seen()) return;
-    observer.disconnect();
-    done({ start, elapsed: performance.now() - start });
-  });
-  observer.observe(document.body, { childList: true, subtree: true });
   button.click();
-  if (seen()) { observer.disconnect(); done({ start, elapsed: 0 }); }`;
+  const check = () => {
+    if (document.querySelector(css) === null) return requestAnimationFrame(check);
+    done({ start, frame: performance.now() });
+  };
+  requestAnimationFrame(check);`;
 
-// The dashboard has its list once its recent-transactions card shows rows.
-async function dashboardSettled(app) {
-  await app.find(tid("dashboard-page"), LONG);
-  await eventually(
-    "the dashboard's recent transactions",
-    () => app.execute(`return document.querySelectorAll('${tid("recent-transactions")} li').length > 0;`),
-    LONG,
-  );
+// Marks the first key pressed in the search box, then resolves at the first frame in which every call sent
+// since is answered (at least one: the page's load) and the page shows `count` rows.
+const KEYS_AND_TIME = `
+  const [count, done] = arguments;
+  const probe = window.__tavrineProbe;
+  const box = document.querySelector('[data-testid="filter-search"]');
+  const mark = (window.__tavrineKeys = { firstKey: null, frame: null });
+  let callsBefore = probe.calls.length;
+  box.addEventListener("keydown", () => {
+    if (mark.firstKey !== null) return;
+    mark.firstKey = performance.now();
+    callsBefore = probe.calls.length;
+  });
+  const shows = () => {
+    const shown = document.querySelector('[data-testid="totals-count"]');
+    if (count === 0) return shown === null && document.querySelector('[data-testid="transactions-empty"]') !== null;
+    return shown !== null && shown.innerText.trim() === count + " txns" && document.querySelector('[data-testid="transaction-row"]') !== null;
+  };
+  const check = () => {
+    if (mark.firstKey !== null) {
+      const calls = probe.calls.slice(callsBefore);
+      if (calls.length > 0 && calls.every((c) => c[1] !== null) && shows()) {
+        mark.frame = performance.now();
+        return;
+      }
+    }
+    requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+  done(true);`;
+
+async function keysAndTime(app, keys, count) {
+  await app.executeAsync(KEYS_AND_TIME, count);
+  await app.driver.sendKeys(await app.find(tid("filter-search")), keys);
+  const mark = await app.executeAsync(`
+    const done = arguments[0];
+    const check = () => (window.__tavrineKeys.frame !== null ? done(window.__tavrineKeys) : setTimeout(check, 20));
+    check();`);
+  const probe = await readProbe(app);
+  const painted = paintedAfter(probe, mark.frame) ?? mark.frame;
+  return { drawn: painted - mark.firstKey, gap: longestGap(probe.frames, mark.firstKey, painted).gap };
 }
 
-async function openTransactions(app) {
-  const button = await findByText(app, "aside nav button", "Transactions");
-  const { elapsed } = await app.executeAsync(CLICK_AND_TIME, elementRef(button), tid("transaction-row"));
-  return elapsed;
+// What happened in [from, to] (page times relative to `from`): the stretches over 100 ms without a frame,
+// the long tasks, the large parses and the commands answered.
+function timeline(probe, from, to) {
+  const rel = (t) => Math.round(t - from);
+  const inside = (t) => t >= from && t <= to;
+  const gaps = [];
+  for (let i = 1; i < probe.frames.length; i++) {
+    if (probe.frames[i] < from || probe.frames[i - 1] > to) continue;
+    if (probe.frames[i] - probe.frames[i - 1] > 100) gaps.push([rel(probe.frames[i - 1]), Math.round(probe.frames[i] - probe.frames[i - 1])]);
+  }
+  return {
+    gaps,
+    tasks: probe.tasks.filter(([t]) => inside(t)).map(([t, d]) => [rel(t), Math.round(d)]),
+    parses: probe.parses.filter(([t]) => inside(t)).map(([t, d, n]) => [rel(t), Math.round(d), n]),
+    calls: probe.calls.filter(([t]) => inside(t)).map(([t, a, cmd, n]) => [cmd, rel(t), a === null ? null : rel(a), n]),
+    marks: Object.fromEntries(Object.entries(probe.marks).map(([k, t]) => [k, rel(t)])),
+    frames: probe.frames.filter((t) => t >= from - 500 && t <= from + 2500).map(rel),
+    allTasks: probe.tasks.filter(([t]) => t >= from - 3000).map(([t, d]) => [rel(t), Math.round(d)]),
+    allCalls: probe.calls.filter(([t]) => t >= from - 3000).map(([t, a, cmd, n]) => [cmd, rel(t), a === null ? null : rel(a), n]),
+    allParses: probe.parses.map(([t, d, n]) => [rel(t), Math.round(d), n]),
+    slowFrames: probe.after.filter(([t, d]) => inside(t) && d > 50).map(([t, d]) => [rel(t), Math.round(d)]),
+  };
 }
 
-// Types the word through the driver; the page records its first key and the first change of the count.
-// The page starts from the whole list, as it does after a fresh start.
-async function search(app, total) {
-  await waitText(app, tid("totals-count"), `${total} txns`, LONG);
-  await app.execute(`
-    const box = document.querySelector('${tid("filter-search")}');
-    const mark = (window.__tavrinePerf = { firstKey: null, changed: null, before: document.querySelector('${tid("totals-count")}').innerText });
-    box.addEventListener("keydown", () => { if (mark.firstKey === null) mark.firstKey = performance.now(); }, { once: true });
-    new MutationObserver((_, observer) => {
-      const now = document.querySelector('${tid("totals-count")}');
-      if (now && now.innerText !== mark.before) { mark.changed = performance.now(); mark.after = now.innerText; observer.disconnect(); }
-    }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
-  await app.type(tid("filter-search"), SEARCH, { clear: false });
-  const mark = await eventually(
-    "the filtered count",
-    () => app.execute("return window.__tavrinePerf.changed !== null ? window.__tavrinePerf : null;"),
-    LONG,
-  );
-  return { shown: mark.changed - mark.firstKey, before: mark.before, after: mark.after };
+async function oneBook(transactions) {
+  const app = new App();
+  app.options.env = probeEnv(app.root);
+  const figures = {};
+  try {
+    mkdirSync(app.dataDir, { recursive: true });
+    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    step(`start on ${transactions} transactions`);
+    await app.start();
+    await app.driver.setTimeouts({ script: LONG });
+    await app.find(tid("dashboard-page"), LONG);
+    await app.executeAsync(WAIT_DASHBOARD_PAINTED);
+    await app.executeAsync(WAIT_PAGE_QUIET); // the transaction list has arrived behind the dashboard
+    let probe = await readProbe(app);
+    const painted = paintedAfter(probe, probe.marks.dashboardComplete ?? probe.marks.dashboard);
+    const listCalls = probe.calls.filter((c) => c[2] === "get_transaction_changes" && c[1] !== null);
+    const listIn = Math.max(painted, ...listCalls.map((c) => c[1]));
+    const until = Math.max(painted + AFTER_START_MS, listIn + 100);
+    await app.executeAsync("const [t, done] = arguments; const wait = () => (performance.now() > t ? done(true) : setTimeout(wait, 100)); wait();", until);
+    probe = await readProbe(app);
+    const gap = longestGap(probe.frames, painted, until);
+    figures.start = { drawn: listIn - painted, gap: gap.gap, gapAt: Math.round(gap.start - painted) };
+    step(`after the dashboard: ${JSON.stringify(timeline(probe, painted, until))}`);
+
+    await idle(app);
+    const button = elementRef(await findByText(app, "aside nav button", "Transactions"));
+    const shown = transactions > 0 ? tid("transaction-row") : tid("transactions-empty");
+    const opened = await app.executeAsync(CLICK_AND_TIME, button, shown);
+    probe = await readProbe(app);
+    const openedPainted = paintedAfter(probe, opened.frame) ?? opened.frame;
+    figures.opened = { drawn: openedPainted - opened.start, gap: longestGap(probe.frames, opened.start, openedPainted).gap };
+    await idle(app);
+    await app.executeAsync(WAIT_PAGE_QUIET); // the page's own load after it opened
+
+    const found = (await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } })).rows;
+    await idle(app);
+    await app.executeAsync(WAIT_PAGE_QUIET);
+    figures.typed = await keysAndTime(app, SEARCH, found);
+    figures.typed.rows = found;
+    await idle(app);
+    await app.executeAsync(WAIT_PAGE_QUIET);
+    figures.cleared = await keysAndTime(app, BACKSPACE.repeat(SEARCH.length), transactions);
+    figures.cleared.rows = transactions;
+    await idle(app);
+    if (transactions > 0) {
+      figures.bridgeAll = await timedCall(app, "get_transactions", { filter: {} });
+      figures.bridgeSearch = await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } });
+    }
+    return figures;
+  } catch (error) {
+    error.message += `\nits standard error:\n${app.stderrFile ? app.stderr().slice(-3000) : ""}`;
+    throw error;
+  } finally {
+    await app.stop();
+    app.cleanUp();
+  }
 }
 
 async function main() {
   if (!existsSync(GENERATOR)) {
     throw new Error(`${GENERATOR} is missing: build it with cmake --build build --target tavrine_generate_book`);
   }
-  const app = new App();
-  try {
-    mkdirSync(app.dataDir, { recursive: true });
-    let started = performance.now();
-    execFileSync(GENERATOR, [app.dbPath], { stdio: ["ignore", "ignore", "inherit"] });
-    const generated = performance.now() - started;
-    const [{ n: total }] = sql(app.dbPath, "SELECT count(*) AS n FROM transactions");
-
-    started = performance.now();
-    await app.start();
-    await app.driver.setTimeouts({ script: LONG });
-    await dashboardSettled(app);
-    const startup = performance.now() - started;
-
-    const opened = [];
-    const searched = [];
-    const fullList = [];
-    const searchList = [];
-    for (let round = 0; round < ROUNDS; round += 1) {
-      if (round > 0) {
-        // Back on the dashboard, which loads the whole list again; the next round starts once it has.
-        await app.driver.click(await findByText(app, "aside nav button", "Dashboard"));
-        await dashboardSettled(app);
-        await idle(app);
-      }
-      opened.push(await openTransactions(app));
-      searched.push(await search(app, total));
-      // The two lists the page asks the back end for, each timed alone once the page is quiet.
-      await idle(app);
-      fullList.push(await timedCall(app, "get_transactions", { filter: {} }));
-      searchList.push(await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } }));
-    }
-
-    const last = searched[searched.length - 1];
-    const elapsed = (calls) => calls.map((c) => c.elapsed);
-    console.log(`book: ${total} transactions over ten years, generated in ${ms(generated)}`);
-    console.log(`program start to a dashboard showing its recent transactions: ${ms(startup)}`);
-    console.log(`Transactions page, click to first rows drawn: ${series(opened)}`);
-    console.log(`search "${SEARCH}", first key to changed totals: ${series(searched.map((x) => x.shown))} (${last.before} -> ${last.after})`);
-    console.log(`get_transactions through the bridge, no filter (${fullList[0].rows} rows): ${series(elapsed(fullList))}`);
-    console.log(`get_transactions through the bridge, search "${SEARCH}" (${searchList[0].rows} rows): ${series(elapsed(searchList))}`);
-  } catch (error) {
-    const alive = (() => {
-      try {
-        process.kill(app.pid, 0);
-        return true;
-      } catch {
-        return false;
-      }
-    })();
-    error.message += `\nprogram ${alive ? "still running" : "gone"}; its standard error:\n${app.stderrFile ? app.stderr().slice(-3000) : ""}`;
-    throw error;
-  } finally {
-    await app.stop();
-    app.cleanUp();
+  const large = [];
+  const empty = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    empty.push(await oneBook(0));
+    large.push(await oneBook(100000));
+    step(`round ${round + 1}: ${JSON.stringify({ empty: empty.at(-1), large: large.at(-1) })}`);
   }
+  const m = (runs, key, pick) => median(runs.map((r) => pick(r[key])));
+  const worst = (runs, key) => Math.max(...runs.map((r) => r[key].gap));
+  console.log(`rounds: ${ROUNDS}; times in ms, medians; the longest stretch without a frame is the largest of the rounds`);
+  console.log("| step | 100,000 rows | empty file | bound 2x empty + 100 | longest stretch without a frame 100,000 / empty |");
+  console.log("|---|---:|---:|---:|---:|");
+  const start = m(large, "start", (f) => f.drawn);
+  console.log(`| after the dashboard is painted (the list in after) | ${start.toFixed(0)} | ${m(empty, "start", (f) => f.drawn).toFixed(0)} | | ${worst(large, "start").toFixed(0)} / ${worst(empty, "start").toFixed(0)} |${worst(large, "start") > 200 ? " missed" : ""}`);
+  for (const [key, what] of [["opened", "page opened, click to first rows"], ["typed", `search "${SEARCH}" typed (${large[0].typed.rows} rows)`], ["cleared", "search cleared (every row)"]]) {
+    const l = m(large, key, (f) => f.drawn);
+    const e = m(empty, key, (f) => f.drawn);
+    const bound = 2 * e + 100;
+    console.log(`| ${what} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${bound.toFixed(0)} | ${worst(large, key).toFixed(0)} / ${worst(empty, key).toFixed(0)} |${l > bound ? " missed" : ""}`);
+  }
+  console.log(`get_transactions through the bridge, no filter: ${m(large, "bridgeAll", (f) => f.elapsed).toFixed(0)} ms`);
+  console.log(`get_transactions through the bridge, search "${SEARCH}": ${m(large, "bridgeSearch", (f) => f.elapsed).toFixed(0)} ms`);
 }
 
 main().catch((error) => {

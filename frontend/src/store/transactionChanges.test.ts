@@ -81,6 +81,24 @@ describe("loadTransactions", () => {
     expect(bridge.calls.map((call) => call.args.since)).toEqual([null, null, null]);
   });
 
+  it("goes back from a filtered list to every row with only the changes since the unfiltered one", async () => {
+    const answers: TransactionChanges[] = [
+      { ...changes([t(2, "2024-02-01"), t(1, "2024-01-01")], [], true), epoch: 3, seq: 4 },
+      { ...changes([t(1, "2024-01-01")], [], true), epoch: 3, seq: 4 },
+      { ...changes([t(3, "2024-03-01")]), epoch: 3, seq: 6 },
+    ];
+    const bridge = installFakeBridge({ get_transaction_changes: () => answers.shift() });
+    const store = createAppStore();
+    await store.getState().loadTransactions();
+    const whole = store.getState().transactions;
+    await store.getState().loadTransactions({ search_query: "x" });
+    expect(ids(store.getState().transactions)).toEqual([1]);
+    await store.getState().loadTransactions();
+    expect(ids(store.getState().transactions)).toEqual([3, 2, 1]);
+    expect(store.getState().transactions[1]).toBe(whole[0]);
+    expect(bridge.calls.map((call) => call.args.since)).toEqual([null, null, { epoch: 3, seq: 4 }]);
+  });
+
   it("shares one request between identical loads in flight, but never across another call", async () => {
     const bridge = installFakeBridge({ get_transactions: [t(1, "2024-01-01")] });
     bridge.hold("get_transaction_changes", "get_accounts");

@@ -16,6 +16,12 @@ interface Held {
 // Per store, the last list this module gave it, with the cursor it stands at. Only that very list (the
 // same array) is patched: whatever else the store holds is replaced by a full answer.
 const heldByStore = new WeakMap<StoreAccess["get"], Held>();
+// Per store, the last unfiltered list with its cursor, kept while a filtered one is shown (a search on
+// the Transactions page): going back to every row then asks only for the changes since it, instead of
+// reading and parsing the whole list again. Lists are never changed in place, so it stays exact at its
+// cursor.
+const unfilteredByStore = new WeakMap<StoreAccess["get"], Held>();
+const UNFILTERED_KEY = filterKey({});
 
 function filterKey(filter: TransactionFilter): string {
   const entries = Object.entries(filter).filter(([, v]) => v !== undefined);
@@ -108,6 +114,7 @@ export async function loadTransactionList(api: StoreAccess, filter: TransactionF
     }
     const held = heldByStore.get(api.get);
     base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
+    if (!base && key === UNFILTERED_KEY) base = unfilteredByStore.get(api.get) ?? null;
     const drawing = base ? null : untilFirstScreenDrawn(api);
     if (!drawing) break;
     await drawing;
@@ -127,6 +134,9 @@ export async function loadTransactionList(api: StoreAccess, filter: TransactionF
   const latest = heldByStore.get(api.get);
   if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
     heldByStore.set(api.get, { filterKey: key, cursor, list });
+  const unfiltered = unfilteredByStore.get(api.get);
+  if (key === UNFILTERED_KEY && (!unfiltered || newer(cursor, unfiltered.cursor)))
+    unfilteredByStore.set(api.get, { filterKey: key, cursor, list });
   // Put in the store here, before anything waiting on this read resumes, so that a load that waited
   // finds this list held and asks only for the changes since it. (The load action sets the same list.)
   api.set({ transactions: list });
