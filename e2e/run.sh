@@ -3,7 +3,7 @@
 # virtual X server and a session bus of its own (e2e/lib/app.mjs starts them), so that files run side by side.
 #   e2e/run.sh [test files...]      (default: every *.test.mjs in e2e/)
 # TAVRINE_BINARY names the program (default build/tavrine, built with its pages);
-# E2E_CONCURRENCY sets how many test files run at once (default: half the processors, at least one);
+# E2E_CONCURRENCY sets how many test files run at once (default: half the processors, at least two where there are two);
 # E2E_TIME_LIMIT bounds the whole run in seconds (default 2400): past it every process of the run is ended and the run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +19,24 @@ done
 
 rm -rf e2e/artifacts
 mkdir -p e2e/artifacts
-if [ "$#" -eq 0 ]; then set -- e2e/; fi
+# Every file, the longest first: files start in this order as places free up, so that a long one does
+# not start last and keep the run waiting on its own.
+if [ "$#" -eq 0 ]; then
+  longest=(window-sizes startup-repeat book-ledgers harness wizard pin theme)
+  files=()
+  for name in "${longest[@]}"; do
+    [ -f "e2e/$name.test.mjs" ] && files+=("e2e/$name.test.mjs")
+  done
+  for file in e2e/*.test.mjs; do
+    case " ${files[*]} " in *" $file "*) ;; *) files+=("$file") ;; esac
+  done
+  set -- "${files[@]}"
+fi
 limit="${E2E_TIME_LIMIT:-2400}"
 cores="$(nproc)"
-concurrency="${E2E_CONCURRENCY:-$(( cores / 2 > 1 ? cores / 2 : 1 ))}"
+# Half the processors, but two on a two-processor machine: a test spends much of its time waiting on
+# its program, so two files keep two processors busy without slowing each other much.
+concurrency="${E2E_CONCURRENCY:-$(( cores / 2 > 2 ? cores / 2 : (cores > 1 ? 2 : 1) ))}"
 # The test files start displays of their own: none is taken from the caller's session.
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
 # timeout runs the whole run as a process group of its own and signals all of it at the limit (SIGTERM,

@@ -10,7 +10,7 @@
 // first program, so that files can run side by side; a display given in DISPLAY is used instead (the
 // measurements in perf/ run under xvfb-run). The program is build/tavrine unless TAVRINE_BINARY names
 // another one.
-import { test } from "node:test";
+import { after, test } from "node:test";
 import { spawn, spawnSync } from "node:child_process";
 import {
   mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, chmodSync, openSync, closeSync,
@@ -513,4 +513,32 @@ export function appTest(name, options, body) {
   return test(name, { timeout: timeoutMs + 60000 }, (t) =>
     withApp(t.fullName ?? name, options, timeoutMs, (app) => body(app, t)),
   );
+}
+
+// For checks that need no start of their own: the tests of a file share one program, started with the
+// first of them and ended after the last, and run in order in its window. Returns a function used as
+// appTest is; its options are those of the shared program (test's own options.timeout: default 120 s).
+//   const appTest = sharedApp();
+export function sharedApp(options = {}) {
+  const app = new App(options);
+  let started = null;
+  after(async () => {
+    await app.stop();
+    app.cleanUp();
+  });
+  return (name, testOptions, body) =>
+    test(name, { timeout: testOptions.timeout ?? 120000 }, async (t) => {
+      started ??= app.startExplained();
+      await started;
+      try {
+        await body(app, t);
+      } catch (error) {
+        try {
+          error.message += `\nscreenshot: ${await app.screenshot(t.fullName ?? name)}`;
+        } catch {
+          // no window to take a picture of
+        }
+        throw error;
+      }
+    });
 }
