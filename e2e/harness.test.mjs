@@ -3,7 +3,8 @@
 // come back from a page where nothing changes.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
+import { dirname } from "node:path";
 import { test } from "node:test";
 import { appTest, groupMembers, processAlive, withApp } from "./lib/app.mjs";
 import { closeWizard } from "./lib/pages.mjs";
@@ -52,7 +53,7 @@ const OWN_PROCESSES = `
   import { startApp, groupMembers, displayProcessIds } from ${JSON.stringify(new URL("./lib/app.mjs", import.meta.url).href)};
   const app = await startApp();
   const groups = [app.driverProcess.pid, ...displayProcessIds()];
-  console.log(JSON.stringify([app.pid, ...groups, ...groups.flatMap(groupMembers)]));
+  console.log(JSON.stringify([process.env.XAUTHORITY, app.pid, ...groups, ...groups.flatMap(groupMembers)]));
   setInterval(() => {}, 1000);`;
 
 test("a test process that is ended from outside leaves no program, driver or display behind", { timeout: 240000 }, async () => {
@@ -65,7 +66,7 @@ test("a test process that is ended from outside leaves no program, driver or dis
     });
     const ended = new Promise((done) => child.once("exit", done));
     let early;
-    const started = await new Promise((done, fail) => {
+    const [authority, ...started] = await new Promise((done, fail) => {
       let text = "";
       child.stdout.on("data", (chunk) => {
         text += chunk;
@@ -81,5 +82,7 @@ test("a test process that is ended from outside leaves no program, driver or dis
     const deadline = Date.now() + 30000;
     while (started.some(processAlive) && Date.now() < deadline) await new Promise((done) => setTimeout(done, 200));
     assert.deepEqual(started.filter(processAlive), [], `${signal}: processes left`);
+    // A process killed outright cannot remove its display's folder.
+    rmSync(dirname(authority), { recursive: true, force: true });
   }
 });

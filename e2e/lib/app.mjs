@@ -94,10 +94,11 @@ let displayReady = null;
 
 // Starts `command` with fd 3 a pipe on which it names what it started (the first line), and returns
 // that line. The child holds no handle that keeps this process alive; its stderr goes to `log`.
-async function startDaemon(command, args, log, timeoutMs = 30000) {
+async function startDaemon(command, args, log, env = process.env, timeoutMs = 30000) {
   const logFd = openSync(log, "a");
   // A process group of its own: what the bus starts on demand is ended with it.
   const child = spawn("setpriv", ["--pdeathsig", "TERM", "--", command, ...args], {
+    env,
     detached: true,
     stdio: ["ignore", "ignore", logFd, "pipe"],
   });
@@ -144,7 +145,13 @@ function writeAuthority(file, cookie) {
 
 async function startDisplay() {
   const folder = mkdtempSync(join(tmpdir(), "tavrine-e2e-display-"));
-  process.on("exit", () => rmSync(folder, { recursive: true, force: true }));
+  process.on("exit", () => {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+    } catch {
+      // a portal's file system not yet unmounted: the folder stays behind
+    }
+  });
   const authority = join(folder, "Xauthority");
   writeAuthority(authority, randomBytes(16));
   const number = await startDaemon(
@@ -155,10 +162,15 @@ async function startDisplay() {
   process.env.DISPLAY = `:${number}`;
   process.env.XAUTHORITY = authority;
   delete process.env.WAYLAND_DISPLAY;
+  // The services the bus starts (the desktop portals) get a runtime folder of their own, so that the
+  // buses of files running side by side do not share one.
+  const runtime = join(folder, "runtime");
+  mkdirSync(runtime, { mode: 0o700 });
   process.env.DBUS_SESSION_BUS_ADDRESS = await startDaemon(
     "dbus-daemon",
     ["--session", "--nofork", "--nopidfile", "--print-address=3"],
     join(folder, "dbus.log"),
+    { ...process.env, XDG_RUNTIME_DIR: runtime },
   );
 }
 
