@@ -8,6 +8,7 @@ bash scripts/setup.sh || exit 1
 
 build=build
 cores="$(nproc)"
+half=$(( cores / 2 > 1 ? cores / 2 : 1 ))
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null || exit 1
 cmake --build "$build" -j"$cores" || exit 1
 
@@ -25,15 +26,13 @@ shown() {
   return "$2"
 }
 
-# The C++ tests and the page tests at once, sharing the processors: the page tests take about three
-# times as long, so they get three quarters of them. Their output is shown in turn.
-cpp_jobs=$(( cores / 4 > 1 ? cores / 4 : 1 ))
-page_workers=$(( cores - cpp_jobs > 1 ? cores - cpp_jobs : 1 ))
+# The C++ tests and the page tests at once, each on half the processors (both slow down when given
+# fewer: the C++ tests are many short processes, the page tests many workers); their output is shown in turn.
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
-ctest --test-dir "$build" --output-on-failure -j"$cpp_jobs" >"$logs/cpp" 2>&1 &
+ctest --test-dir "$build" --output-on-failure -j"$half" >"$logs/cpp" 2>&1 &
 cpp=$!
-npm --prefix frontend test --silent -- --maxWorkers="$page_workers" >"$logs/pages" 2>&1 &
+npm --prefix frontend test --silent -- --maxWorkers="$half" >"$logs/pages" 2>&1 &
 pages=$!
 wait "$cpp"; cpp_status=$?
 wait "$pages"; pages_status=$?
