@@ -1,8 +1,9 @@
 #!/bin/bash
-# End-to-end tests of the real program: a virtual X server, WebKitWebDriver, node's test runner.
+# End-to-end tests of the real program: WebKitWebDriver and node's test runner, each test file with a
+# virtual X server and a session bus of its own (e2e/lib/app.mjs starts them), so that files run side by side.
 #   e2e/run.sh [test files...]      (default: every *.test.mjs in e2e/)
 # TAVRINE_BINARY names the program (default build/tavrine, built with its pages);
-# E2E_CONCURRENCY sets how many test files run at once (default 1: programs started side by side on one virtual display drop their driver connections now and then);
+# E2E_CONCURRENCY sets how many test files run at once (default: half the processors, at least two where there are two);
 # E2E_TIME_LIMIT bounds the whole run in seconds (default 2400): past it every process of the run is ended and the run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,21 +13,37 @@ if [ ! -x "$TAVRINE_BINARY" ]; then
   echo "e2e: $TAVRINE_BINARY is missing; build it with: cmake --build build -j8" >&2
   exit 1
 fi
-for tool in WebKitWebDriver xvfb-run node timeout; do
+for tool in WebKitWebDriver Xvfb dbus-daemon setpriv node timeout; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed" >&2; exit 1; }
 done
 
 rm -rf e2e/artifacts
 mkdir -p e2e/artifacts
-if [ "$#" -eq 0 ]; then set -- e2e/; fi
+# Every file, the longest first: files start in this order as places free up, so that a long one does
+# not start last and keep the run waiting on its own.
+if [ "$#" -eq 0 ]; then
+  longest=(window-sizes startup-repeat book-ledgers harness wizard pin theme)
+  files=()
+  for name in "${longest[@]}"; do
+    [ -f "e2e/$name.test.mjs" ] && files+=("e2e/$name.test.mjs")
+  done
+  for file in e2e/*.test.mjs; do
+    case " ${files[*]} " in *" $file "*) ;; *) files+=("$file") ;; esac
+  done
+  set -- "${files[@]}"
+fi
 limit="${E2E_TIME_LIMIT:-2400}"
-# 1920 x 1080 leaves room to centre the 1280 x 840 window. timeout runs the whole run as a process group of
-# its own and signals all of it at the limit (SIGTERM, then SIGKILL 30 s later); each test process ends the
-# drivers and programs it started (they run in groups of their own) when it receives the signal.
+cores="$(nproc)"
+# Half the processors, but two on a two-processor machine: a test spends much of its time waiting on
+# its program, so two files keep two processors busy without slowing each other much.
+concurrency="${E2E_CONCURRENCY:-$(( cores / 2 > 2 ? cores / 2 : (cores > 1 ? 2 : 1) ))}"
+# The test files start displays of their own: none is taken from the caller's session.
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
+# timeout runs the whole run as a process group of its own and signals all of it at the limit (SIGTERM,
+# then SIGKILL 30 s later); each test process ends the drivers, programs and displays it started when
+# it receives the signal (and its displays end with it in any case).
 status=0
-timeout --kill-after=30 "$limit" \
-  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  node --test --test-concurrency="${E2E_CONCURRENCY:-1}" "$@" || status=$?
+timeout --kill-after=30 "$limit" node --test --test-force-exit --test-concurrency="$concurrency" "$@" || status=$?
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
   echo "e2e: the run took longer than ${limit} s and was ended" >&2
 fi

@@ -1,8 +1,11 @@
-// The window, the page's policy, the bridge's limits and the permitted framework operations.
+// The window, the page's policy, the bridge's limits and the permitted framework operations. None needs
+// a start of its own: they share one program, the window's first (it looks at the window as it opened).
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { appTest } from "./lib/app.mjs";
+import { sharedApp } from "./lib/app.mjs";
+
+const appTest = sharedApp();
 
 const TITLE = "Tavrine \u2014 Personal Finance & Investments";
 

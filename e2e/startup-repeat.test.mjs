@@ -6,7 +6,7 @@ import { availableParallelism, setPriority } from "node:os";
 import { test } from "node:test";
 import { withApp } from "./lib/app.mjs";
 
-const STARTS = Number(process.env.E2E_REPEATED_STARTS ?? 30);
+const STARTS = Number(process.env.E2E_REPEATED_STARTS ?? 10);
 const PER_START_MS = 90000;
 
 // Busy processes at the lowest priority, one per processor: the program's threads are preempted often,

@@ -10,11 +10,6 @@ import { findByText } from "./lib/pages.mjs";
 
 const STARTUP_LINE = "[tavrine] database startup failed: ";
 
-appTest("a healthy start answers null and writes nothing to standard error", {}, async (app) => {
-  assert.equal(await app.invoke("get_startup_status"), null);
-  assert.equal(app.stderr(), "");
-});
-
 // The data folder would have to be made inside a regular file.
 const blocked = mkdtempSync(join(tmpdir(), "tavrine-e2e-blocked-"));
 writeFileSync(join(blocked, "not-a-folder"), "x");
@@ -55,7 +50,9 @@ appTest("a newer release's database is refused on the error screen and left as i
   assert.deepEqual(readFileSync(app.dbPath), newerBytes);
 });
 
-appTest("a restart keeps the data folder and the page's local storage", {}, async (app) => {
+appTest("a healthy start answers null and writes nothing to standard error; a restart keeps the data folder and the page's local storage", {}, async (app) => {
+  assert.equal(await app.invoke("get_startup_status"), null);
+  assert.equal(app.stderr(), "");
   await app.execute("localStorage.setItem('tavrine_e2e_probe', 'kept');");
   await app.restart();
   assert.equal(await app.execute("return localStorage.getItem('tavrine_e2e_probe');"), "kept");

@@ -9,6 +9,8 @@ packages=(
   libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth webkit2gtk-driver dbus dbus-x11 xdg-utils curl tar sqlite3
+  # the pages' texts use emoji, drawn as blanks without a font that has them
+  fonts-noto-color-emoji
 )
 
 missing=()

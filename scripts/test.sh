@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: C++ (CTest), pages (Vitest), end to end (the real program under Xvfb),
-# and a short benchmark run on a small generated file. Exits non-zero when anything fails.
+# Sets up, builds and runs every test: C++ (CTest) and pages (Vitest) side by side, then end to end (the
+# real program, each test file on a virtual display of its own, several files at once), and a short
+# benchmark run on a small generated file. Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
 
 build=build
+cores="$(nproc)"
+half=$(( cores / 2 > 1 ? cores / 2 : 1 ))
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null || exit 1
-cmake --build "$build" -j"$(nproc)" || exit 1
+cmake --build "$build" -j"$cores" || exit 1
 
 status=0
 step() {
+  local title="$1"
   echo
-  echo "==== $1"
+  echo "==== $title"
   shift
-  "$@" || { echo "==== FAILED: $*"; status=1; }
+  "$@" || { echo "==== FAILED: $title"; status=1; }
+}
+# The output of a step that ran in the background, and its exit status.
+shown() {
+  cat "$1"
+  return "$2"
 }
 
-step "C++ tests" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-step "Page tests" npm --prefix frontend test --silent
+# The C++ tests and the page tests at once, each on half the processors (both slow down when given
+# fewer: the C++ tests are many short processes, the page tests many workers); their output is shown in turn.
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+ctest --test-dir "$build" --output-on-failure -j"$half" >"$logs/cpp" 2>&1 &
+cpp=$!
+npm --prefix frontend test --silent -- --maxWorkers="$half" >"$logs/pages" 2>&1 &
+pages=$!
+wait "$cpp"; cpp_status=$?
+wait "$pages"; pages_status=$?
+step "C++ tests" shown "$logs/cpp" "$cpp_status"
+step "Page tests" shown "$logs/pages" "$pages_status"
+
 if [ -x e2e/run.sh ]; then
   step "End-to-end tests" e2e/run.sh
 fi

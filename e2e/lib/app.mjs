@@ -6,12 +6,17 @@
 //     await app.click("button[data-testid=save]");
 //   });
 //
-// The display comes from the environment (e2e/run.sh starts a virtual X server). The program is
-// build/tavrine unless TAVRINE_BINARY names another one.
-import { test } from "node:test";
+// Each test file (one process) gets a virtual X server and a session bus of its own, started with its
+// first program, so that files can run side by side; a display given in DISPLAY is used instead (the
+// measurements in perf/ run under xvfb-run). The program is build/tavrine unless TAVRINE_BINARY names
+// another one.
+import { after, test } from "node:test";
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, chmodSync } from "node:fs";
+import {
+  mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, chmodSync, openSync, closeSync,
+} from "node:fs";
 import { createServer } from "node:net";
+import { randomBytes } from "node:crypto";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -63,19 +68,120 @@ export const processAlive = (pid) => {
 // The process groups of drivers (with their programs) that are running. Whatever ends this test
 // process ends them too: a normal exit, or the signal that e2e/run.sh's time limit sends.
 const liveGroups = new Set();
-function killGroup(groupId) {
+function signalGroup(groupId, signal) {
   try {
-    process.kill(-groupId, "SIGKILL");
+    process.kill(-groupId, signal);
   } catch {
     // ended already
   }
 }
+const killGroup = (groupId) => signalGroup(groupId, "SIGKILL");
 process.on("exit", () => liveGroups.forEach(killGroup));
 for (const [signal, number] of [["SIGTERM", 15], ["SIGINT", 2], ["SIGHUP", 1]]) {
   process.once(signal, () => {
     liveGroups.forEach(killGroup);
     process.exit(128 + number);
   });
+}
+
+// The file's own display: Xvfb on the first free display number (it names it on a pipe), with a cookie
+// of its own, and a session bus. Both are ended with this process: on its exit, and by a parent-death
+// signal (setpriv) should it be killed outright. SIGTERM lets Xvfb remove its lock and socket.
+// 1920 x 1080 leaves room to centre the 1280 x 840 window.
+const displayProcesses = [];
+process.on("exit", () => displayProcesses.forEach((child) => signalGroup(child.pid, "SIGTERM")));
+let displayReady = null;
+
+// Starts `command` with fd 3 a pipe on which it names what it started (the first line), and returns
+// that line. The child holds no handle that keeps this process alive; its stderr goes to `log`.
+async function startDaemon(command, args, log, env = process.env, timeoutMs = 30000) {
+  const logFd = openSync(log, "a");
+  // A process group of its own: what the bus starts on demand is ended with it.
+  const child = spawn("setpriv", ["--pdeathsig", "TERM", "--", command, ...args], {
+    env,
+    detached: true,
+    stdio: ["ignore", "ignore", logFd, "pipe"],
+  });
+  closeSync(logFd);
+  displayProcesses.push(child);
+  child.unref();
+  const pipe = child.stdio[3];
+  try {
+    return await new Promise((done, fail) => {
+      let text = "";
+      const timer = setTimeout(() => fail(new Error(`${command} did not start within ${timeoutMs} ms`)), timeoutMs);
+      child.once("exit", (code, signal) => fail(new Error(`${command} ended (${signal ?? code})`)));
+      pipe.on("data", (chunk) => {
+        text += chunk;
+        const line = /^(.+)\n/.exec(text)?.[1];
+        if (line) {
+          clearTimeout(timer);
+          done(line);
+        }
+      });
+    });
+  } catch (error) {
+    error.message += `: ${readFileSync(log, "utf8").trim().slice(-1000)}`;
+    throw error;
+  } finally {
+    child.removeAllListeners("exit");
+    pipe.destroy();
+  }
+}
+
+// An X authority file holding one cookie for any display (family "wild", no address, no number).
+function writeAuthority(file, cookie) {
+  const field = (bytes) => {
+    const length = Buffer.alloc(2);
+    length.writeUInt16BE(bytes.length);
+    return Buffer.concat([length, bytes]);
+  };
+  const wild = Buffer.from([0xff, 0xff]);
+  const none = Buffer.alloc(0);
+  writeFileSync(file, Buffer.concat([wild, field(none), field(none), field(Buffer.from("MIT-MAGIC-COOKIE-1")), field(cookie)]), {
+    mode: 0o600,
+  });
+}
+
+async function startDisplay() {
+  const folder = mkdtempSync(join(tmpdir(), "tavrine-e2e-display-"));
+  process.on("exit", () => {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+    } catch {
+      // a portal's file system not yet unmounted: the folder stays behind
+    }
+  });
+  const authority = join(folder, "Xauthority");
+  writeAuthority(authority, randomBytes(16));
+  const number = await startDaemon(
+    "Xvfb",
+    ["-displayfd", "3", "-auth", authority, "-nolisten", "tcp", "-screen", "0", "1920x1080x24"],
+    join(folder, "xvfb.log"),
+  );
+  process.env.DISPLAY = `:${number}`;
+  process.env.XAUTHORITY = authority;
+  delete process.env.WAYLAND_DISPLAY;
+  // The services the bus starts (the desktop portals) get a runtime folder of their own, so that the
+  // buses of files running side by side do not share one.
+  const runtime = join(folder, "runtime");
+  mkdirSync(runtime, { mode: 0o700 });
+  process.env.DBUS_SESSION_BUS_ADDRESS = await startDaemon(
+    "dbus-daemon",
+    ["--session", "--nofork", "--nopidfile", "--print-address=3"],
+    join(folder, "dbus.log"),
+    { ...process.env, XDG_RUNTIME_DIR: runtime },
+  );
+}
+
+// The processes of this file's display (Xvfb, the session bus), for the harness's own test.
+export const displayProcessIds = () => displayProcesses.map((child) => child.pid);
+
+// The display the programs of this test file use; started once, with the first program.
+export function ensureDisplay() {
+  if (process.env.DISPLAY && !displayReady) displayReady = Promise.resolve();
+  displayReady ??= startDisplay();
+  return displayReady;
 }
 
 // Processes of a process group besides its leader (the program and the web view's helper processes).
@@ -161,6 +267,7 @@ export class App {
 
   async start() {
     if (!existsSync(BINARY)) throw new Error(`${BINARY} is missing: build the program first`);
+    await ensureDisplay();
     this.launches += 1;
     this.stderrFile = join(this.root, `stderr-${this.launches}.log`);
     this.pidFile = join(this.root, `pid-${this.launches}`);
@@ -173,7 +280,8 @@ export class App {
       TAVRINE_E2E_PIDFILE: this.pidFile,
     };
     // A process group of its own, so that stopping ends the driver, the program and its web processes.
-    this.driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    // setpriv: a test process killed outright takes the driver with it (and the program loses its display).
+    this.driverProcess = spawn("setpriv", ["--pdeathsig", "KILL", "--", "WebKitWebDriver", `--port=${port}`], {
       env,
       detached: true,
       stdio: ["ignore", "ignore", "pipe"],
@@ -413,4 +521,32 @@ export function appTest(name, options, body) {
   return test(name, { timeout: timeoutMs + 60000 }, (t) =>
     withApp(t.fullName ?? name, options, timeoutMs, (app) => body(app, t)),
   );
+}
+
+// For checks that need no start of their own: the tests of a file share one program, started with the
+// first of them and ended after the last, and run in order in its window. Returns a function used as
+// appTest is; its options are those of the shared program (test's own options.timeout: default 120 s).
+//   const appTest = sharedApp();
+export function sharedApp(options = {}) {
+  const app = new App(options);
+  let started = null;
+  after(async () => {
+    await app.stop();
+    app.cleanUp();
+  });
+  return (name, testOptions, body) =>
+    test(name, { timeout: testOptions.timeout ?? 120000 }, async (t) => {
+      started ??= app.startExplained();
+      await started;
+      try {
+        await body(app, t);
+      } catch (error) {
+        try {
+          error.message += `\nscreenshot: ${await app.screenshot(t.fullName ?? name)}`;
+        } catch {
+          // no window to take a picture of
+        }
+        throw error;
+      }
+    });
 }
