@@ -22,7 +22,7 @@ mkdir -p e2e/artifacts
 # Every file, the longest first: files start in this order as places free up, so that a long one does
 # not start last and keep the run waiting on its own.
 if [ "$#" -eq 0 ]; then
-  longest=(window-sizes startup-repeat book-ledgers harness wizard pin theme)
+  longest=(window-sizes-dark window-sizes-light startup-repeat book-ledgers harness wizard pin theme)
   files=()
   for name in "${longest[@]}"; do
     [ -f "e2e/$name.test.mjs" ] && files+=("e2e/$name.test.mjs")

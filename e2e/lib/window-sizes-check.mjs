@@ -4,16 +4,17 @@
 // lack its tooltip, nothing may stick out of the page, the page's own controls (the sidebar's last entry,
 // a dialog's buttons) must be reachable and uncovered, and every text must stand out from what lies
 // behind it (a contrast of 4.5:1), the lock screen's lock-out message included. One program, one book;
-// every view is photographed into e2e/artifacts.
+// every view is photographed into e2e/artifacts. window-sizes-dark.test.mjs and window-sizes-light.test.mjs
+// run it, one theme each.
 //
 // The window is resized through WebDriver's Set Window Rect. e2e/run.sh's virtual screen (1920 x 1080) has
 // no window manager, so the window has no decorations and the page gets exactly the size asked for, the
 // full screen included; each size is read back from the page before it is judged.
 import assert from "node:assert/strict";
-import { appTest } from "./lib/app.mjs";
-import { BOOK, seedLargeBook } from "./lib/large-book.mjs";
-import { contrastFaults, controlFaults, figureFaults, resizeWindow } from "./lib/layout-check.mjs";
-import { NAV_LABELS, SLOW, clickCss, clickElement, clickText, eventually, sidebarLabels, snap, tid, waitGone, waitText } from "./lib/pages.mjs";
+import { appTest } from "./app.mjs";
+import { BOOK, seedLargeBook } from "./large-book.mjs";
+import { contrastFaults, controlFaults, figureFaults, resizeWindow } from "./layout-check.mjs";
+import { NAV_LABELS, SLOW, clickCss, clickElement, clickText, eventually, sidebarLabels, snap, tid, waitGone, waitText } from "./pages.mjs";
 
 // The smallest window, the first width at which the wide layouts put cards side by side (the narrowest
 // columns), the window as it opens, and a full-screen window.
@@ -23,7 +24,6 @@ const SIZES = [
   { width: 1280, height: 840 },
   { width: 1920, height: 1080 },
 ];
-const THEMES = ["dark", "light"];
 const MAIN = "main";
 const DIALOG = "[role=dialog]";
 // The longest amount a household book holds, as a user types it: grouped the way the program shows it
@@ -210,110 +210,114 @@ const FIXTURE_FAULTS = [
 ];
 
 
-appTest("amounts and dates are whole and uncovered on every page and dialog at every window size", { timeout: 1800000 }, async (app) => {
-  const started = Date.now();
-  // The probe itself, on a part of the page built with known faults.
-  await app.execute(
-    "const part = document.createElement('div'); part.id = 'probe-fixture'; part.innerHTML = arguments[0];" +
-      "part.style.cssText = 'position:fixed;left:0;top:0;width:400px;z-index:100;background:#fff;color:#000;font:14px sans-serif';" +
-      "document.body.append(part);",
-    FIXTURE,
-  );
-  const found = (await figureFaults(app, "#probe-fixture")).faults;
-  await app.execute("document.getElementById('probe-fixture').innerHTML = arguments[0];", CONTRAST_FIXTURE);
-  const lowContrast = (await contrastFaults(app, "#probe-fixture")).faults.map((f) => f.text);
-  await app.execute("document.getElementById('probe-fixture').remove();");
-  assert.deepEqual(lowContrast, CONTRAST_FAULTS);
-  assert.deepEqual(
-    found.map((f) => [f.text, FIXTURE_FAULTS.find(([text, why]) => text === f.text && f.why.startsWith(why))?.[1] ?? f.why]),
-    FIXTURE_FAULTS,
-  );
+// One theme a test file, so that the two themes are judged side by side, each by a program of its own.
+export function windowSizesTest(theme) {
+  const THEMES = [theme];
+  appTest(`amounts and dates are whole and uncovered on every page and dialog at every window size, ${theme} theme`, { timeout: 1800000 }, async (app) => {
+    const started = Date.now();
+    // The probe itself, on a part of the page built with known faults.
+    await app.execute(
+      "const part = document.createElement('div'); part.id = 'probe-fixture'; part.innerHTML = arguments[0];" +
+        "part.style.cssText = 'position:fixed;left:0;top:0;width:400px;z-index:100;background:#fff;color:#000;font:14px sans-serif';" +
+        "document.body.append(part);",
+      FIXTURE,
+    );
+    const found = (await figureFaults(app, "#probe-fixture")).faults;
+    await app.execute("document.getElementById('probe-fixture').innerHTML = arguments[0];", CONTRAST_FIXTURE);
+    const lowContrast = (await contrastFaults(app, "#probe-fixture")).faults.map((f) => f.text);
+    await app.execute("document.getElementById('probe-fixture').remove();");
+    assert.deepEqual(lowContrast, CONTRAST_FAULTS);
+    assert.deepEqual(
+      found.map((f) => [f.text, FIXTURE_FAULTS.find(([text, why]) => text === f.text && f.why.startsWith(why))?.[1] ?? f.why]),
+      FIXTURE_FAULTS,
+    );
 
-  await seedLargeBook(app);
-  // The store read the empty book at start-up: load the page again, as a restart would.
-  await app.execute("location.reload();");
-  await app.waitForBridge();
-  assert.equal((await sidebarLabels(app)).length, NAV_LABELS.length);
-  await eventually("the book's accounts in the store", () => app.execute(SETTLED, MAIN, [BOOK.bank.name], null), SLOW);
-
-  const faults = [];
-  // Each fault is told as it is found too, so that a run cut short still names what it found.
-  const report = (where, found) =>
-    found.forEach((f) => {
-      const line = `${where}: ${f.text ? `"${f.text}" ` : ""}${f.why}${f.where ? ` (${f.where})` : ""}`;
-      console.log(`window sizes: ${line}`);
-      faults.push(line);
-    });
-  let figures = 0;
-
-  for (const theme of THEMES) {
-    await useTheme(app, theme);
-    for (const size of SIZES) {
-      await resizeWindow(app, size);
-      const at = `at ${size.width} × ${size.height}, ${theme} theme`;
-      const shot = (name) => snap(app, `layout-${size.width}x${size.height}-${theme}-${name}`);
-
-      // The sidebar: its last entry can be reached and is not covered; from the default size up, every
-      // entry shows without scrolling.
-      report(`Sidebar ${at}`, (await controlFaults(app, "aside nav button:last-child")).faults);
-      if (size.height >= 840) {
-        const overflow = await app.execute("const nav = document.querySelector('aside nav'); return nav.scrollHeight - nav.clientHeight;");
-        if (overflow > 0) faults.push(`Sidebar ${at}: "Settings" needs scrolling (${overflow}px of the list are hidden)`);
-      }
-
-      for (const view of VIEWS) {
-        await openView(app, view);
-        const name = view.label ?? view.name;
-        await shotsOfColumn(shot, app, name);
-        const result = await figureFaults(app, tid(view.root));
-        figures += result.checked;
-        report(`${name} ${at}`, result.faults);
-        report(`${name} ${at}`, (await contrastFaults(app, tid(view.root))).faults);
-      }
-
-      for (const dialog of DIALOGS) {
-        if (dialog.page) {
-          const onPage = await app.execute("return document.querySelector(arguments[0]) !== null;", PAGE_ROOT[dialog.page]);
-          if (!onPage) await openView(app, VIEWS.find((view) => view.name === dialog.page));
-        }
-        await openDialog(app, dialog);
-        await shot(`dialog-${dialog.name}`);
-        // The buttons are checked first, as the dialog opened: they must be in sight without scrolling.
-        report(`${dialog.name} dialog ${at}`, (await controlFaults(app, DIALOG_BUTTONS, { stayPut: true })).faults);
-        const result = await figureFaults(app, DIALOG);
-        figures += result.checked;
-        report(`${dialog.name} dialog ${at}`, result.faults);
-        report(`${dialog.name} dialog ${at}`, (await contrastFaults(app, DIALOG)).faults);
-        await closeDialog(app, dialog);
-      }
-      console.log(`window sizes: ${at} checked after ${Math.round((Date.now() - started) / 1000)} s`);
-    }
-  }
-
-  // The lock screen's lock-out message, in each theme: five wrong PINs on the keypad bring it up, and
-  // once locked, the next entry after a reload brings it up again.
-  await app.invoke("set_initial_pin", { pin: "135790" });
-  for (const theme of THEMES) {
-    // The program keeps the theme in its settings and a local copy, where "light" wins.
-    await app.invoke("set_app_theme", { theme });
-    await app.execute("localStorage.setItem('tavrine_desktop_theme', arguments[0]); location.reload();", theme);
+    await seedLargeBook(app);
+    // The store read the empty book at start-up: load the page again, as a restart would.
+    await app.execute("location.reload();");
     await app.waitForBridge();
-    await app.find(tid("pin-dots"), SLOW);
-    // The screen may know of the lock-out from the start, or learn of it from the next entry.
-    for (let attempt = 0; ; attempt += 1) {
-      const state = await eventually("the keypad or the lock-out", () => app.execute(KEYPAD_STATE));
-      if (state === "locked") break;
-      assert.ok(attempt < 5, "five wrong PINs did not lock the screen");
-      await enterOnKeypad(app, "999999");
-    }
-    await waitText(app, "[role=alert]", /^Lockout active\. Try again in \d+s$/);
-    assert.ok(await app.execute("return document.documentElement.classList.contains(arguments[0]);", `theme-${theme}`), `the lock screen in the ${theme} theme`);
-    await snap(app, `layout-lock-screen-${theme}`);
-    report(`Lock screen, ${theme} theme`, (await contrastFaults(app, "body")).faults);
-  }
+    assert.equal((await sidebarLabels(app)).length, NAV_LABELS.length);
+    await eventually("the book's accounts in the store", () => app.execute(SETTLED, MAIN, [BOOK.bank.name], null), SLOW);
 
-  console.log(`window sizes: ${figures} figures judged in ${Math.round((Date.now() - started) / 1000)} s`);
-  if (faults.length > 0) assert.fail(`${faults.length} figures or controls cannot be read or reached:\n${faults.join("\n")}`);
-  // The book shows a few hundred figures in each pass; far fewer means the pages were judged empty.
-  assert.ok(figures > 150 * THEMES.length * SIZES.length, `only ${figures} figures were found: the pages did not show the book`);
-});
+    const faults = [];
+    // Each fault is told as it is found too, so that a run cut short still names what it found.
+    const report = (where, found) =>
+      found.forEach((f) => {
+        const line = `${where}: ${f.text ? `"${f.text}" ` : ""}${f.why}${f.where ? ` (${f.where})` : ""}`;
+        console.log(`window sizes: ${line}`);
+        faults.push(line);
+      });
+    let figures = 0;
+
+    for (const theme of THEMES) {
+      await useTheme(app, theme);
+      for (const size of SIZES) {
+        await resizeWindow(app, size);
+        const at = `at ${size.width} × ${size.height}, ${theme} theme`;
+        const shot = (name) => snap(app, `layout-${size.width}x${size.height}-${theme}-${name}`);
+
+        // The sidebar: its last entry can be reached and is not covered; from the default size up, every
+        // entry shows without scrolling.
+        report(`Sidebar ${at}`, (await controlFaults(app, "aside nav button:last-child")).faults);
+        if (size.height >= 840) {
+          const overflow = await app.execute("const nav = document.querySelector('aside nav'); return nav.scrollHeight - nav.clientHeight;");
+          if (overflow > 0) faults.push(`Sidebar ${at}: "Settings" needs scrolling (${overflow}px of the list are hidden)`);
+        }
+
+        for (const view of VIEWS) {
+          await openView(app, view);
+          const name = view.label ?? view.name;
+          await shotsOfColumn(shot, app, name);
+          const result = await figureFaults(app, tid(view.root));
+          figures += result.checked;
+          report(`${name} ${at}`, result.faults);
+          report(`${name} ${at}`, (await contrastFaults(app, tid(view.root))).faults);
+        }
+
+        for (const dialog of DIALOGS) {
+          if (dialog.page) {
+            const onPage = await app.execute("return document.querySelector(arguments[0]) !== null;", PAGE_ROOT[dialog.page]);
+            if (!onPage) await openView(app, VIEWS.find((view) => view.name === dialog.page));
+          }
+          await openDialog(app, dialog);
+          await shot(`dialog-${dialog.name}`);
+          // The buttons are checked first, as the dialog opened: they must be in sight without scrolling.
+          report(`${dialog.name} dialog ${at}`, (await controlFaults(app, DIALOG_BUTTONS, { stayPut: true })).faults);
+          const result = await figureFaults(app, DIALOG);
+          figures += result.checked;
+          report(`${dialog.name} dialog ${at}`, result.faults);
+          report(`${dialog.name} dialog ${at}`, (await contrastFaults(app, DIALOG)).faults);
+          await closeDialog(app, dialog);
+        }
+        console.log(`window sizes: ${at} checked after ${Math.round((Date.now() - started) / 1000)} s`);
+      }
+    }
+
+    // The lock screen's lock-out message, in each theme: five wrong PINs on the keypad bring it up, and
+    // once locked, the next entry after a reload brings it up again.
+    await app.invoke("set_initial_pin", { pin: "135790" });
+    for (const theme of THEMES) {
+      // The program keeps the theme in its settings and a local copy, where "light" wins.
+      await app.invoke("set_app_theme", { theme });
+      await app.execute("localStorage.setItem('tavrine_desktop_theme', arguments[0]); location.reload();", theme);
+      await app.waitForBridge();
+      await app.find(tid("pin-dots"), SLOW);
+      // The screen may know of the lock-out from the start, or learn of it from the next entry.
+      for (let attempt = 0; ; attempt += 1) {
+        const state = await eventually("the keypad or the lock-out", () => app.execute(KEYPAD_STATE));
+        if (state === "locked") break;
+        assert.ok(attempt < 5, "five wrong PINs did not lock the screen");
+        await enterOnKeypad(app, "999999");
+      }
+      await waitText(app, "[role=alert]", /^Lockout active\. Try again in \d+s$/);
+      assert.ok(await app.execute("return document.documentElement.classList.contains(arguments[0]);", `theme-${theme}`), `the lock screen in the ${theme} theme`);
+      await snap(app, `layout-lock-screen-${theme}`);
+      report(`Lock screen, ${theme} theme`, (await contrastFaults(app, "body")).faults);
+    }
+
+    console.log(`window sizes: ${figures} figures judged in ${Math.round((Date.now() - started) / 1000)} s`);
+    if (faults.length > 0) assert.fail(`${faults.length} figures or controls cannot be read or reached:\n${faults.join("\n")}`);
+    // The book shows a few hundred figures in each pass; far fewer means the pages were judged empty.
+    assert.ok(figures > 150 * THEMES.length * SIZES.length, `only ${figures} figures were found: the pages did not show the book`);
+  });
+}
