@@ -155,10 +155,6 @@ export class App {
       XDG_CACHE_HOME: join(this.home, ".cache"),
       PATH: `${this.bin}:${process.env.PATH ?? "/usr/bin:/bin"}`,
       NO_AT_BRIDGE: "1",
-      // Under Xvfb the web process composites with the software GL driver, which crashes now and then on a
-      // loaded machine; the tests do not need compositing.
-      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
-      WEBKIT_DISABLE_DMABUF_RENDERER: "1",
       ...(this.options.env ?? {}),
     };
   }
