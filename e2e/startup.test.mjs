@@ -5,10 +5,14 @@ import { join } from "node:path";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { appTest } from "./lib/app.mjs";
+import { tid } from "./lib/pages.mjs";
 
 const STARTUP_LINE = "[tavrine] database startup failed: ";
 
-appTest("a healthy start answers null and writes nothing to standard error", {}, async (app) => {
+appTest("a healthy start, as a user starts it, shows its page, answers null and writes nothing to standard error", {}, async (app) => {
+  // No rendering variable is given: the program picks how it draws for itself.
+  assert.deepEqual(Object.keys(app.environment()).filter((name) => name.startsWith("WEBKIT_")), []);
+  await app.find(tid("dashboard-page"), 120000);
   assert.equal(await app.invoke("get_startup_status"), null);
   assert.equal(app.stderr(), "");
 });
