@@ -71,7 +71,10 @@ function residentMiB(root) {
   return kib / 1024;
 }
 
-// The rendering variables the program set for itself, as its web process received them.
+// The rendering variables the program set for itself, as its web process received them (the others of
+// WebKit's variables there, such as the driver's inspector server, are the harness's).
+const RENDERING_VARIABLES = ["WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE"];
+
 function chosenRenderer(root) {
   const chosen = {};
   for (const pid of processTree(root)) {
@@ -79,7 +82,7 @@ function chosenRenderer(root) {
       if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
       for (const entry of readFileSync(`/proc/${pid}/environ`, "utf8").split("\0")) {
         const at = entry.indexOf("=");
-        if (entry.startsWith("WEBKIT_") && at > 0) chosen[entry.slice(0, at)] = entry.slice(at + 1);
+        if (at > 0 && RENDERING_VARIABLES.includes(entry.slice(0, at))) chosen[entry.slice(0, at)] = entry.slice(at + 1);
       }
     } catch {
       // gone meanwhile
