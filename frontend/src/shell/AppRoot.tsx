@@ -88,6 +88,12 @@ export function AppRoot() {
     void initApp();
   }, [initApp]);
 
+  // Whether the page area is committed, for the start-up's list read (store/firstScreenGate.ts).
+  const mainLayout = startupError === null && !isLoading && isUnlocked;
+  useEffect(() => {
+    useAppStore.getState().setMainLayoutShown(mainLayout);
+  }, [mainLayout]);
+
   const lockNow = useCallback(() => {
     setTransactionFormOpen(false);
     setPaletteOpen(false);

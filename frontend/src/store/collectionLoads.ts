@@ -11,7 +11,7 @@
 // the dashboard's rows come from it.
 import type { StoreAccess } from "./access";
 import type { FieldName } from "./fields";
-import { forgetListReadsLetThrough, letListReadsThrough } from "./firstScreenGate";
+import { forgetListReadsLetThrough, letListReadsThrough, untilMainLayoutShown } from "./firstScreenGate";
 import { invokeShared } from "./invoke";
 import { COLLECTION_LOADS, loadTable, type LoadName } from "./loadTable";
 import { todayIso } from "../format";
@@ -132,6 +132,9 @@ export async function loadCollections(api: StoreAccess, options: CollectionLoadO
   await Promise.all([loadMarking(api, FIRST_SCREEN_LOADS.filter((name) => !held.includes(name))), maintained]);
   options.onFirstScreen?.();
   const after = options.afterFirstScreen?.();
+  // The list waits until the first screen is committed (its page then holds whole list reads while it
+  // draws in steps) and drawn; a busy machine can have the data in before React has drawn anything.
+  await untilMainLayoutShown(api);
   await afterNextFrame();
   await Promise.all([loadList(), recent, after]);
 }

@@ -9,7 +9,7 @@ import {
 import type { StoreFields } from "./fields";
 import { DEMO_SETTINGS } from "./fields";
 import { errorMessage, hasBridge, invoke } from "./invoke";
-import { setDrawingFirstScreen } from "./firstScreenGate";
+import { setDrawingFirstScreen, setMainLayoutShown } from "./firstScreenGate";
 import { loadCollections, markCollectionsArriving, type CollectionLoadOptions } from "./collectionLoads";
 import type { LoadActions, LoadName } from "./loadTable";
 import { runReloads } from "./runners";
@@ -42,6 +42,8 @@ export interface CoreActions {
   setDismissUpdateBanner: (dismissed: boolean) => void;
   /** While the first screen is drawn in steps, whole reads of the transaction list wait (firstScreenGate.ts). */
   setDrawingFirstScreen: (drawing: boolean) => void;
+  /** Told by the root whether it shows the main layout; the start-up's list read waits for it (firstScreenGate.ts). */
+  setMainLayoutShown: (shown: boolean) => void;
 }
 
 export interface ProcessRecurringRulesOptions {
@@ -356,6 +358,10 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
 
     setDismissUpdateBanner(dismissed) {
       set({ dismissUpdateBanner: dismissed });
+    },
+
+    setMainLayoutShown(shown) {
+      setMainLayoutShown(api, shown);
     },
 
     setDrawingFirstScreen(drawing) {

@@ -152,6 +152,19 @@ describe("the first screen and the transaction list", () => {
     expect(store.getState().collectionsArriving).toEqual([]);
   });
 
+  it("ask for the list only once the root shows the main layout, however soon the rest is in", async () => {
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
+    const store = createAppStore();
+    store.getState().setMainLayoutShown(false); // a root draws the screens, still the splash
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(store.getState().isLoading).toBe(false));
+    await flush();
+    expect(bridge.commands()).not.toContain(LIST);
+    store.getState().setMainLayoutShown(true);
+    await started;
+    expect(bridge.commands().filter((cmd) => cmd === LIST)).toHaveLength(1);
+  });
+
   // The first screen is drawn in steps meanwhile, which holds whole reads of the list back; a book too
   // short for the small read has its list read at once, through that hold, before the daily backup.
   it.each([
