@@ -1,6 +1,7 @@
 // A backup and a restore of the generated book through the real commands, each beside what SQLite and the
-// file system alone would do with the same durability: for the backup its own VACUUM INTO of the same
-// connection, flushed and renamed into place; for the restore a flushed safety copy, a flushed copy of the
+// file system alone would do with the same durability: for the backup its own VACUUM INTO through a
+// read-only connection opened for it (the command copies beside the command connection, never through it),
+// flushed and renamed into place; for the restore a flushed safety copy, a flushed copy of the
 // backup checked for integrity and renamed over the database, which is opened again. Registered when the
 // program starts, so the cases run with the others and are paired by the ratio report.
 #include <benchmark/benchmark.h>
@@ -78,6 +79,7 @@ public:
     }
     AppState& state() { return *state_; }
     fs::path scratch(const char* name) const { return handle_.root() / name; }
+    std::string db_path() const { return (handle_.root() / "data" / "tavrine.db").string(); }
 
 private:
     BenchHandle handle_;
@@ -105,11 +107,19 @@ void backup_plain(benchmark::State& state) {
     const fs::path out = bench.scratch("plain-backup.db");
     for (auto _ : state) {
         fs::remove(partial);
-        auto db = bench.state().conn();
-        if (auto s = db->run("VACUUM INTO ?1", partial.string()); !s) fail(s.error());
+        {
+            sqlite3* handle = nullptr;
+            if (sqlite3_open_v2(bench.db_path().c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK)
+                fail("cannot open the book read-only");
+            Db source(handle);
+            if (auto s = source.exec("PRAGMA cache_size = -20000; PRAGMA temp_store = MEMORY;"); !s) fail(s.error());
+            if (auto s = source.run("VACUUM INTO ?1", partial.string()); !s) fail(s.error());
+        }
         sync_to_disk(partial);
         fs::rename(partial, out);
         sync_to_disk(out.parent_path());
+        auto db = bench.state().conn();
         if (auto s = db->run("UPDATE app_settings SET last_backup_at = datetime('now') WHERE id = 1"); !s) fail(s.error());
     }
 }

@@ -6,7 +6,7 @@ import { dirname, join } from "node:path";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { appTest } from "./lib/app.mjs";
-import { findByText } from "./lib/pages.mjs";
+import { findByText, tid } from "./lib/pages.mjs";
 
 const STARTUP_LINE = "[tavrine] database startup failed: ";
 
@@ -50,7 +50,10 @@ appTest("a newer release's database is refused on the error screen and left as i
   assert.deepEqual(readFileSync(app.dbPath), newerBytes);
 });
 
-appTest("a healthy start answers null and writes nothing to standard error; a restart keeps the data folder and the page's local storage", {}, async (app) => {
+appTest("a healthy start, as a user starts it, shows its page, answers null and writes nothing to standard error; a restart keeps the data folder and the page's local storage", {}, async (app) => {
+  // No rendering variable is given: the program picks how it draws for itself.
+  assert.deepEqual(Object.keys(app.environment()).filter((name) => name.startsWith("WEBKIT_")), []);
+  await app.find(tid("dashboard-page"), 120000);
   assert.equal(await app.invoke("get_startup_status"), null);
   assert.equal(app.stderr(), "");
   await app.execute("localStorage.setItem('tavrine_e2e_probe', 'kept');");

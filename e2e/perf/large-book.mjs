@@ -1,7 +1,8 @@
 // A large personal file must feel like an empty one, and start like a native program. Starts the real
 // program on a generated book of 100,000 transactions and on the same book without transactions, and the
-// native GTK peer (peer.mjs) on 100,000 transactions and on none, one of each per round, and measures in
-// the real window what a user waits for:
+// floor of the architecture (floor.c: a GTK window with one web view painting a tiny page, built here with
+// gcc for this measurement only), and the native GTK peer (peer.mjs) on 100,000 transactions and on none,
+// one of each per round, and measures in the real window what a user waits for:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- node e2e/perf/large-book.mjs [ROUNDS]
 //
@@ -11,17 +12,20 @@
 //
 // The start is timed from the launch of the program (the launcher's time stamp) to the first frame drawn
 // after the dashboard shows with every card's data; page-probe.js, injected at document start, records the
-// frames, so the longest stretch without a frame from the window's first frame to then is known too. Other
+// frames, so the longest stretch without a frame from the window's first frame to then (and to 10 s after)
+// is known too. Nothing sets a rendering variable: the program chooses for itself, and the floor runs once
+// as a user starts it and once with what the program chose (read from its web process). Other
 // page times are taken in the page with performance.now(); memory is the resident size of the program and
 // every process it started (the web views' processes).
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
-import { WAIT_DASHBOARD_PAINTED, launchedAtMs, probeEnv, readProbe, startFigures } from "./probe.mjs";
+import { WAIT_DASHBOARD_PAINTED, launchedAtMs, longestGap, probeEnv, readProbe, startFigures } from "./probe.mjs";
 import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
@@ -65,6 +69,44 @@ function residentMiB(root) {
     }
   }
   return kib / 1024;
+}
+
+// The rendering variables the program set for itself, as its web process received them (the others of
+// WebKit's variables there, such as the driver's inspector server, are the harness's).
+const RENDERING_VARIABLES = ["WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE"];
+
+function chosenRenderer(root) {
+  const chosen = {};
+  for (const pid of processTree(root)) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      for (const entry of readFileSync(`/proc/${pid}/environ`, "utf8").split("\0")) {
+        const at = entry.indexOf("=");
+        if (at > 0 && RENDERING_VARIABLES.includes(entry.slice(0, at))) chosen[entry.slice(0, at)] = entry.slice(at + 1);
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return chosen;
+}
+
+// The floor, compiled from floor.c into a folder of its own (never installed).
+function buildFloor(dir) {
+  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" })
+    .trim().split(/\s+/);
+  const binary = join(dir, "floor");
+  execFileSync("gcc", ["-O2", "-o", binary, join(REPO, "e2e/perf/floor.c"), ...flags], { stdio: ["ignore", "ignore", "inherit"] });
+  return binary;
+}
+
+// One start of the floor: milliseconds from its launch to its page's first painted frame.
+function startFloor(binary, renderer) {
+  const env = { ...process.env, NO_AT_BRIDGE: "1", ...renderer };
+  const launched = performance.timeOrigin + performance.now();
+  const out = execFileSync(binary, [], { env, encoding: "utf8", timeout: LONG, stdio: ["ignore", "pipe", "ignore"] });
+  const line = JSON.parse(out.trim().split("\n")[0]);
+  return { painted: line.page.timeOrigin + line.page.painted - launched };
 }
 
 // From the click on "Record" to the totals counting the new row, and to every re-load answered.
@@ -112,6 +154,12 @@ async function oneRun(transactions) {
     const start = startFigures(await readProbe(app), launchedAtMs(app.root));
     step(`dashboard painted ${start.painted.toFixed(0)} ms after the launch; longest frame gap ${start.longestGap.toFixed(0)} ms`);
     if (process.env.TAVRINE_PERF_DETAIL) console.error(JSON.stringify({ transactions, ...start }));
+    const renderer = chosenRenderer(app.pid);
+    // The 10 s after the dashboard painted, frames only (the list arriving is in it).
+    await app.executeAsync("const done = arguments[0]; setTimeout(done, 10000);");
+    const later = await readProbe(app);
+    const complete = later.marks.dashboardComplete ?? later.marks.dashboard;
+    const gapAfter = longestGap(later.frames, later.frames[0], complete + 10000).gap;
     await quiet(app);
     step("quiet");
     const quietAt = performance.now() - started;
@@ -127,7 +175,7 @@ async function oneRun(transactions) {
     }
     const memoryAfterCreates = residentMiB(app.pid);
     const full = transactions > 0 ? await timedCall(app, "get_transactions", { filter: {} }) : null;
-    return { dashboard, start, quietAt, memoryAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
+    return { dashboard, start, gapAfter, renderer, quietAt, memoryAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
   } finally {
     await app.stop();
     app.cleanUp();
@@ -155,9 +203,17 @@ async function main() {
   const missing = peerMissing();
   if (missing) console.log(`The native GTK peer is skipped: ${missing}`);
   const peer = missing ? null : new Peer();
+  const floorDir = mkdtempSync(join(tmpdir(), "tavrine-floor-"));
+  const floor = buildFloor(floorDir);
+  const floorSame = [];
+  const floorDefault = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     empty.push(await oneRun(0));
     large.push(await oneRun(100000));
+    step(`the floor with the program's renderer ${JSON.stringify(large.at(-1).renderer)}`);
+    floorSame.push(startFloor(floor, large.at(-1).renderer));
+    step("the floor as a user starts it");
+    floorDefault.push(startFloor(floor, {}));
     if (peer) {
       step("the native GTK peer on 100000 transactions");
       peerLarge.push(peer.start(100000));
@@ -177,8 +233,17 @@ async function main() {
     console.log(`| ${what} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${(l / e).toFixed(2)}x |`);
   };
   peer?.cleanUp();
+  rmSync(floorDir, { recursive: true, force: true });
   console.log(`rounds: ${ROUNDS}, medians; times in ms, memory in MiB`);
   const startOf = (r) => r.start.painted;
+  const ratios = (runs, base) => runs.map((r, i) => startOf(r) / base[i].painted);
+  console.log(`renderer the program chose: ${JSON.stringify(large[0].renderer)}`);
+  console.log("| start -> painted | Tavrine 100k | Tavrine empty | floor (same renderer) | floor (WebKit default) | 100k / floor | empty / floor |");
+  console.log("|---|---|---|---|---|---|---|");
+  console.log(`| median | ${m(large, startOf).toFixed(0)} | ${m(empty, startOf).toFixed(0)} | ${m(floorSame, (r) => r.painted).toFixed(0)} |` +
+    ` ${m(floorDefault, (r) => r.painted).toFixed(0)} | ${median(ratios(large, floorSame)).toFixed(2)}x | ${median(ratios(empty, floorSame)).toFixed(2)}x |`);
+  console.log(`per round, 100k / empty against the floor: ${large.map((r, i) => `${ratios(large, floorSame)[i].toFixed(2)}/${ratios(empty, floorSame)[i].toFixed(2)}`).join(", ")}`);
+  console.log("");
   if (peer) {
     const tl = m(large, startOf);
     const te = m(empty, startOf);
@@ -190,6 +255,8 @@ async function main() {
     console.log(`| the native GTK peer (main window showing the file) | ${pl.toFixed(0)} | ${pe.toFixed(0)} |`);
     console.log(`| ratio to the peer on 100,000 rows | ${(tl / pl).toFixed(2)}x | ${(te / pl).toFixed(2)}x |`);
     console.log(`| ratio to the peer on the same file | ${(tl / pl).toFixed(2)}x | ${(te / pe).toFixed(2)}x |`);
+    const perPeer = (runs) => median(runs.map((r, i) => startOf(r) / peerLarge[i].ready));
+    console.log(`median of per-round ratios to the peer on 100,000: ${perPeer(large).toFixed(2)}x (100k), ${perPeer(empty).toFixed(2)}x (empty)`);
     const perRound = large.map((r, i) => `${(startOf(r) / peerLarge[i].ready).toFixed(2)}/${(startOf(empty[i]) / peerLarge[i].ready).toFixed(2)}`);
     console.log(`per round, 100,000 rows / empty file against the peer on 100,000: ${perRound.join(", ")}`);
     console.log("");
@@ -198,6 +265,7 @@ async function main() {
   console.log("|---|---|---|---|");
   row("start -> dashboard painted (from the launch)", startOf);
   row("longest frame gap, first frame -> dashboard painted", (r) => r.start.longestGap);
+  row("longest frame gap, first frame -> 10 s after the dashboard", (r) => r.gapAfter);
   row("start -> dashboard shown (from the driver's start, as before)", (r) => r.dashboard);
   row("start -> quiet (no reply pending)", (r) => r.quietAt);
   row('"Record" -> the new row counted (median of 3 creates)', (r) => median(r.records.map((x) => x.drawn)));

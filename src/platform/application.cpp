@@ -11,6 +11,7 @@
 #include "platform/desktop_app.h"
 #include "platform/gio_types.h"
 #include "platform/main_window.h"
+#include "platform/renderer_choice.h"
 
 namespace tavrine::platform {
 
@@ -23,7 +24,9 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args) {
 
 Application::Application(int argc, char** argv)
     : args_(argv, argv + argc), handle_(std::make_unique<DesktopApp>(config::kIdentity.identifier, args_)) {
-    // Built before the dispatcher and the configuration thread start theirs: no other thread exists yet.
+    // Built before the dispatcher and the configuration thread start theirs: no other thread exists yet,
+    // so the renderer's variables can be set here, and GTK has not started.
+    choose_renderer();
     register_gio_types();
     for (auto& extension : core_extensions()) operations_.add(std::move(extension));
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "core/frozen_clock.h"
 #include "db/database.h"
@@ -161,6 +165,29 @@ TEST(Backups, TheDailyBackupRunsOncePerLocalDay) {
         auto db = app.db();
         ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO app_settings (id) VALUES (1)"));
     }
+}
+
+TEST(Backups, TheCopyIsReadBesideTheCommandConnectionWhichOnlyTheMarkWaitsFor) {
+    FrozenClock clock(kMarchTenth);
+    TestApp app;
+    add_item(app, "Milk");
+    const fs::path expected = backups_dir(app) / "tavrine_20260310_120000.db";
+    std::optional<AppState::Guard> held;
+    held.emplace(app.state());  // a long command holds the connection
+    auto daily = std::async(std::launch::async, [&] { return app.call("check_and_run_daily_backup"); });
+    bool copied = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !copied && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        copied = fs::exists(expected);
+    EXPECT_EQ(daily.wait_for(std::chrono::seconds(0)), std::future_status::timeout);  // the mark is still to write
+    held.reset();
+    const Result<Json> answered = daily.get();
+    EXPECT_TRUE(copied);
+    ASSERT_TRUE(answered.ok()) << answered.error();
+    EXPECT_EQ(*answered, expected.string());
+    EXPECT_EQ(count_in_copy(expected, "shopping_list_items"), "1");
+    EXPECT_EQ(app.scalar("SELECT last_backup_at FROM app_settings"), "2026-03-10 12:00:00");
 }
 
 TEST(Backups, AManualBackupSuppressesTheDailyOne) {

@@ -50,6 +50,12 @@ describe("dashboard", () => {
     expect(stubs.loadNetWorthHistory).toHaveBeenCalledWith(30);
   });
 
+  it("right after a start-up asks again only for the short history, not what the start-up read", () => {
+    const stubs = renderDashboard({ takeStartupLoads: () => true });
+    for (const name of LOADS) expect(stubs[name]).toHaveBeenCalledTimes(name === "loadNetWorthHistory" ? 1 : 0);
+    expect(stubs.loadNetWorthHistory).toHaveBeenCalledWith(30);
+  });
+
   it("lists unpaid bills due within 30 calendar days, overdue ones first", () => {
     const bills = [bill(1, "2020-01-01", { is_overdue: true }), bill(2, daysFromNow(30)), bill(3, daysFromNow(31)), bill(4, daysFromNow(3), { is_paid: 1 })];
     expect(billsDueWithin(bills).map((b) => b.id)).toEqual([1, 2]);

@@ -98,6 +98,11 @@ export function DashboardPage() {
     if (loaded.current) return;
     loaded.current = true;
     const store = useAppStore.getState();
+    // Right after a start-up or unlock, that load has read (or is reading) all but the short history.
+    if (store.takeStartupLoads()) {
+      void store.loadNetWorthHistory(30);
+      return;
+    }
     void store.loadAccounts(false);
     void store.loadTransactions({});
     void store.loadMonthSummary();

@@ -62,6 +62,14 @@ describe("screen choice", () => {
     expect(useAppStore.getState().initApp).toHaveBeenCalledTimes(1);
   });
 
+  it("draws the first page in steps even when the start-up was through before the splash was committed", () => {
+    const setDrawingFirstScreen = vi.fn();
+    resetStore(unlocked({ setDrawingFirstScreen }));
+    render(<AppRoot />);
+    expect(screen.getByTestId("dashboard-page")).toHaveAttribute("aria-busy", "true");
+    expect(setDrawingFirstScreen).toHaveBeenCalledWith(true);
+  });
+
   it("loads a page module on demand and keeps the page across lock and unlock", async () => {
     resetStore(unlocked());
     render(<AppRoot />);

@@ -64,8 +64,10 @@ export function AppRoot() {
   const [wizardOpen, setWizardOpen] = useState(false);
   const [shieldShown, setShieldShown] = useState(false);
 
-  // The first page after the splash may draw itself in steps (stepwiseReveal.ts); it asks once.
-  const splashShown = useRef(false);
+  // The first page after the splash may draw itself in steps (stepwiseReveal.ts); it asks once. The first
+  // page after the page loads counts so too: on a busy machine the start-up can be through before React
+  // has committed the splash at all.
+  const splashShown = useRef(true);
   useEffect(() => {
     if (isLoading) splashShown.current = true;
   }, [isLoading]);
@@ -85,6 +87,12 @@ export function AppRoot() {
     if (takeEarlyStart()) return;
     void initApp();
   }, [initApp]);
+
+  // Whether the page area is committed, for the start-up's list read (store/firstScreenGate.ts).
+  const mainLayout = startupError === null && !isLoading && isUnlocked;
+  useEffect(() => {
+    useAppStore.getState().setMainLayoutShown(mainLayout);
+  }, [mainLayout]);
 
   const lockNow = useCallback(() => {
     setTransactionFormOpen(false);

@@ -7,6 +7,8 @@ let startedEarly = false;
 /** Starts the application's start-up from the main module. */
 export function startAppEarly() {
   startedEarly = true;
+  // The root draws the screens; until it shows the main layout the start-up's list read waits.
+  useAppStore.getState().setMainLayoutShown(false);
   void useAppStore.getState().initApp();
 }
 

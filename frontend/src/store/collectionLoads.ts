@@ -11,7 +11,7 @@
 // the dashboard's rows come from it.
 import type { StoreAccess } from "./access";
 import type { FieldName } from "./fields";
-import { forgetListReadsLetThrough, letListReadsThrough } from "./firstScreenGate";
+import { forgetListReadsLetThrough, letListReadsThrough, untilMainLayoutShown } from "./firstScreenGate";
 import { invokeShared } from "./invoke";
 import { COLLECTION_LOADS, loadTable, type LoadName } from "./loadTable";
 import { todayIso } from "../format";
@@ -98,16 +98,30 @@ export interface CollectionLoadOptions {
   onFirstScreen?: () => void;
 }
 
+export interface StartupSteps {
+  /**
+   * The maintenance steps, started before any read is sent and run beside the reads. They are given the
+   * loads of `heldBack`, to send once their own writes are sent; the first screen waits for them too.
+   */
+  maintenance?: (loadHeldBack: () => Promise<void>) => Promise<unknown>;
+  /** First-screen loads that read what the maintenance steps write. */
+  heldBack?: readonly LoadName[];
+  /** Started once the first screen's collections are in; only the end waits for it. */
+  afterFirstScreen?: () => Promise<unknown>;
+}
+
 /**
- * The collection loads after the start-up maintenance steps: the small collections all at once (with the
- * small read of the recent rows sent first, so that it is answered first), then `beforeList`, then, after
- * the frame that shows the first screen, the transaction list. When the small read comes up short, the
- * list is asked for as soon as it does, and nothing holds it back. Resolves once everything is in.
+ * The collection loads of a start: the maintenance steps first (their reads held back behind their
+ * writes), then the small read of the recent rows (sent first of the reads, so answered first), then the
+ * other small collections all at once; once they and the maintenance steps are in, the first screen shows,
+ * `afterFirstScreen` starts, and after the frame that shows that screen the transaction list is asked for.
+ * When the small read comes up short, the list is asked for as soon as it does, and nothing holds it
+ * back. Resolves once everything is in.
  */
-export async function loadCollections(
-  api: StoreAccess,
-  options: CollectionLoadOptions & { beforeList?: () => Promise<unknown> } = {},
-) {
+export async function loadCollections(api: StoreAccess, options: CollectionLoadOptions & StartupSteps = {}) {
+  const held = options.heldBack ?? [];
+  const loadHeldBack = () => loadMarking(api, held);
+  const maintained = options.maintenance ? options.maintenance(loadHeldBack) : loadHeldBack();
   let list: Promise<void> | null = null;
   const loadList = () => (list ??= loadMarking(api, [LIST_LOAD]));
   const recent = readRecentTransactions(api).then((read) => {
@@ -115,11 +129,14 @@ export async function loadCollections(
     letListReadsThrough(api);
     return loadList();
   });
-  await loadMarking(api, FIRST_SCREEN_LOADS);
+  await Promise.all([loadMarking(api, FIRST_SCREEN_LOADS.filter((name) => !held.includes(name))), maintained]);
   options.onFirstScreen?.();
-  await options.beforeList?.();
+  const after = options.afterFirstScreen?.();
+  // The list waits until the first screen is committed (its page then holds whole list reads while it
+  // draws in steps) and drawn; a busy machine can have the data in before React has drawn anything.
+  await untilMainLayoutShown(api);
   await afterNextFrame();
-  await Promise.all([loadList(), recent]);
+  await Promise.all([loadList(), recent, after]);
 }
 
 /** Marks every collection as on its way, from before the maintenance steps run until its load is in. */

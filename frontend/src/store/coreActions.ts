@@ -9,7 +9,7 @@ import {
 import type { StoreFields } from "./fields";
 import { DEMO_SETTINGS } from "./fields";
 import { errorMessage, hasBridge, invoke } from "./invoke";
-import { setDrawingFirstScreen } from "./firstScreenGate";
+import { setDrawingFirstScreen, setMainLayoutShown } from "./firstScreenGate";
 import { loadCollections, markCollectionsArriving, type CollectionLoadOptions } from "./collectionLoads";
 import type { LoadActions, LoadName } from "./loadTable";
 import { runReloads } from "./runners";
@@ -29,6 +29,11 @@ export interface CoreActions {
   wipeData: () => Promise<void>;
   togglePrivacyMode: () => void;
   setActiveTab: (tab: PageId) => void;
+  /**
+   * True once after a start-up or unlock load: the dashboard's first mount after it, whose loads would only
+   * ask again for what that load has just read (or is reading). A page change ends it.
+   */
+  takeStartupLoads: () => boolean;
   setTheme: (theme: Theme) => Promise<void>;
   setBaseCurrency: (code: string) => Promise<void>;
   checkForAppUpdate: () => Promise<void>;
@@ -37,11 +42,17 @@ export interface CoreActions {
   setDismissUpdateBanner: (dismissed: boolean) => void;
   /** While the first screen is drawn in steps, whole reads of the transaction list wait (firstScreenGate.ts). */
   setDrawingFirstScreen: (drawing: boolean) => void;
+  /** Told by the root whether it shows the main layout; the start-up's list read waits for it (firstScreenGate.ts). */
+  setMainLayoutShown: (shown: boolean) => void;
 }
 
 export interface ProcessRecurringRulesOptions {
   /** Told the failure's text; the action still resolves with 0 and records the text in `error`. */
   onFailure?: (message: string) => void;
+  /** What is read again after a posting (by default every collection a posting can move). */
+  reloads?: readonly LoadName[];
+  /** Told once the back end has answered, posted or failed, before anything is read again. */
+  onAnswered?: () => void;
 }
 
 export type AppStore = StoreFields & LoadActions & TableActions & CoreActions;
@@ -50,6 +61,15 @@ export type AppStore = StoreFields & LoadActions & TableActions & CoreActions;
 const RECURRING_POSTING_RELOADS: readonly LoadName[] = [
   "loadAccounts", "loadTransactions", "loadRecurringRules", "loadMonthSummary", "loadBudgets", "loadNetWorthSummary",
 ];
+
+// At start-up the list is read after processing anyway, and the net-worth history behind the snapshot.
+const STARTUP_POSTING_RELOADS = RECURRING_POSTING_RELOADS.filter((name) => name !== "loadTransactions");
+
+/**
+ * The stores whose collections a start-up (or unlock) load has just read and the dashboard has not yet
+ * mounted on: its first mount then asks for none of them again.
+ */
+const startupLoadsAnswered = new WeakSet<() => unknown>();
 
 type Set = (partial: Partial<StoreFields>) => void;
 type Get = () => AppStore;
@@ -70,6 +90,15 @@ function removeStoredKey(key: string) {
 
 export function createCoreActions(set: Set, get: Get): CoreActions {
   const api = { get, set };
+
+  // The start-up's snapshot; its history read is sent right behind it by the caller.
+  const snapshotNetWorth = async () => {
+    try {
+      await invoke("check_and_snapshot_net_worth");
+    } catch (err) {
+      set({ error: errorMessage(err) });
+    }
+  };
 
   return {
     async initApp() {
@@ -123,14 +152,32 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
     async loadAllCollections(options = {}) {
       const store = get();
       markCollectionsArriving(api);
-      await store.processRecurringRules();
-      await store.checkAndSnapshotNetWorth();
-      // The daily backup changes nothing the first screen shows (a copy of the file, its time in the
-      // settings): it runs once that screen's collections are in, not before them.
-      await loadCollections(api, { ...options, beforeList: () => store.checkAndRunDailyBackup() });
+      startupLoadsAnswered.add(get);
+      // Processing runs beside the reads; what it posted is read again behind it (the list is read only
+      // after it anyway). The snapshot is written once processing has answered, and the history read right
+      // behind it: both run on the command thread in the order they are sent, so the read sees the snapshot
+      // without waiting for its answer. The daily backup changes nothing the first screen shows (a copy of
+      // the file, its time in the settings): it starts once that screen's collections are in.
+      const maintenance = async (loadHistory: () => Promise<void>) => {
+        let snapshot: Promise<unknown> = Promise.resolve();
+        await store.processRecurringRules({
+          reloads: STARTUP_POSTING_RELOADS,
+          onAnswered: () => {
+            snapshot = Promise.all([snapshotNetWorth(), loadHistory()]);
+          },
+        });
+        await snapshot;
+      };
+      await loadCollections(api, {
+        ...options,
+        maintenance,
+        heldBack: ["loadNetWorthHistory"],
+        afterFirstScreen: () => store.checkAndRunDailyBackup(),
+      });
     },
 
     async processRecurringRules(options = {}) {
+      const reloads = options.reloads ?? RECURRING_POSTING_RELOADS;
       let posted: number;
       try {
         posted = await invoke("process_recurring_rules");
@@ -138,11 +185,13 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
         // The occurrences posted before the failure stay committed, so the lists are read again all the same.
         const message = errorMessage(err);
         set({ error: message });
-        await runReloads(api, RECURRING_POSTING_RELOADS);
+        options.onAnswered?.();
+        await runReloads(api, reloads);
         options.onFailure?.(message);
         return 0;
       }
-      if (posted > 0) await runReloads(api, RECURRING_POSTING_RELOADS);
+      options.onAnswered?.();
+      if (posted > 0) await runReloads(api, reloads);
       return posted;
     },
 
@@ -235,7 +284,12 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
     },
 
     setActiveTab(tab) {
+      startupLoadsAnswered.delete(get);
       set({ activeTab: tab });
+    },
+
+    takeStartupLoads() {
+      return startupLoadsAnswered.delete(get);
     },
 
     async setTheme(theme) {
@@ -304,6 +358,10 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
 
     setDismissUpdateBanner(dismissed) {
       set({ dismissUpdateBanner: dismissed });
+    },
+
+    setMainLayoutShown(shown) {
+      setMainLayoutShown(api, shown);
     },
 
     setDrawingFirstScreen(drawing) {

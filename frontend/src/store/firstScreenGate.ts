@@ -48,3 +48,28 @@ export function forgetListReadsLetThrough(api: StoreAccess) {
 export function untilFirstScreenDrawn(api: StoreAccess): Promise<void> | null {
   return gates.get(api.get)?.opened ?? null;
 }
+
+// Whether the root shows the main layout (the page area) now, for the stores whose screens a root draws.
+// The first screen's page closes the gate as it renders, so once the layout is committed a list read
+// asked for then waits for its steps. Without a root (no screens drawn) nothing waits for it.
+interface Layout {
+  shown: boolean;
+  waiters: (() => void)[];
+}
+const layouts = new WeakMap<StoreAccess["get"], Layout>();
+
+export function setMainLayoutShown(api: StoreAccess, shown: boolean) {
+  const layout = layouts.get(api.get) ?? { shown: false, waiters: [] };
+  layouts.set(api.get, layout);
+  layout.shown = shown;
+  if (!shown) return;
+  const waiters = layout.waiters.splice(0);
+  for (const resolve of waiters) resolve();
+}
+
+/** Resolves at once where no root draws the screens or the main layout is shown; else once it is. */
+export function untilMainLayoutShown(api: StoreAccess): Promise<void> | null {
+  const layout = layouts.get(api.get);
+  if (!layout || layout.shown) return null;
+  return new Promise((resolve) => layout.waiters.push(resolve));
+}

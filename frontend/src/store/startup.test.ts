@@ -39,18 +39,20 @@ describe("start-up sequence", () => {
     await flush();
     const cmds = bridge.commands();
 
-    expect(cmds.slice(0, 3)).toEqual(["get_startup_status", "get_app_settings", "process_recurring_rules"]);
-    expect(sorted(cmds.slice(3, 9))).toEqual(sorted([
-      "get_accounts", "get_transaction_changes", "get_recurring_rules", "get_month_summary", "get_budgets", "get_net_worth_summary",
+    // Processing first, then beside it the small read of the latest rows (sent first of the reads, so answered
+    // first) and every other first-screen collection at once; the history waits for the snapshot.
+    expect(cmds.slice(0, 4)).toEqual(["get_startup_status", "get_app_settings", "process_recurring_rules", "get_transactions"]);
+    const firstScreen = COLLECTION_COMMANDS.filter((c) => c !== LIST && c !== "get_net_worth_history");
+    expect(sorted(cmds.slice(4, 21))).toEqual(sorted(firstScreen));
+    // Once processing has answered: the snapshot with its history right behind it, then what the posting moved.
+    expect(cmds.slice(21, 23)).toEqual(["check_and_snapshot_net_worth", "get_net_worth_history"]);
+    expect(sorted(cmds.slice(23, 28))).toEqual(sorted([
+      "get_accounts", "get_recurring_rules", "get_month_summary", "get_budgets", "get_net_worth_summary",
     ]));
-    expect(cmds.slice(9, 11)).toEqual(["check_and_snapshot_net_worth", "get_net_worth_history"]);
-    // The small read of the latest rows first, every other collection at once, the update check once the
-    // first screen can show, the daily backup (which changes nothing it shows), and the transaction list last.
-    expect(cmds[11]).toBe("get_transactions");
-    expect(sorted(cmds.slice(12, 30))).toEqual(sorted(COLLECTION_COMMANDS.filter((c) => c !== LIST)));
-    expect(cmds.slice(30)).toEqual([
-      "check_app_update", "check_and_run_daily_backup", "get_backups_list", "get_app_settings", LIST,
-    ]);
+    // The update check once the first screen can show, the daily backup (which changes nothing it shows)
+    // beside the transaction list, which is read once, after the posting.
+    expect(cmds.slice(28, 30)).toEqual(["check_app_update", "check_and_run_daily_backup"]);
+    expect(sorted(cmds.slice(30))).toEqual(sorted(["get_backups_list", "get_app_settings", LIST]));
     expect(store.getState()).toMatchObject({ isLoading: false, isUnlocked: true, error: null });
   });
 
@@ -61,8 +63,9 @@ describe("start-up sequence", () => {
     const started = store.getState().initApp();
     await flush();
     expect(bridge.commands().slice(0, 4)).toEqual([
-      "get_startup_status", "get_app_settings", "process_recurring_rules", "check_and_snapshot_net_worth",
+      "get_startup_status", "get_app_settings", "process_recurring_rules", "get_transactions",
     ]);
+    expect(bridge.commands().slice(-2)).toEqual(["check_and_snapshot_net_worth", "get_net_worth_history"]);
     expect(bridge.pendingCount()).toBe(18); // the list is asked for once the first screen shows
     expect(store.getState()).toMatchObject({ isLoading: true, isUnlocked: true });
     bridge.release();
@@ -71,6 +74,18 @@ describe("start-up sequence", () => {
     expect(bridge.commands().slice(-3)).toEqual(["check_app_update", "check_and_run_daily_backup", LIST]);
     expect(bridge.commands()).not.toContain("get_backups_list");
     expect(store.getState().isLoading).toBe(false);
+  });
+
+  it("tells the dashboard's first mount once that the start-up has read its collections, until a page change", async () => {
+    installFakeBridge({ get_transactions: RECENT_ROWS });
+    const store = createAppStore();
+    expect(store.getState().takeStartupLoads()).toBe(false);
+    await store.getState().initApp();
+    expect(store.getState().takeStartupLoads()).toBe(true);
+    expect(store.getState().takeStartupLoads()).toBe(false);
+    await store.getState().loadAllCollections();
+    store.getState().setActiveTab("reports");
+    expect(store.getState().takeStartupLoads()).toBe(false);
   });
 
   it("stops at a start-up error", async () => {
@@ -96,7 +111,9 @@ describe("start-up sequence", () => {
     await flush();
     expect(result.valid).toBe(true);
     expect(store.getState().isUnlocked).toBe(true);
-    expect(bridge.commands().slice(2, 5)).toEqual(["verify_pin", "process_recurring_rules", "check_and_snapshot_net_worth"]);
+    expect(bridge.commands().slice(2, 5)).toEqual(["verify_pin", "process_recurring_rules", "get_transactions"]);
+    const cmds = bridge.commands();
+    expect(cmds.indexOf("get_net_worth_history")).toBe(cmds.indexOf("check_and_snapshot_net_worth") + 1);
     expect(bridge.commands().slice(-3)).toEqual(["check_and_run_daily_backup", LIST, "check_app_update"]);
   });
 
@@ -133,6 +150,19 @@ describe("the first screen and the transaction list", () => {
     bridge.release();
     await started;
     expect(store.getState().collectionsArriving).toEqual([]);
+  });
+
+  it("ask for the list only once the root shows the main layout, however soon the rest is in", async () => {
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
+    const store = createAppStore();
+    store.getState().setMainLayoutShown(false); // a root draws the screens, still the splash
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(store.getState().isLoading).toBe(false));
+    await flush();
+    expect(bridge.commands()).not.toContain(LIST);
+    store.getState().setMainLayoutShown(true);
+    await started;
+    expect(bridge.commands().filter((cmd) => cmd === LIST)).toHaveLength(1);
   });
 
   // The first screen is drawn in steps meanwhile, which holds whole reads of the list back; a book too

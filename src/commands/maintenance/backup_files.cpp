@@ -65,6 +65,21 @@ Result<fs::path> get_backups_dir(const AppHandle& app) {
     return dir;
 }
 
+Result<std::unique_ptr<Db>> open_copy_source(const std::string& db_path) {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(db_path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto db = std::make_unique<Db>(handle);  // closes the handle on every path, a failed open included
+    if (rc != SQLITE_OK) {
+        return Error{"Failed to open " + quoted_path(db_path) + ": " +
+                     (handle != nullptr ? db->last_error() : std::string(sqlite3_errstr(rc)))};
+    }
+    sqlite3_busy_timeout(handle, 5000);  // a writer's checkpoint can hold the WAL index for a moment
+    // VACUUM INTO sorts every index of the copy: in memory and with the page cache of the command
+    // connection, as it did there, not through temporary files.
+    TAV_TRY(db->exec("PRAGMA cache_size = -20000; PRAGMA temp_store = MEMORY;"));
+    return db;
+}
+
 Status snapshot_database(Db& db, const fs::path& destination, const fs::path& data_folder) {
     const std::string quoted = quoted_path(destination.string());
     const fs::path folder = destination.parent_path();

@@ -2,6 +2,7 @@
 // The backups folder and what lies in it: names, the copy itself, the list and the pruning.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ std::filesystem::path backups_folder_in(const std::filesystem::path& data_folder
 
 // "backups" in the application data directory, created when nothing stands there.
 Result<std::filesystem::path> get_backups_dir(const AppHandle& app);
+
+// A read-only connection of its own on the book at `db_path`: a copy read through it never holds the
+// command connection, however long it takes.
+Result<std::unique_ptr<Db>> open_copy_source(const std::string& db_path);
 
 // A complete copy of the database at `destination`. It is written under a hidden name of its own beside
 // it (staging_files.h) and renamed only once whole and on the disk, so no half-written file ever carries a

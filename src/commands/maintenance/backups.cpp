@@ -8,6 +8,7 @@
 #include "lib/text_case.h"
 #include "commands/maintenance/backup_files.h"
 #include "commands/maintenance/register.h"
+#include "db/connection.h"
 
 namespace tavrine {
 namespace {
@@ -36,37 +37,48 @@ Result<BackupTarget> choose_backup_folder(const AppHandle& app, const std::optio
     return BackupTarget{path, false};
 }
 
-// The copy and the mark are written under the one lock; the pruning runs after it is released.
-Result<fs::path> write_backup(AppState& state, const AppHandle& app, const std::optional<std::string>& custom) {
-    auto db = state.conn();
+// The copy is read through a connection of its own: a large book takes seconds to copy, and the
+// commands meanwhile go on. Only the mark is written through the command connection.
+Result<fs::path> write_backup(AppState& state, const AppHandle& app, Db& source, const std::optional<std::string>& custom) {
     const clock::TimePoint now = clock::now();
     TAV_ASSIGN(const BackupTarget target, choose_backup_folder(app, custom));
     TAV_ASSIGN(const fs::path data_folder, get_data_folder(app));
     const fs::path destination = target.folder / backup_file_name(kRegularBackupPrefix, now);
-    TAV_TRY(snapshot_database(*db, destination, data_folder));
+    TAV_TRY(snapshot_database(source, destination, data_folder));
+    auto db = state.conn();
     TAV_TRY(db->run("UPDATE app_settings SET last_backup_at = ?1 WHERE id = 1", clock::local_timestamp(now)));
     return destination;
 }
 
-Result<std::string> create_backup(AppState& state, AppHandle& app, const std::optional<std::string>& custom) {
-    TAV_ASSIGN(const fs::path written, write_backup(state, app, custom));
+Result<std::unique_ptr<Db>> open_book_copy_source(const AppHandle& app) {
+    TAV_ASSIGN(const std::string db_path, get_db_path(app));
+    return open_copy_source(db_path);
+}
+
+Result<std::string> backup_from(AppState& state, AppHandle& app, Db& source, const std::optional<std::string>& custom) {
+    TAV_ASSIGN(const fs::path written, write_backup(state, app, source, custom));
     const bool regular = !custom || trim_white_space(*custom).empty();
     if (regular) prune_internal_backups(app);
     return written.string();
 }
 
+Result<std::string> create_backup(AppState& state, AppHandle& app, const std::optional<std::string>& custom) {
+    TAV_ASSIGN(auto source, open_book_copy_source(app));
+    return backup_from(state, app, *source, custom);
+}
+
 // A mark that begins with today's local date means today's copy exists; anything else (no row, NULL,
 // a failed read) means it is due.
-bool backed_up_today(AppState& state) {
-    auto db = state.conn();
-    auto mark = db->query_opt_text("SELECT last_backup_at FROM app_settings WHERE id = 1");
+bool backed_up_today(Db& db) {
+    auto mark = db.query_opt_text("SELECT last_backup_at FROM app_settings WHERE id = 1");
     if (!mark || !*mark) return false;
     return (*mark)->rfind(clock::today(), 0) == 0;
 }
 
 Result<std::optional<std::string>> check_and_run_daily_backup(AppState& state, AppHandle& app) {
-    if (backed_up_today(state)) return std::optional<std::string>();
-    TAV_ASSIGN(std::string path, create_backup(state, app, std::nullopt));
+    TAV_ASSIGN(auto source, open_book_copy_source(app));
+    if (backed_up_today(*source)) return std::optional<std::string>();
+    TAV_ASSIGN(std::string path, backup_from(state, app, *source, std::nullopt));
     return std::optional<std::string>(std::move(path));
 }
 
