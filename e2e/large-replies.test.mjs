@@ -56,7 +56,7 @@ appTest("a list of several megabytes arrives whole, as the same records the data
     for (let i = 0; i < lists; i++) {
       calls.push(ipc.invoke("get_transactions", { filter: {} }).then((list) => ["list", list.length, list[0].note.length > 0]));
       calls.push(ipc.invoke("create_transaction", { payload: { account_id: accountId, type: "expense", amount: 1 + i,
-        txn_date: "2024-06-01", note: "in flight " + i, tags: [] } }).then((t) => ["create", t.id]));
+        txn_date: "2024-06-01", note: "in flight " + i, is_confirmed: true, tags: [] } }).then((t) => ["create", t.id]));
     }
     Promise.all(calls.map((call) => call.catch((e) => ["refused", String(e)]))).then(done);`, account.id, LISTS);
   assert.deepEqual(inFlight.filter(([kind]) => kind === "refused"), [], "no call in flight is refused");
