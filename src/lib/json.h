@@ -17,8 +17,9 @@ using Json = nlohmann::ordered_json;
 // comparing a value recurses once per level, and the pages never send more than a few levels.
 inline constexpr int kMaxArgumentDepth = 256;
 
-// The longest argument text a call may send. The largest real call, a CSV import of a bank's export
-// of many years, sends a few megabytes; reading 64 MiB still takes well under a second.
+// The longest argument text a call may send. The largest real calls send a few megabytes: a CSV import
+// of 50,000 rows is some 7 MB, the CSV export of a 100,000-transaction book some 12 MB (the import page
+// sets no limit of its own). Reading 64 MiB takes a few seconds of a command thread.
 inline constexpr std::size_t kMaxArgumentBytes = std::size_t{64} << 20;
 
 // The refusal of an argument text of `bytes` (over kMaxArgumentBytes) sent to `name`.
