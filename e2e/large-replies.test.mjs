@@ -10,7 +10,7 @@ import { SLOW, clickCss, closeWizard, errorPageShown, eventually, openPage, sql,
 // Replies at least this long go through the scheme (kLargeReplyBytes).
 const THRESHOLD = 1 << 20;
 
-appTest("a list of several megabytes arrives whole, as the same records the database holds", {}, async (app) => {
+appTest("a list of several megabytes arrives whole, as the same records the database holds", { timeout: 240000 }, async (app) => {
   const account = await app.invoke("create_account", {
     payload: { name: "Wallet", type: "cash", currency: "INR", opening_balance: 0 },
   });
@@ -45,6 +45,30 @@ appTest("a list of several megabytes arrives whole, as the same records the data
   assert.equal(changes.full, true);
   const idAt = changes.fields.indexOf("id");
   assert.deepEqual(changes.rows.map((row) => row[idAt]), expected.map((row) => row.id));
+
+  // Many more large answers in flight than the bridge keeps at once, with writes between them, all sent
+  // from the page in one go while the page is busy for a while (as one drawing a long list is) and so
+  // fetches none of them yet: each one still arrives, since the surplus waits for room instead of pushing
+  // out a reply the page has yet to fetch, and each list holds the rows written before it was read.
+  const LISTS = 24;
+  await app.execute(`const [accountId, lists] = arguments;
+    const ipc = window.__TAVRINE_IPC__;
+    window.__inFlight = null;
+    const calls = [];
+    for (let i = 0; i < lists; i++) {
+      calls.push(ipc.invoke("get_transactions", { filter: {} }).then((list) => ["list", list.length, list[0].note.length > 0]));
+      calls.push(ipc.invoke("create_transaction", { payload: { account_id: accountId, type: "expense", amount: 1 + i,
+        txn_date: "2024-06-01", note: "in flight " + i, is_confirmed: true, tags: [] } }).then((t) => ["create", t.id]));
+    }
+    Promise.all(calls.map((call) => call.catch((e) => ["refused", String(e)]))).then((outcomes) => { window.__inFlight = outcomes; });
+    for (const busyUntil = Date.now() + 3000; Date.now() < busyUntil;);
+    return true;`, account.id, LISTS);
+  const inFlight = await app.waitFor("return window.__inFlight;", 150000);
+  assert.deepEqual(inFlight.filter(([kind]) => kind === "refused"), [], "no call in flight is refused");
+  const lengths = inFlight.filter(([kind]) => kind === "list").map(([, length, note]) => [length >= 6000 && length <= 6000 + LISTS, note]);
+  assert.deepEqual(lengths, Array(LISTS).fill([true, true]));
+  assert.equal(inFlight.filter(([kind]) => kind === "create").length, LISTS);
+  assert.equal(sql(app.dbPath, "SELECT count(*) AS n FROM transactions")[0].n, 6000 + LISTS);
 
   // Small answers still come back the ordinary way, and a kept reply is served once only.
   assert.equal((await app.invoke("get_accounts", { includeArchived: false })).length, 1);

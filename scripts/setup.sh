@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth webkit2gtk-driver dbus dbus-x11 xdg-utils curl tar sqlite3
+  xvfb xauth webkit2gtk-driver dbus dbus-x11 xdg-utils curl tar sqlite3 gdb
   # the pages' texts use emoji, drawn as blanks without a font that has them
   fonts-noto-color-emoji
 )

@@ -1,7 +1,6 @@
 #include "app/dispatcher.h"
 
 #include <optional>
-#include <set>
 
 namespace tavrine {
 
@@ -55,33 +54,6 @@ Result<std::string> run_guarded(const CommandEntry& entry, const CommandContext&
     }
 }
 
-// Parses the arguments of a command that refuses duplicate keys. The reader keeps only the last of two
-// equal keys, so they are looked for while the text is read; a duplicate inside an argument's record
-// answers the refusal naming that argument and the key.
-Result<Json> parse_refusing_duplicate_keys(const std::string& args_json, const std::string& name,
-                                           std::optional<std::string>& refusal) {
-    std::vector<std::set<std::string>> scopes;  // the keys seen in each open object or array
-    std::string argument;
-    Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-            case Json::parse_event_t::array_start: scopes.emplace_back(); break;
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end: scopes.pop_back(); break;
-            case Json::parse_event_t::key: {
-                const std::string key = parsed.get<std::string>();
-                if (scopes.size() == 1) argument = key;
-                else if (!scopes.back().insert(key).second && !refusal)
-                    refusal = detail::invalid_args(argument, name, "duplicate field `" + key + "`");
-                break;
-            }
-            default: break;
-        }
-        return true;
-    };
-    return parse_arguments(args_json, watch);
-}
-
 }  // namespace
 
 Result<std::string> Dispatcher::call(const std::string& name, const Json& args) const {
@@ -96,14 +68,22 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
         reply(false, Json(not_found(name)).dump());
         return;
     }
+    // Refused here, before the text is read on a command thread.
+    if (args_json.size() > kMaxArgumentBytes) {
+        reply(false, Json(too_large_arguments(name, args_json.size())).dump());
+        return;
+    }
     auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
-        // Arguments the reader cannot take at all (a lone surrogate escape, 1e400, nesting too deep).
-        std::optional<std::string> refusal;
-        Result<Json> args = entry->refuses_duplicate_keys ? parse_refusing_duplicate_keys(args_json, name, refusal)
-                                                          : parse_arguments(args_json);
-        Result<std::string> result = !args     ? Error{"invalid args for command `" + name + "`: " + args.error()}
-                                     : refusal ? Result<std::string>(Error{*refusal})
-                                               : run_guarded(*entry, ctx_, *args);
+        // Only the keys the command reads are built; arguments the reader cannot take at all (1e400,
+        // nesting too deep, text that is no JSON) are refused wherever they stand.
+        std::optional<DuplicateKey> duplicate;
+        Result<Json> args =
+            parse_arguments(args_json, &entry->arg_keys, entry->refuses_duplicate_keys ? &duplicate : nullptr);
+        Result<std::string> result =
+            !args       ? Error{"invalid args for command `" + name + "`: " + args.error()}
+            : duplicate ? Result<std::string>(Error{detail::invalid_args(duplicate->argument, name,
+                                                                          "duplicate field `" + duplicate->key + "`")})
+                        : run_guarded(*entry, ctx_, *args);
         if (result) reply(true, std::move(result).value());
         else reply(false, Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
     };

@@ -1,5 +1,6 @@
 #include "platform/bridge.h"
 
+#include <cstdint>
 #include <optional>
 #include <random>
 
@@ -29,16 +30,35 @@ std::string random_secret() {
     return out;
 }
 
+// Counts the pages shown in the view (main thread only): a large reply is kept only while the page that
+// asked for it is the one shown, since no other page can fetch it.
+std::uint64_t shown_page = 0;
+
 // A reply waiting for its answer; holds what is needed to finish it on the main thread.
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
+    std::uint64_t page;
 };
 
 PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
     return new PendingReply{webkit_script_message_reply_ref(reply),
-                            static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)))};
+                            static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))), shown_page};
 }
+
+// A new page replaced the one that could fetch the kept replies, or its process ended.
+void page_gone() {
+    ++shown_page;
+    forget_kept_replies();
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED) page_gone();
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) { page_gone(); }
+
+std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Main thread only: WebKit objects are touched here.
 void finish_envelope(PendingReply* pending, const std::string& envelope) {
@@ -63,23 +83,11 @@ struct Delivery {
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
     // The path was decided on the command's thread (prepare_reply); the text may have shrunk since.
-    if (d->reply.large) finish_envelope(d->pending, keep_as_stream(std::move(d->reply)));
-    else finish(d->pending, d->ok, d->reply.json);
+    if (!d->reply.large) finish(d->pending, d->ok, d->reply.json);
+    else if (d->pending->page == shown_page) finish_envelope(d->pending, keep_as_stream(std::move(d->reply)));
+    else finish(d->pending, false, json_text("The page that asked is gone"));  // its place is given back
     delete d;
     return G_SOURCE_REMOVE;
-}
-
-// The JSON text of a string as JSON.stringify wrote it, with every escaped surrogate turned into U+FFFD.
-// JSON.stringify writes a surrogate pair as the character itself, so an escaped one is always a lone one.
-std::string replace_lone_surrogates(std::string json) {
-    for (std::size_t i = 0; i + 1 < json.size(); ++i) {
-        if (json[i] != '\\') continue;
-        if (json[i + 1] == 'u' && i + 5 < json.size() && (json[i + 2] == 'd' || json[i + 2] == 'D') &&
-            std::string_view("89abcdefABCDEF").find(json[i + 3]) != std::string_view::npos)
-            json.replace(i + 2, 4, "fffd");
-        ++i;  // past the escaped character
-    }
-    return json;
 }
 
 // Item `index` of the message array as exact text; nullopt when it is no string.
@@ -106,8 +114,6 @@ std::optional<std::string> string_at(JSCValue* array, unsigned index) {
     return out;
 }
 
-std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 }  // namespace
 
 std::string exact_page_string(JSCValue* value) {
@@ -115,9 +121,9 @@ std::string exact_page_string(JSCValue* value) {
     // "get_accounts\u0000zzz" would arrive as "get_accounts". The JSON form escapes both.
     char* json = jsc_value_to_json(value, 0);
     if (json == nullptr) return {};
-    std::string text = replace_lone_surrogates(json);
+    // The reader mends each escaped lone surrogate to U+FFFD.
+    Result<Json> parsed = parse_arguments(json);
     g_free(json);
-    Result<Json> parsed = parse_arguments(text);
     return parsed && parsed->is_string() ? parsed->get<std::string>() : std::string();
 }
 
@@ -211,10 +217,14 @@ std::string bridge_script(std::string_view secret) {
 Bridge::Bridge(CommandSink commands, OperationRunner operations)
     : commands_(std::move(commands)), operations_(std::move(operations)), secret_(random_secret()) {}
 
-Bridge::~Bridge() = default;
+// The window is gone: a command waiting for room for its large reply stops waiting.
+Bridge::~Bridge() { close_reply_places(); }
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     view_ = view;
+    // The handlers keep no pointer to the bridge: the view may outlive it.
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
     const std::string source = bridge_script(secret_);
     const std::string pattern = std::string(kAppOrigin) + "/*";
     const gchar* allow[] = {pattern.c_str(), nullptr};
@@ -229,6 +239,7 @@ void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
 
 Result<Json> run_framework_operation(const Bridge::OperationRunner& run, const std::string& name,
                                      const std::string& args_json) {
+    if (args_json.size() > kMaxArgumentBytes) return Error{too_large_arguments(name, args_json.size())};
     Result<Json> args = parse_arguments(args_json);
     if (!args) return Error{"invalid args for `" + name + "`: " + args.error()};
     // As in the dispatcher: nothing thrown inside an operation may end the program.

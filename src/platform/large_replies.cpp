@@ -3,7 +3,9 @@
 #include "platform/reply_tables.h"
 
 #include <charconv>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <utility>
 #include <vector>
@@ -12,11 +14,23 @@ namespace tavrine::platform {
 
 namespace {
 
-constexpr std::size_t kMaxKept = 8;
 constexpr std::size_t kMaxParts = 8;
 constexpr std::size_t kMinPartBytes = std::size_t{1} << 20;
 
+struct Places {
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::size_t taken = 0;
+    bool closed = false;
+};
+
+Places& places() {
+    static Places p;
+    return p;
+}
+
 struct Kept {
+    ReplyPlace place;
     std::string token;
     std::shared_ptr<const std::string> text;
     std::vector<std::size_t> cuts;  // parts + 1 offsets, from 0 to the text's size
@@ -64,24 +78,66 @@ std::vector<std::size_t> cuts_of(const std::string& text) {
 
 }  // namespace
 
+ReplyPlace& ReplyPlace::operator=(ReplyPlace&& other) noexcept {
+    if (this != &other) {
+        ReplyPlace old(std::move(*this));
+        held_ = std::exchange(other.held_, false);
+    }
+    return *this;
+}
+
+ReplyPlace::~ReplyPlace() {
+    if (!held_) return;
+    Places& p = places();
+    {
+        std::lock_guard lock(p.mutex);
+        --p.taken;
+    }
+    p.freed.notify_one();
+}
+
+ReplyPlace wait_for_reply_place() {
+    Places& p = places();
+    std::unique_lock lock(p.mutex);
+    p.freed.wait(lock, [&p] { return p.closed || p.taken < kMaxKeptReplies; });
+    ReplyPlace place;
+    if (p.closed) return place;
+    ++p.taken;
+    place.held_ = true;
+    return place;
+}
+
+void forget_kept_replies() { kept().clear(); }
+
+void close_reply_places() {
+    Places& p = places();
+    {
+        std::lock_guard lock(p.mutex);
+        p.closed = true;
+    }
+    p.freed.notify_all();
+}
+
 OutgoingReply prepare_reply(std::string json) {
     OutgoingReply out{std::move(json)};
     out.large = out.json.size() >= kLargeReplyBytes;
-    if (out.large) out.table = rows_as_table(out.json);
+    if (!out.large) return out;
+    out.table = rows_as_table(out.json);
+    out.place = wait_for_reply_place();
     return out;
 }
 
 std::string keep_as_stream(OutgoingReply reply) {
     // The token is letters and digits only.
-    const KeptReply kept = keep_large_reply(std::move(reply.json));
+    const KeptReply kept = keep_large_reply(std::move(reply.json), std::move(reply.place));
     return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
            (reply.table ? ",\"table\":true}" : "}");
 }
 
-KeptReply keep_large_reply(std::string json) {
+KeptReply keep_large_reply(std::string json, ReplyPlace place) {
     auto& replies = kept();
-    while (replies.size() >= kMaxKept) replies.pop_front();
     Kept entry;
+    entry.place = std::move(place);
     entry.token = new_token();
     entry.cuts = cuts_of(json);
     entry.left = entry.cuts.size() - 1;

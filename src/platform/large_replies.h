@@ -11,17 +11,23 @@
 //
 // The bridge keeps a large reply under a random token and answers the call with the token and the number
 // of parts; the page's bridge fetches "tavrine://app/__reply__/<token>/<part>" at once, and each part can
-// be fetched once. Used on the main thread only.
+// be fetched once. At most kMaxKeptReplies are kept or on their way at a time; a command whose large reply
+// would be one more waits on its own thread until the page has taken one, so memory is bounded by waiting
+// and no reply the page may still fetch is dropped. Replies the page can no longer fetch (it was replaced
+// by a new one) are forgotten. Kept replies are used on the main thread only.
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrine::platform {
 
 // Replies at least this long go through the scheme.
 inline constexpr std::size_t kLargeReplyBytes = std::size_t{1} << 20;
+
+inline constexpr std::size_t kMaxKeptReplies = 8;
 
 // The path below the application's origin that serves kept replies.
 inline constexpr std::string_view kLargeReplyPath = "/__reply__/";
@@ -39,6 +45,32 @@ struct ReplyPart {
     std::string_view view() const { return std::string_view(*text).substr(offset, size); }
 };
 
+// One of the kMaxKeptReplies places, held from the command's thread until the page has taken every part
+// of the reply or can no longer take it. Given back when destroyed; an empty one holds nothing.
+class ReplyPlace {
+public:
+    ReplyPlace() = default;
+    ReplyPlace(ReplyPlace&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+    ReplyPlace& operator=(ReplyPlace&& other) noexcept;
+    ~ReplyPlace();
+    explicit operator bool() const { return held_; }
+
+private:
+    friend ReplyPlace wait_for_reply_place();
+    bool held_ = false;
+};
+
+// On a command's thread: waits until a place is free and takes it. Once the places are closed (the
+// window is gone) it answers an empty place at once.
+ReplyPlace wait_for_reply_place();
+
+// Main thread: the page that could fetch the kept replies is gone; they are dropped and their places
+// given back.
+void forget_kept_replies();
+
+// The window is gone: nothing waits for a place any more, now or later.
+void close_reply_places();
+
 // A successful answer on its way from the command's thread to the main loop. Its path is decided there,
 // once, from the size the command wrote: a list at least kLargeReplyBytes long is made a table
 // (reply_tables.h), and goes through the scheme even when the table is shorter than the threshold, since
@@ -47,18 +79,18 @@ struct OutgoingReply {
     std::string json;
     bool large = false;  // through the scheme
     bool table = false;  // `json` is the table form of a list of records
+    ReplyPlace place;    // a large reply's place among the kept ones
 };
 
-// On the command's thread.
+// On the command's thread; for a large reply it waits for a place (wait_for_reply_place).
 OutgoingReply prepare_reply(std::string json);
 
 // On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
 // {"ok":true,"stream":"<token>","parts":<n>} with "table":true when it is a table.
 std::string keep_as_stream(OutgoingReply reply);
 
-// Keeps `json` and answers its token and parts. At most a few replies are kept: one the page never
-// fetched (it navigated away meanwhile) is dropped when newer ones arrive.
-KeptReply keep_large_reply(std::string json);
+// Keeps `json` in `place` and answers its token and parts.
+KeptReply keep_large_reply(std::string json, ReplyPlace place);
 
 // The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
 // an unknown token or a part already taken. The reply is forgotten once every part is taken.

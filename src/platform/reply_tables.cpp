@@ -1,11 +1,14 @@
 #include "platform/reply_tables.h"
 
 #include <charconv>
+#include <new>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "lib/large_text.h"
 
 namespace tavrine::platform {
 
@@ -119,12 +122,11 @@ struct Column {
 
 class TableWriter {
 public:
-    // Walks the list once. On the first walk it learns the columns and their shared values (and writes
-    // nothing); on the second it writes each row at `out`. Answers false when the text is not a list of
-    // records with one set of keys.
-    bool walk(const Scanner& s, char* out) {
+    // Walks the list once. On the first walk (`out` null) it learns the columns and their shared values
+    // and writes nothing; on the second it appends each row to `out`. Answers false when the text is not
+    // a list of records with one set of keys.
+    bool walk(const Scanner& s, std::string* out) {
         out_ = out;
-        char* const start = out;
         std::size_t at = s.skip_space(0);
         if (s.at(at) != '[') return false;
         at = s.skip_space(at + 1);
@@ -137,29 +139,14 @@ public:
             put(",");
             at = s.skip_space(at + 1);
         }
-        written_ = out_ != nullptr ? static_cast<std::size_t>(out_ - start) : 0;
         return s.skip_space(at + 1) == s.size();
     }
 
-    // Between the walks: the shared values are copied out of the text, which the second walk overwrites.
-    void keep_shared_values() {
-        for (Column& c : columns_) {
-            if (!c.shared || !c.has_text) {
-                c.stop_sharing();
-                continue;
-            }
-            owned_.emplace_back();
-            std::vector<std::string>& copies = owned_.back();
-            copies.assign(c.values.begin(), c.values.end());
-            c.index.clear();
-            for (std::size_t i = 0; i < copies.size(); ++i) {
-                c.values[i] = copies[i];
-                c.index.emplace(copies[i], static_cast<std::uint32_t>(i));
-            }
-        }
+    // Between the walks: a column of anything but texts and nulls is written out in every row.
+    void settle_columns() {
+        for (Column& c : columns_)
+            if (!c.shared || !c.has_text) c.stop_sharing();
     }
-
-    std::size_t written() const { return written_; }
 
     std::string head() const {
         std::string out = "{\"fields\":[";
@@ -185,16 +172,17 @@ public:
 
 private:
     void put(std::string_view text) {
-        if (out_ == nullptr) return;
-        // The text is read from further on: every field gives up its key and colon, and an index is never
-        // longer than two more characters than the smallest text it stands for (""), so writing never
-        // overtakes reading.
-        std::memmove(out_, text.data(), text.size());
-        out_ += text.size();
+        if (out_ != nullptr) out_->append(text);
     }
 
+public:
+    // The second walk throws, as running out of room would, once it has written `rows` rows.
+    void fail_after(std::size_t rows) { fail_after_ = rows; }
+
+private:
     // Reads the record at `at` (its "{") and answers the position just past its "}".
     std::size_t read_record(const Scanner& s, std::size_t at) {
+        if (out_ != nullptr && rows_written_++ == fail_after_) throw std::bad_alloc();
         const bool learn = columns_.empty() && out_ == nullptr;
         if (s.at(at) != '{') return kEnd;
         at = s.skip_space(at + 1);
@@ -241,25 +229,37 @@ private:
     }
 
     std::vector<Column> columns_;
-    std::vector<std::vector<std::string>> owned_;
-    char* out_ = nullptr;
-    std::size_t written_ = 0;
+    std::string* out_ = nullptr;
+    std::size_t rows_written_ = 0;
+    std::size_t fail_after_ = kNoFailure;
 };
 
 }  // namespace
 
-bool rows_as_table(std::string& json) {
-    // Checked whole first, so that a text of another shape is never touched. The rows are then written
-    // over the text itself, and only the head is put in front: no second buffer of the reply's size is
-    // filled.
-    TableWriter table;
-    if (!table.walk(Scanner(json), nullptr)) return false;
-    table.keep_shared_values();
-    if (!table.walk(Scanner(json), json.data())) return false;  // cannot fail after the check
-    json.resize(table.written());
-    json.insert(0, table.head());
-    json += "]}";
-    return true;
+bool rows_as_table(std::string& json) { return rows_as_table(json, kNoFailure); }
+
+bool rows_as_table(std::string& json, std::size_t fail_after_rows) {
+    // Checked whole first, so that a text of another shape costs no room. The table is then written into
+    // room of its own and takes the text's place only once it is whole: whatever fails on the way (room
+    // that cannot be had), the reply goes out as the command wrote it.
+    try {
+        TableWriter table;
+        if (!table.walk(Scanner(json), nullptr)) return false;
+        table.settle_columns();
+        // The rows are never longer than the list: each field gives up its key and colon, and an index is
+        // never more than two characters longer than the shortest text it stands for ("").
+        const std::string head = table.head();
+        std::string out;
+        reserve_large_text(out, head.size() + json.size() + 2);
+        out += head;
+        table.fail_after(fail_after_rows);
+        if (!table.walk(Scanner(json), &out)) return false;
+        out += "]}";
+        json.swap(out);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace tavrine::platform

@@ -7,11 +7,17 @@
 // are, never re-escaped. Anything else (another shape, a "__proto__" key, which an assignment would not
 // make an own property of) is left as it stands.
 //
-// Rewrites `json` in place and answers true, or leaves it untouched and answers false.
+// Replaces `json` with its table and answers true, or leaves it untouched and answers false.
+#include <cstddef>
 #include <string>
 
 namespace tavrine::platform {
 
 bool rows_as_table(std::string& json);
+
+// As above, with the writing of the table failing after `fail_after_rows` rows, as running out of room
+// part way would: for tests of that path.
+inline constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
+bool rows_as_table(std::string& json, std::size_t fail_after_rows);
 
 }  // namespace tavrine::platform

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/dispatcher.h"
@@ -36,6 +37,8 @@ CommandTable probe_table() {
     t.sync("take_optional", needs_nothing, Arg<std::optional<std::int64_t>>{"limitDays"},
            [](std::optional<std::int64_t> v) -> Result<std::string> { return v ? std::to_string(*v) : "none"; });
     t.sync("take_record", needs_nothing, Arg<Probe>{"payload"}, [](Probe p) -> Result<Probe> { return p; });
+    t.sync("take_text", needs_nothing, Arg<std::string>{"text"}, [](std::string v) -> Result<std::string> { return v; });
+    t.sync("take_json", needs_nothing, Arg<Json>{"value"}, [](Json v) -> Result<Json> { return v; });
     t.sync("take_two", needs_nothing, Arg<std::int64_t>{"id"}, Arg<std::string>{"name"},
            [](std::int64_t, std::string) -> Status { return Error{"never reached in the error cases"}; });
     return t;
@@ -141,10 +144,10 @@ TEST(Dispatcher, ArgumentsThatCannotBeReadAreRefusedAsSuch) {
     CommandTable table = probe_table();
     Dispatcher d(table);
     const std::string refused = "err \"invalid args for command `take_id`: ";
-    // Anywhere in the text, even under a key no command reads: a lone surrogate escape, a number
-    // beyond a double's range, text that is no JSON, and a value nested 100,000 levels deep and
-    // followed by another key (building that value would overflow the stack).
-    for (const std::string& args : std::vector<std::string>{R"({"id": 1, "note": "\ud800"})", R"({"zzz": 1e400, "id": 1})",
+    // Anywhere in the text, even under a key no command reads: a number beyond a double's range, text
+    // that is no JSON, and a value nested 100,000 levels deep and followed by another key (building that
+    // value would overflow the stack).
+    for (const std::string& args : std::vector<std::string>{R"({"zzz": 1e400, "id": 1})",
                                    R"({"id": 1, "zzz": -1e400})", R"({"id": 1,)", nested(100000, R"(, "b": 1)")})
         EXPECT_EQ(dispatched(d, "take_id", args).rfind(refused, 0), 0u) << args.substr(0, 40);
     EXPECT_EQ(dispatched(d, "take_id", nested(256, "")), refused + "values are nested deeper than 256 levels\"");
@@ -154,6 +157,85 @@ TEST(Dispatcher, ArgumentsThatCannotBeReadAreRefusedAsSuch) {
     EXPECT_EQ(dispatched(d, "take_id", R"({"id": 7})"), "ok 7");
     // A whole number far outside the 64-bit range is refused, not converted.
     EXPECT_FALSE(d.call("take_id", Json::parse(R"({"id": 1e19})")).ok());
+}
+
+TEST(Dispatcher, ALoneSurrogateInATextBecomesTheReplacementCharacter) {
+    CommandTable table = probe_table();
+    Dispatcher d(table);
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* text;  // the JSON text of the string sent
+        std::string received;
+    };
+    const Case cases[] = {
+        {R"("a note ending in half an emoji \ud83d")", "a note ending in half an emoji " + fffd},
+        {R"("\ude00 the other half first")", fffd + " the other half first"},
+        {R"("\uD83D\uD83D\uDE00")", fffd + "\xF0\x9F\x98\x80"},  // a lone half, then a pair
+        {R"("\ud83d\ude00 a pair written as escapes")", "\xF0\x9F\x98\x80 a pair written as escapes"},
+        {R"("\\ud800 is text after an escaped backslash")", "\\ud800 is text after an escaped backslash"},
+        {R"("\ud800\u0041")", fffd + "A"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dispatched(d, "take_text", std::string(R"({"text":)") + c.text + "}"),
+                  "ok " + Json(c.received).dump()) << c.text;
+    // Also where no command reads it, and in a key.
+    EXPECT_EQ(dispatched(d, "take_id", R"({"id": 1, "note\udc00": "\ud800"})"), "ok 1");
+}
+
+// An object of `keys` keys "k0", "k1", ... with the values 0, 1, ...
+std::string many_keys(std::size_t keys) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < keys; ++i) out += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return out + "}";
+}
+
+TEST(Dispatcher, ArgumentsAreReadInTimeLinearInTheirLength) {
+    CommandTable table = probe_table();
+    Dispatcher d(table);
+    const std::size_t keys = 300000;
+    const std::string object = many_keys(keys);
+    // Reading one object of n keys used to look for each key among those before it: 300,000 keys took
+    // over a minute and a half. Read linearly, both calls take a second or two in a build without
+    // optimisation; the bound allows for a loaded machine.
+    const auto started = std::chrono::steady_clock::now();
+    // Keys the command does not read are read past, those it reads are built whole, in their order.
+    EXPECT_EQ(dispatched(d, "take_id", object.substr(0, object.size() - 1) + R"(,"id":7})"), "ok 7");
+    EXPECT_EQ(dispatched(d, "take_json", R"({"value":)" + object + "}"), "ok " + object);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 30.0) << keys << " keys";
+
+    // A key named twice counts once, the last value at the first place, in a record short enough to be
+    // searched key by key and in one long enough to be indexed.
+    for (const std::size_t size : {std::size_t{10}, std::size_t{1000}}) {
+        const std::string record = many_keys(size);
+        std::string last = record;
+        last.replace(last.find(R"("k5":5)"), 6, R"("k5":"last")");
+        EXPECT_EQ(dispatched(d, "take_json", R"({"value":)" + record.substr(0, record.size() - 1) + R"(,"k5":"last"}})"),
+                  "ok " + last) << size;
+    }
+}
+
+TEST(Dispatcher, ArgumentsOverTheBoundAreRefusedBeforeAnyCommandThread) {
+    CommandTable table = probe_table();
+    Dispatcher d(table);
+    const auto padded = [](std::size_t bytes) {
+        const std::string head = R"({"id":1,"note":")";
+        return head + std::string(bytes - head.size() - 2, 'x') + "\"}";
+    };
+    const std::string over = padded(kMaxArgumentBytes + 1);
+    ASSERT_EQ(over.size(), kMaxArgumentBytes + 1);
+    std::string answer;
+    std::thread::id answered_on;
+    d.dispatch("take_id", over, [&](bool ok, std::string j) {
+        answer = (ok ? "ok " : "err ") + j;
+        answered_on = std::this_thread::get_id();
+    });
+    EXPECT_EQ(answer, R"x(err "The data sent to take_id is too large (32.0 MB; a call may send at most 32 MB)")x");
+    EXPECT_EQ(answered_on, std::this_thread::get_id());
+    // A text of exactly the bound is read (and here refused by the reader at its first byte).
+    EXPECT_EQ(dispatched(d, "take_id", "x" + std::string(kMaxArgumentBytes - 1, ' ')).rfind(
+                  "err \"invalid args for command `take_id`: [json.exception.parse_error.101] parse error at line 1, column 1", 0),
+              0u);
 }
 
 TEST(Dispatcher, UnknownNameIsRefusedAtOnce) {

@@ -49,6 +49,8 @@ TEST(Bridge, FrameworkOperationsAnswerUnreadableArgumentsWithATextOfTheirOwn) {
     EXPECT_EQ(error_of(R"({"zzz":1e400})").rfind("invalid args for `window:title`: ", 0), 0u);
     EXPECT_EQ(error_of(deep), "invalid args for `window:title`: values are nested deeper than 256 levels");
     EXPECT_NE(error_of(R"({"throw":1})").find("key 'missing' not found"), std::string::npos);
+    EXPECT_EQ(error_of(std::string(kMaxArgumentBytes + (std::size_t{1} << 20), ' ')),
+              "The data sent to window:title is too large (33.0 MB; a call may send at most 32 MB)");
 }
 
 }  // namespace

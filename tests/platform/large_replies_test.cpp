@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "lib/json.h"
 #include "platform/bridge.h"
@@ -23,7 +26,7 @@ std::optional<std::string> take(const std::string& path) {
 }
 
 TEST(LargeReplies, AKeptReplyIsServedOnceUnderItsOwnTokenOnly) {
-    const KeptReply kept = keep_large_reply("[1,2,3]");
+    const KeptReply kept = keep_large_reply("[1,2,3]", wait_for_reply_place());
     ASSERT_EQ(kept.token.size(), 32u);
     EXPECT_EQ(kept.token.find_first_not_of("0123456789abcdef"), std::string::npos);
     ASSERT_EQ(kept.parts, 1u);
@@ -43,7 +46,7 @@ TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
     // Three-byte characters throughout, so that an even cut would fall inside one.
     std::string text;
     while (text.size() < 5 * kLargeReplyBytes) text += "\xe2\x82\xac";
-    const KeptReply kept = keep_large_reply(text);
+    const KeptReply kept = keep_large_reply(text, wait_for_reply_place());
     ASSERT_GT(kept.parts, 1u);
 
     std::string joined;
@@ -122,16 +125,51 @@ TEST(LargeReplies, WhateverItsSizeThePageReceivesWhatTheCommandAnswered) {
     }
 }
 
-TEST(LargeReplies, OnlyTheNewestFewAreKeptAndTokensDiffer) {
+TEST(LargeReplies, OneReplyTooManyWaitsForAPlaceAndNoneThePageMayFetchIsDropped) {
     std::vector<KeptReply> kept;
     std::set<std::string> tokens;
-    for (int i = 0; i < 12; ++i) {
-        kept.push_back(keep_large_reply(std::to_string(i)));
+    for (std::size_t i = 0; i < kMaxKeptReplies; ++i) {
+        kept.push_back(keep_large_reply(std::to_string(i), wait_for_reply_place()));
         tokens.insert(kept.back().token);
     }
     EXPECT_EQ(tokens.size(), kept.size());
-    EXPECT_EQ(take(part_path(kept[0], 0)), std::nullopt);
-    EXPECT_EQ(take(part_path(kept[11], 0)), std::optional<std::string>("11"));
+
+    // The next large answer waits on its command's thread while every place is held.
+    const std::string list = ledger_like_list(20000, "n");
+    ASSERT_GE(list.size(), kLargeReplyBytes);
+    std::promise<void> prepared;
+    std::future<void> done = prepared.get_future();
+    std::optional<OutgoingReply> reply;
+    std::thread command([&] {
+        reply = prepare_reply(list);
+        prepared.set_value();
+    });
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    // Every kept reply is still there; taking one frees its place for the waiting answer.
+    EXPECT_EQ(take(part_path(kept[0], 0)), std::optional<std::string>("0"));
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    command.join();
+    ASSERT_TRUE(reply && reply->large && reply->place);
+    // Handed to the page, which takes it whole.
+    const Json stream = Json::parse(keep_as_stream(std::move(*reply)));
+    const KeptReply answer{stream.at("stream").get<std::string>(), stream.at("parts").get<std::size_t>()};
+    for (std::size_t i = 0; i < answer.parts; ++i) EXPECT_TRUE(take(part_path(answer, i))) << i;
+    for (std::size_t i = 1; i < kMaxKeptReplies; ++i)
+        EXPECT_EQ(take(part_path(kept[i], 0)), std::optional<std::string>(std::to_string(i)));
+}
+
+TEST(LargeReplies, RepliesOfAPageThatIsGoneAreForgottenAndTheirPlacesGivenBack) {
+    std::vector<KeptReply> kept;
+    for (std::size_t i = 0; i < kMaxKeptReplies; ++i)
+        kept.push_back(keep_large_reply(std::to_string(i), wait_for_reply_place()));
+    forget_kept_replies();
+    for (const KeptReply& k : kept) EXPECT_EQ(take(part_path(k, 0)), std::nullopt);
+    // All the places are free: as many replies again are kept without waiting.
+    auto again = std::async(std::launch::async, [] {
+        for (std::size_t i = 0; i < kMaxKeptReplies; ++i) (void)keep_large_reply("x", wait_for_reply_place());
+    });
+    EXPECT_EQ(again.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    forget_kept_replies();
 }
 
 }  // namespace

@@ -68,5 +68,22 @@ TEST(ReplyTables, AnyOtherShapeIsLeftUntouched) {
     }
 }
 
+TEST(ReplyTables, ATableThatFailsPartWayLeavesTheReplyAsItWas) {
+    // Long enough that the table is written into room of its own (at least the huge-page size).
+    std::string text = "[";
+    for (int i = 0; i < 40000; ++i)
+        text += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"kind":"k","note":"note )" +
+                std::to_string(i) + "\"}";
+    text += "]";
+    for (const std::size_t rows : {std::size_t{0}, std::size_t{1}, std::size_t{39999}}) {
+        std::string reply = text;
+        EXPECT_FALSE(rows_as_table(reply, rows)) << rows;
+        EXPECT_EQ(reply, text) << "failing after " << rows << " rows";
+    }
+    std::string reply = text;
+    ASSERT_TRUE(rows_as_table(reply, 40000));  // a failure after the last row never comes
+    EXPECT_EQ(records_of(Json::parse(reply)), Json::parse(text));
+}
+
 }  // namespace
 }  // namespace tavrine::platform
