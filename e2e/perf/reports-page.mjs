@@ -11,13 +11,13 @@
 // or its empty message. page-probe.js (injected at document start) records the frames: the longest gap
 // from the click to 1.6 s after the drawn frame covers the charts' animations.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
-import { LONG, idle, median, timedCall } from "./timing.mjs";
+import { LONG, emptyAndLargeRounds, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
@@ -115,15 +115,7 @@ async function oneBook(transactions) {
 }
 
 async function main() {
-  if (!existsSync(GENERATOR)) {
-    throw new Error(`${GENERATOR} is missing: build it with cmake --build build --target tavrine_generate_book`);
-  }
-  const large = [];
-  const empty = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    empty.push(await oneBook(0));
-    large.push(await oneBook(100000));
-  }
+  const { empty, large } = await emptyAndLargeRounds(GENERATOR, ROUNDS, oneBook);
   const m = (runs, key, pick) => median(runs.map((r) => pick(r[key])));
   console.log(`rounds: ${ROUNDS}, medians; times in ms from the click to the frame that shows the content`);
   console.log("| tab / range | 100,000 rows | empty file | bound 2x empty + 100 | longest frame gap 100,000 / empty | rows drawn (100,000) |");

@@ -1,5 +1,6 @@
 // What the measurements in this folder share: calls timed inside the page, waiting until the program is
 // quiet, and medians.
+import { existsSync } from "node:fs";
 import { eventually } from "../lib/pages.mjs";
 
 export const LONG = 600000; // a list of 100,000 rows can take minutes on a busy machine
@@ -28,4 +29,20 @@ export async function idle(app, quickMs = 200) {
     quick = (await timedCall(app, "get_app_settings", {})).elapsed < quickMs ? quick + 1 : 0;
     return quick >= 2;
   }, LONG);
+}
+
+// Runs `oneBook` on the empty book and on the 100,000-transaction one, interleaved round by round, so that
+// the two are compared at the same load; `onRound` is told each round's pair.
+export async function emptyAndLargeRounds(generator, rounds, oneBook, onRound = () => {}) {
+  if (!existsSync(generator)) {
+    throw new Error(`${generator} is missing: build it with cmake --build build --target tavrine_generate_book`);
+  }
+  const large = [];
+  const empty = [];
+  for (let round = 0; round < rounds; round += 1) {
+    empty.push(await oneBook(0));
+    large.push(await oneBook(100000));
+    onRound(round, empty.at(-1), large.at(-1));
+  }
+  return { empty, large };
 }

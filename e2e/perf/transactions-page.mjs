@@ -14,13 +14,13 @@
 // - a six-letter search typed, then cleared: from the first key to the first frame in which every call the
 //   keys caused is answered and the page shows the count of the rows the back end lists for it.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { WAIT_DASHBOARD_PAINTED, WAIT_PAGE_QUIET, longestGap, paintedAfter, probeEnv, readProbe } from "./probe.mjs";
-import { LONG, idle, median, timedCall } from "./timing.mjs";
+import { LONG, emptyAndLargeRounds, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
@@ -167,16 +167,7 @@ async function oneBook(transactions) {
 }
 
 async function main() {
-  if (!existsSync(GENERATOR)) {
-    throw new Error(`${GENERATOR} is missing: build it with cmake --build build --target tavrine_generate_book`);
-  }
-  const large = [];
-  const empty = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    empty.push(await oneBook(0));
-    large.push(await oneBook(100000));
-    step(`round ${round + 1}: ${JSON.stringify({ empty: empty.at(-1), large: large.at(-1) })}`);
-  }
+  const { empty, large } = await emptyAndLargeRounds(GENERATOR, ROUNDS, oneBook, (round, e, l) => step(`round ${round + 1}: ${JSON.stringify({ empty: e, large: l })}`));
   const m = (runs, key, pick) => median(runs.map((r) => pick(r[key])));
   const worst = (runs, key) => Math.max(...runs.map((r) => r[key].gap));
   console.log(`rounds: ${ROUNDS}; times in ms, medians; the longest stretch without a frame is the largest of the rounds`);

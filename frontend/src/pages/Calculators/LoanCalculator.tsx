@@ -5,6 +5,7 @@ import { FigureTiles } from "../shared/FigureTiles";
 import { FIELD, LABEL } from "../shared/formStyles";
 import { LOAN_INPUTS, loanResult, withReadable, type LoanInput } from "./calculatorModel";
 import { NumberSlider, UnreadableNotice } from "./NumberSlider";
+import { FIGURE, YearTable } from "./YearTable";
 
 export interface LoanState extends LoanInput {
   name: string;
@@ -18,7 +19,6 @@ interface LoanCalculatorProps {
   onRecord: () => void;
 }
 
-const FIGURE = "rounded-2xl border border-zinc-800 bg-zinc-900 p-5";
 
 export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord }: LoanCalculatorProps) {
   const result = loanResult(loan);
@@ -101,35 +101,16 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
             </div>
           </div>
 
-          <div className={FIGURE}>
-            <div className="mb-3 flex items-center justify-between">
-              <h3 className="font-bold text-white">Year-by-Year Amortization Schedule</h3>
-              <span className="text-xs text-zinc-400" data-testid="calc-instalments">{result.instalments} Months</span>
-            </div>
-            {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
-            <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
-              <table className="w-full text-sm">
-                <thead className="text-left text-xs text-zinc-500">
-                  <tr>
-                    <th className="py-2">Year</th>
-                    <th className="py-2 text-right">Principal Paid</th>
-                    <th className="py-2 text-right">Interest Paid</th>
-                    <th className="py-2 text-right">Ending Balance</th>
-                  </tr>
-                </thead>
-                <tbody className="whitespace-nowrap">
-                  {result.schedule.map((row) => (
-                    <tr key={row.year} data-testid="calc-schedule-row" className="border-t border-zinc-800 text-zinc-200">
-                      <td className="py-2">Year {row.year}</td>
-                      <td className="py-2 text-right">{money(row.principalPaid)}</td>
-                      <td className="py-2 text-right">{money(row.interestPaid)}</td>
-                      <td className="py-2 text-right">{money(row.endingBalance)}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
-          </div>
+          <YearTable
+            title="Year-by-Year Amortization Schedule"
+            aside={<span className="text-xs text-zinc-400" data-testid="calc-instalments">{result.instalments} Months</span>}
+            columns={["Principal Paid", "Interest Paid", "Ending Balance"]}
+            rowTestId="calc-schedule-row"
+            rows={result.schedule.map((row) => ({
+              year: row.year,
+              cells: [money(row.principalPaid), money(row.interestPaid), money(row.endingBalance)],
+            }))}
+          />
         </div>
       )}
     </div>

@@ -4,6 +4,7 @@ import { formatCurrency } from "../../format";
 import { FigureTiles } from "../shared/FigureTiles";
 import { SAVINGS_INPUTS, savingsResult, withReadable, type SavingsMode } from "./calculatorModel";
 import { NumberSlider, UnreadableNotice } from "./NumberSlider";
+import { FIGURE, YearTable } from "./YearTable";
 
 export interface SavingsState {
   mode: SavingsMode;
@@ -18,7 +19,6 @@ interface SavingsCalculatorProps {
   baseCurrency: string;
 }
 
-const FIGURE = "rounded-2xl border border-zinc-800 bg-zinc-900 p-5";
 
 export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsCalculatorProps) {
   const result = savingsResult(savings.mode, savings.amount, savings.expectedReturn, savings.horizon);
@@ -74,35 +74,17 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
               <p className="text-xs text-zinc-500">At year {savings.horizon}</p>
             </div>
           </FigureTiles>
-          <div className={FIGURE}>
-            <div className="mb-3 flex items-center justify-between">
-              <h3 className="font-bold text-white">Yearly Compounding Progression</h3>
-              <span className="text-xs text-zinc-400">{savings.expectedReturn}% CAGR</span>
-            </div>
-            {/* The scroll bar runs in the card's padding, clear of the right-hand figures. */}
-            <div className="custom-scrollbar -mr-5 max-h-80 overflow-y-auto pr-6">
-              <table className="w-full text-sm">
-                <thead className="text-left text-xs text-zinc-500">
-                  <tr>
-                    <th className="py-2">Year</th>
-                    <th className="py-2 text-right">Invested Capital</th>
-                    <th className="py-2 text-right">Future Value</th>
-                    <th className="py-2 text-right">Unrealized Gain</th>
-                  </tr>
-                </thead>
-                <tbody className="whitespace-nowrap">
-                  {result.rows.map((row) => (
-                    <tr key={row.year} data-testid="calc-savings-row" className="border-t border-zinc-800 text-zinc-200">
-                      <td className="py-2">Year {row.year}</td>
-                      <td className="py-2 text-right">{money(row.invested)}</td>
-                      <td className="py-2 text-right">{money(row.value)}</td>
-                      <td className="py-2 text-right text-emerald-400">+{money(Math.max(0, row.value - row.invested))}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
-          </div>
+          <YearTable
+            title="Yearly Compounding Progression"
+            aside={<span className="text-xs text-zinc-400">{savings.expectedReturn}% CAGR</span>}
+            columns={["Invested Capital", "Future Value", "Unrealized Gain"]}
+            rowTestId="calc-savings-row"
+            rows={result.rows.map((row) => ({
+              year: row.year,
+              cells: [money(row.invested), money(row.value), `+${money(Math.max(0, row.value - row.invested))}`],
+              lastCellClassName: "text-emerald-400",
+            }))}
+          />
         </div>
       )}
     </div>
