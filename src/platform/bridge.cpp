@@ -180,8 +180,32 @@ std::string bridge_script(std::string_view secret) {
         const part = (i) =>
           fetch("@SCHEME@://@HOST@@REPLIES@" + answer.stream + "/" + i).then(
             (response) => (response.ok ? response.text() : unread()), unread);
+        const n = answer.parts;
+        if (answer.rows === true && n >= 3) {
+          // Cut around its rows: the first and last parts make the record with an empty list, and each
+          // part between is whole rows, read (and, in a table, made records) in a task of its own, so
+          // that the window draws between them instead of waiting for the whole list at once.
+          const rows = (t) => JSON.parse("[" + (t.endsWith(",") ? t.slice(0, -1) : t) + "]");
+          const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+          const parts = [];
+          for (let i = 0; i < n; i++) parts.push(part(i));
+          return Promise.all(parts).then(async (texts) => {
+            const value = JSON.parse(texts[0] + texts[n - 1]);
+            const lists = [];
+            for (let i = 1; i < n - 1; i++) {
+              await nextTask();
+              const list = rows(texts[i]);
+              texts[i] = null;
+              lists.push(answer.table === true ? records({ ...value, rows: list }) : list);
+            }
+            const all = [].concat(...lists);
+            if (answer.table === true) return all;
+            value.rows = all;
+            return value;
+          }).catch(unread);
+        }
         const parts = [];
-        for (let i = 0; i < answer.parts; i++) parts.push(part(i));
+        for (let i = 0; i < n; i++) parts.push(part(i));
         return Promise.all(parts).then((texts) => {
           let value;
           try {

@@ -1,11 +1,14 @@
 #include "platform/large_replies.h"
 
+#include "platform/json_scanner.h"
 #include "platform/reply_tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -16,6 +19,10 @@ namespace {
 
 constexpr std::size_t kMaxParts = 8;
 constexpr std::size_t kMinPartBytes = std::size_t{1} << 20;
+// Rows are cut into parts of about this much, or into at most kMaxRowParts when the reply is very long:
+// a part of rows is parsed in some 30-50 ms, well inside a frame's budget of the start.
+constexpr std::size_t kRowPartBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxRowParts = 32;
 
 struct Places {
     std::mutex mutex;
@@ -76,7 +83,74 @@ std::vector<std::size_t> cuts_of(const std::string& text) {
     return cuts;
 }
 
+// Cuts around the list "rows" of a record (see large_replies.h); nothing when the text is no record with
+// such a list, or the list is empty.
+std::optional<std::vector<std::size_t>> row_cuts(const std::string& text) {
+    const JsonScanner s(text);
+    std::size_t at = s.skip_space(0);
+    if (s.at(at) != '{') return std::nullopt;
+    at = s.skip_space(at + 1);
+    std::size_t open = kJsonEnd;
+    for (;;) {
+        const std::size_t key_end = s.string_end(at);
+        if (key_end == kJsonEnd) return std::nullopt;
+        const bool rows = s.slice(at, key_end) == "\"rows\"";
+        at = s.skip_space(key_end);
+        if (s.at(at) != ':') return std::nullopt;
+        at = s.skip_space(at + 1);
+        if (rows && s.at(at) == '[') {
+            open = at;
+            break;
+        }
+        at = s.value_end(at);
+        if (at == kJsonEnd) return std::nullopt;
+        at = s.skip_space(at);
+        if (s.at(at) != ',') return std::nullopt;
+        at = s.skip_space(at + 1);
+    }
+    at = s.skip_space(open + 1);
+    if (s.at(at) == ']') return std::nullopt;
+    const std::size_t part_bytes = std::max(kRowPartBytes, text.size() / kMaxRowParts);
+    std::vector<std::size_t> cuts{0, open + 1};
+    while (true) {
+        at = s.value_end(at);
+        if (at == kJsonEnd) return std::nullopt;
+        at = s.skip_space(at);
+        if (s.at(at) == ']') break;
+        if (s.at(at) != ',') return std::nullopt;
+        ++at;  // a part ends with the comma after its last row
+        if (at - cuts.back() >= part_bytes) cuts.push_back(at);
+        at = s.skip_space(at);
+    }
+    cuts.push_back(at);
+    cuts.push_back(text.size());
+    // The page puts the rows into the record made of the first and last parts; a second "rows" there
+    // would be the one a parse of the whole text keeps, so such a text is cut evenly.
+    at = s.skip_space(at + 1);
+    while (s.at(at) == ',') {
+        at = s.skip_space(at + 1);
+        const std::size_t key_end = s.string_end(at);
+        if (key_end == kJsonEnd || s.slice(at, key_end) == "\"rows\"") return std::nullopt;
+        at = s.skip_space(key_end);
+        if (s.at(at) != ':') return std::nullopt;
+        at = s.value_end(s.skip_space(at + 1));
+        if (at == kJsonEnd) return std::nullopt;
+        at = s.skip_space(at);
+    }
+    if (s.at(at) != '}' || s.skip_space(at + 1) != text.size()) return std::nullopt;
+    return cuts;
+}
+
 }  // namespace
+
+std::vector<std::size_t> reply_cuts(const std::string& json, bool* row_parts) {
+    if (row_parts != nullptr) {
+        std::optional<std::vector<std::size_t>> cuts = row_cuts(json);
+        *row_parts = cuts.has_value();
+        if (cuts) return std::move(*cuts);
+    }
+    return cuts_of(json);
+}
 
 ReplyPlace& ReplyPlace::operator=(ReplyPlace&& other) noexcept {
     if (this != &other) {
@@ -123,23 +197,24 @@ OutgoingReply prepare_reply(std::string json) {
     out.large = out.json.size() >= kLargeReplyBytes;
     if (!out.large) return out;
     out.table = rows_as_table(out.json);
+    out.cuts = reply_cuts(out.json, &out.row_parts);
     out.place = wait_for_reply_place();
     return out;
 }
 
 std::string keep_as_stream(OutgoingReply reply) {
     // The token is letters and digits only.
-    const KeptReply kept = keep_large_reply(std::move(reply.json), std::move(reply.place));
+    const KeptReply kept = keep_large_reply(std::move(reply.json), std::move(reply.place), std::move(reply.cuts));
     return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
-           (reply.table ? ",\"table\":true}" : "}");
+           (reply.row_parts ? ",\"rows\":true" : "") + (reply.table ? ",\"table\":true}" : "}");
 }
 
-KeptReply keep_large_reply(std::string json, ReplyPlace place) {
+KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::size_t> cuts) {
     auto& replies = kept();
     Kept entry;
     entry.place = std::move(place);
     entry.token = new_token();
-    entry.cuts = cuts_of(json);
+    entry.cuts = cuts.empty() ? cuts_of(json) : std::move(cuts);
     entry.left = entry.cuts.size() - 1;
     entry.taken.assign(entry.left, false);
     entry.text = std::make_shared<const std::string>(std::move(json));

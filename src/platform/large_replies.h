@@ -9,6 +9,12 @@
 // turn of the loop then serves a chunk of every part) and joins before parsing. The cuts fall between
 // UTF-8 sequences, so every part decodes on its own.
 //
+// A reply that is a record holding a long list "rows" (a table, the transaction list's changes) is cut
+// around its rows instead, so that the page never parses the whole text in one task, which would draw no
+// frame for half a second on a ten-year book: the first part runs up to and with the list's "[", the last
+// from its "]" to the end, and each part between holds whole rows, all but the last ending with the
+// comma after its last row. The page reads each of those parts as it arrives.
+//
 // The bridge keeps a large reply under a random token and answers the call with the token and the number
 // of parts; the page's bridge fetches "tavrine://app/__reply__/<token>/<part>" at once, and each part can
 // be fetched once. At most kMaxKeptReplies are kept or on their way at a time; a command whose large reply
@@ -21,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tavrine::platform {
 
@@ -79,6 +86,8 @@ struct OutgoingReply {
     std::string json;
     bool large = false;  // through the scheme
     bool table = false;  // `json` is the table form of a list of records
+    bool row_parts = false;          // cut around a list "rows" (see above)
+    std::vector<std::size_t> cuts;   // a large reply's parts: from 0 to the text's size
     ReplyPlace place;    // a large reply's place among the kept ones
 };
 
@@ -86,11 +95,16 @@ struct OutgoingReply {
 OutgoingReply prepare_reply(std::string json);
 
 // On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
-// {"ok":true,"stream":"<token>","parts":<n>} with "table":true when it is a table.
+// {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows and
+// "table":true when it is a table.
 std::string keep_as_stream(OutgoingReply reply);
 
-// Keeps `json` in `place` and answers its token and parts.
-KeptReply keep_large_reply(std::string json, ReplyPlace place);
+// Where a large reply is cut: around its rows when `row_parts` is given and the text is a record with a
+// list "rows" (then *row_parts is set), else evenly between characters.
+std::vector<std::size_t> reply_cuts(const std::string& json, bool* row_parts = nullptr);
+
+// Keeps `json` in `place`, cut at `cuts` (reply_cuts when none are given), and answers its token and parts.
+KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::size_t> cuts = {});
 
 // The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
 // an unknown token or a part already taken. The reply is forgotten once every part is taken.

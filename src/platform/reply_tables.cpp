@@ -9,86 +9,9 @@
 #include <vector>
 
 #include "lib/large_text.h"
+#include "platform/json_scanner.h"
 
 namespace tavrine::platform {
-
-namespace {
-
-constexpr std::size_t kEnd = std::string_view::npos;
-
-// A reader over JSON text that the program's own writer made: it finds where each value ends without
-// building it. Any surprise makes it give up (kEnd), and the reply then goes out unchanged.
-class Scanner {
-    static bool ends_literal(char c) {
-        switch (c) {
-            case ',': case '}': case ']': case ' ': case '\n': case '\r': case '\t': return true;
-            default: return false;
-        }
-    }
-
-public:
-    explicit Scanner(std::string_view text) : text_(text) {}
-
-    std::size_t skip_space(std::size_t at) const {
-        while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\n' || text_[at] == '\r' || text_[at] == '\t'))
-            ++at;
-        return at;
-    }
-
-    // The position just past the string that starts at `at`.
-    std::size_t string_end(std::size_t at) const {
-        if (at >= text_.size() || text_[at] != '"') return kEnd;
-        ++at;
-        while (at < text_.size()) {
-            const void* hit = std::memchr(text_.data() + at, '"', text_.size() - at);
-            if (hit == nullptr) return kEnd;
-            std::size_t quote = static_cast<const char*>(hit) - text_.data();
-            // The quote ends the string unless an odd run of backslashes escapes it.
-            std::size_t slashes = 0;
-            while (quote - slashes > at && text_[quote - slashes - 1] == '\\') ++slashes;
-            if (slashes % 2 == 0) return quote + 1;
-            at = quote + 1;
-        }
-        return kEnd;
-    }
-
-    // The position just past the value that starts at `at`.
-    std::size_t value_end(std::size_t at) const {
-        if (at >= text_.size()) return kEnd;
-        const char c = text_[at];
-        if (c == '"') return string_end(at);
-        if (c == '{' || c == '[') {
-            int depth = 0;
-            while (at < text_.size()) {
-                const char d = text_[at];
-                if (d == '"') {
-                    at = string_end(at);
-                    if (at == kEnd) return kEnd;
-                    continue;
-                }
-                if (d == '{' || d == '[') ++depth;
-                else if (d == '}' || d == ']') {
-                    if (--depth == 0) return at + 1;
-                }
-                ++at;
-            }
-            return kEnd;
-        }
-        // A number, true, false or null.
-        const std::size_t start = at;
-        while (at < text_.size() && !ends_literal(text_[at])) ++at;
-        return at > start ? at : kEnd;
-    }
-
-    char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
-    std::string_view slice(std::size_t from, std::size_t to) const { return text_.substr(from, to - from); }
-    std::size_t size() const { return text_.size(); }
-
-private:
-    std::string_view text_;
-};
-
-}  // namespace
 
 namespace {
 
@@ -125,14 +48,14 @@ public:
     // Walks the list once. On the first walk (`out` null) it learns the columns and their shared values
     // and writes nothing; on the second it appends each row to `out`. Answers false when the text is not
     // a list of records with one set of keys.
-    bool walk(const Scanner& s, std::string* out) {
+    bool walk(const JsonScanner& s, std::string* out) {
         out_ = out;
         std::size_t at = s.skip_space(0);
         if (s.at(at) != '[') return false;
         at = s.skip_space(at + 1);
         while (true) {
             at = read_record(s, at);
-            if (at == kEnd) return false;
+            if (at == kJsonEnd) return false;
             at = s.skip_space(at);
             if (s.at(at) == ']') break;
             if (s.at(at) != ',') return false;
@@ -181,29 +104,29 @@ public:
 
 private:
     // Reads the record at `at` (its "{") and answers the position just past its "}".
-    std::size_t read_record(const Scanner& s, std::size_t at) {
+    std::size_t read_record(const JsonScanner& s, std::size_t at) {
         if (out_ != nullptr && rows_written_++ == fail_after_) throw std::bad_alloc();
         const bool learn = columns_.empty() && out_ == nullptr;
-        if (s.at(at) != '{') return kEnd;
+        if (s.at(at) != '{') return kJsonEnd;
         at = s.skip_space(at + 1);
         std::size_t field = 0;
         put("[");
         if (s.at(at) != '}') {
             while (true) {
                 const std::size_t key_end = s.string_end(at);
-                if (key_end == kEnd) return kEnd;
+                if (key_end == kJsonEnd) return kJsonEnd;
                 const std::string_view key = s.slice(at, key_end);
                 if (learn) {
-                    if (key == "\"__proto__\"") return kEnd;
+                    if (key == "\"__proto__\"") return kJsonEnd;
                     columns_.push_back(Column{std::string(key)});
                 } else if (field >= columns_.size() || columns_[field].key != key) {
-                    return kEnd;
+                    return kJsonEnd;
                 }
                 at = s.skip_space(key_end);
-                if (s.at(at) != ':') return kEnd;
+                if (s.at(at) != ':') return kJsonEnd;
                 at = s.skip_space(at + 1);
                 const std::size_t value_end = s.value_end(at);
-                if (value_end == kEnd) return kEnd;
+                if (value_end == kJsonEnd) return kJsonEnd;
                 const std::string_view value = s.slice(at, value_end);
                 Column& column = columns_[field];
                 if (field > 0) put(",");
@@ -223,7 +146,7 @@ private:
                 at = s.skip_space(at + 1);
             }
         }
-        if (s.at(at) != '}' || field != columns_.size() || columns_.empty()) return kEnd;
+        if (s.at(at) != '}' || field != columns_.size() || columns_.empty()) return kJsonEnd;
         put("]");
         return at + 1;
     }
@@ -244,7 +167,7 @@ bool rows_as_table(std::string& json, std::size_t fail_after_rows) {
     // that cannot be had), the reply goes out as the command wrote it.
     try {
         TableWriter table;
-        if (!table.walk(Scanner(json), nullptr)) return false;
+        if (!table.walk(JsonScanner(json), nullptr)) return false;
         table.settle_columns();
         // The rows are never longer than the list: each field gives up its key and colon, and an index is
         // never more than two characters longer than the shortest text it stands for ("").
@@ -253,7 +176,7 @@ bool rows_as_table(std::string& json, std::size_t fail_after_rows) {
         reserve_large_text(out, head.size() + json.size() + 2);
         out += head;
         table.fail_after(fail_after_rows);
-        if (!table.walk(Scanner(json), &out)) return false;
+        if (!table.walk(JsonScanner(json), &out)) return false;
         out += "]}";
         json.swap(out);
         return true;

@@ -71,13 +71,27 @@ Json page_receives(const std::string& json, bool* streamed) {
         Json::parse(reply.large ? keep_as_stream(std::move(reply)) : reply_envelope(true, reply.json));
     if (!envelope.contains("stream")) return envelope.at("value");
     const KeptReply kept{envelope.at("stream").get<std::string>(), envelope.at("parts").get<std::size_t>()};
-    std::string joined;
+    std::vector<std::string> parts;
     for (std::size_t i = 0; i < kept.parts; ++i) {
         auto part = take(part_path(kept, i));
         if (!part) throw std::runtime_error("part " + std::to_string(i) + " is missing");
-        joined += *part;
+        parts.push_back(*part);
     }
-    const Json value = Json::parse(joined);
+    Json value;
+    if (envelope.value("rows", false)) {
+        // As the page's bridge reads it: the record from the first and last parts, the rows from each
+        // part between on its own.
+        value = Json::parse(parts.front() + parts.back());
+        for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+            std::string rows = parts[i];
+            if (rows.ends_with(',')) rows.pop_back();
+            for (Json& row : Json::parse("[" + rows + "]")) value["rows"].push_back(std::move(row));
+        }
+    } else {
+        std::string joined;
+        for (const std::string& part : parts) joined += part;
+        value = Json::parse(joined);
+    }
     return envelope.value("table", false) ? records_of(value) : value;
 }
 
@@ -122,6 +136,50 @@ TEST(LargeReplies, WhateverItsSizeThePageReceivesWhatTheCommandAnswered) {
         bool streamed = false;
         EXPECT_EQ(page_receives(c.json, &streamed), Json::parse(c.json)) << c.what;
         EXPECT_EQ(streamed, c.streamed) << c.what;
+    }
+}
+
+// A record like the transaction list's changes: a few members around a long list of rows.
+std::string changes_like(std::size_t rows, const std::string& after_rows = R"(,"shared":{"0":["x"]},"removed":[])") {
+    std::string out = R"({"epoch":1,"seq":2,"full":true,"fields":["id","note"],"rows":[)";
+    for (std::size_t i = 0; i < rows; ++i)
+        out += (i ? "," : "") + std::string("[") + std::to_string(i) + R"(,"\u00e9t\"e ],[ )" + std::to_string(i) + "\u20ac\"]";
+    return out + "]" + after_rows + "}";
+}
+
+TEST(LargeReplies, ARecordWithALongListOfRowsIsCutBetweenRows) {
+    const std::size_t many = 60000;  // some 2.4 MB: several parts of rows
+    struct Case {
+        const char* what;
+        std::string json;
+        bool cut_between_rows;
+    };
+    const Case cases[] = {
+        {"the changes of a long list", changes_like(many), true},
+        {"a long list of records, made a table", ledger_like_list(many, "n"), true},
+        {"rows last in the record", changes_like(many, ""), true},
+        {"a second list named rows after it", changes_like(many, R"(,"rows":[])"), false},
+        {"rows that are no list", R"({"rows":")" + std::string(2 * kLargeReplyBytes, 'r') + "\"}", false},
+        {"rows only deeper down", R"({"inner":)" + changes_like(many) + "}", false},
+        {"an empty list of rows beside a long text",
+         R"({"rows":[],"text":")" + std::string(2 * kLargeReplyBytes, 't') + "\"}", false},
+    };
+    for (const Case& c : cases) {
+        bool streamed = false;
+        EXPECT_EQ(page_receives(c.json, &streamed), Json::parse(c.json)) << c.what;
+        EXPECT_TRUE(streamed) << c.what;
+        const OutgoingReply reply = prepare_reply(c.json);
+        EXPECT_EQ(reply.row_parts, c.cut_between_rows) << c.what;
+        if (!reply.row_parts) continue;
+        const std::string& text = reply.json;
+        const std::vector<std::size_t>& cuts = reply.cuts;
+        ASSERT_GE(cuts.size(), 5u) << c.what << ": a head, a tail and more than one part of rows";
+        EXPECT_EQ(text[cuts[1] - 1], '[') << c.what;
+        EXPECT_EQ(text[cuts[cuts.size() - 2]], ']') << c.what;
+        for (std::size_t i = 2; i + 2 < cuts.size(); ++i) {
+            EXPECT_EQ(text[cuts[i] - 1], ',') << c.what << ": part " << i - 1 << " ends inside a row";
+            EXPECT_EQ(text[cuts[i]], text[cuts[1]]) << c.what << ": part " << i << " starts inside a row";
+        }
     }
 }
 

@@ -29,13 +29,13 @@ function filterKey(filter: TransactionFilter): string {
   return JSON.stringify(entries);
 }
 
-function decodeRows(changes: TransactionChanges): Transaction[] {
+// Makes row `r` of the answer a record.
+function rowDecoder(changes: TransactionChanges): (r: number) => Transaction {
   const { fields, rows } = changes;
   const shared = changes.shared ?? {};
   // A shared field's rows hold an index into its list of texts (or null).
   const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
-  const out = new Array<Transaction>(rows.length);
-  for (let r = 0; r < rows.length; r++) {
+  return (r) => {
     const values = rows[r];
     const record: Record<string, unknown> = {};
     for (let f = 0; f < fields.length; f++) {
@@ -43,7 +43,34 @@ function decodeRows(changes: TransactionChanges): Transaction[] {
       const value = values[f];
       record[fields[f]] = list === null || value === null ? value : list[value as number];
     }
-    out[r] = record as unknown as Transaction;
+    return record as unknown as Transaction;
+  };
+}
+
+function decodeRows(changes: TransactionChanges): Transaction[] {
+  const decode = rowDecoder(changes);
+  const out = new Array<Transaction>(changes.rows.length);
+  for (let r = 0; r < out.length; r++) out[r] = decode(r);
+  return out;
+}
+
+// A long answer (every row of a ten-year book: 100,000 rows, some 100 ms of work) is made records a slice
+// at a time, each slice in a task of its own, so that the window keeps drawing while the list arrives.
+const SLICED_FROM_ROWS = 10000;
+const SLICE_MS = 25;
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function decodeRowsInSlices(changes: TransactionChanges): Promise<Transaction[]> {
+  const decode = rowDecoder(changes);
+  const out = new Array<Transaction>(changes.rows.length);
+  let r = 0;
+  while (r < out.length) {
+    const until = performance.now() + SLICE_MS;
+    do {
+      const end = Math.min(out.length, r + 1000);
+      for (; r < end; r++) out[r] = decode(r);
+    } while (r < out.length && performance.now() < until);
+    if (r < out.length) await nextTask();
   }
   return out;
 }
@@ -120,25 +147,32 @@ export async function loadTransactionList(api: StoreAccess, filter: TransactionF
     await drawing;
   }
   const request = invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
+  const held = base;
+  const settled = request.then(async (changes) => {
+    const list =
+      changes.full && changes.rows.length >= SLICED_FROM_ROWS
+        ? await decodeRowsInSlices(changes)
+        : applyChanges(held ? held.list : [], changes);
+    const cursor = { epoch: changes.epoch, seq: changes.seq };
+    // Answers come back in the order they were asked for; an older one never replaces a newer list.
+    const latest = heldByStore.get(api.get);
+    if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
+      heldByStore.set(api.get, { filterKey: key, cursor, list });
+    const unfiltered = unfilteredByStore.get(api.get);
+    if (key === UNFILTERED_KEY && (!unfiltered || newer(cursor, unfiltered.cursor)))
+      unfilteredByStore.set(api.get, { filterKey: key, cursor, list });
+    // Put in the store here, before anything waiting on this read resumes, so that a load that waited
+    // finds this list held and asks only for the changes since it. (The load action sets the same list.)
+    api.set({ transactions: list });
+    return list;
+  });
   if (!base) {
-    wholeReads.set(key, request);
+    // What waits for a whole read resumes once its list is in the store, decoded to the last row.
+    wholeReads.set(key, settled);
     const forget = () => {
-      if (wholeReads.get(key) === request) wholeReads.delete(key);
+      if (wholeReads.get(key) === settled) wholeReads.delete(key);
     };
-    request.then(forget, forget);
+    settled.then(forget, forget);
   }
-  const changes = await request;
-  const list = applyChanges(base ? base.list : [], changes);
-  const cursor = { epoch: changes.epoch, seq: changes.seq };
-  // Answers come back in the order they were asked for; an older one never replaces a newer list.
-  const latest = heldByStore.get(api.get);
-  if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
-    heldByStore.set(api.get, { filterKey: key, cursor, list });
-  const unfiltered = unfilteredByStore.get(api.get);
-  if (key === UNFILTERED_KEY && (!unfiltered || newer(cursor, unfiltered.cursor)))
-    unfilteredByStore.set(api.get, { filterKey: key, cursor, list });
-  // Put in the store here, before anything waiting on this read resumes, so that a load that waited
-  // finds this list held and asks only for the changes since it. (The load action sets the same list.)
-  api.set({ transactions: list });
-  return list;
+  return settled;
 }
