@@ -17,15 +17,15 @@
 // as a user starts it and once with what the program chose (read from its web process). Other
 // page times are taken in the page with performance.now(); memory is the resident size of the program and
 // every process it started (the web views' processes).
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { App, REPO } from "../lib/app.mjs";
+import { App, BINARY, REPO } from "../lib/app.mjs";
 import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
-import { WAIT_DASHBOARD_PAINTED, launchedAtMs, longestGap, probeEnv, readProbe, startFigures } from "./probe.mjs";
+import { PROBE_SCRIPT, WAIT_DASHBOARD_PAINTED, launchedAtMs, longestGap, probeEnv, readProbe, startFigures } from "./probe.mjs";
 import { LONG, idle, median, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
@@ -107,6 +107,51 @@ function startFloor(binary, renderer) {
   const out = execFileSync(binary, [], { env, encoding: "utf8", timeout: LONG, stdio: ["ignore", "pipe", "ignore"] });
   const line = JSON.parse(out.trim().split("\n")[0]);
   return { painted: line.page.timeOrigin + line.page.painted - launched };
+}
+
+// One start of the program as a user starts it: launched directly, with no driver to set up a session
+// and poll the page while it starts (the floor is started the same way). The probe is injected all the
+// same and writes its figures to the console once the dashboard is painted; the web view writes the
+// console to the program's standard error when a probe is given.
+async function startAsAUser(transactions) {
+  const app = new App();
+  let child = null;
+  try {
+    mkdirSync(app.dataDir, { recursive: true });
+    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    const env = { ...app.environment(), TAVRINE_AUTOMATION_PRELOAD: PROBE_SCRIPT };
+    const launched = performance.timeOrigin + performance.now();
+    child = spawn("setpriv", ["--pdeathsig", "KILL", "--", BINARY, "--automation"], {
+      env,
+      detached: true,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    const probe = await new Promise((resolve, reject) => {
+      let out = "";
+      const timer = setTimeout(() => reject(new Error(`no dashboard painted within ${LONG} ms`)), LONG);
+      child.stderr.on("data", (chunk) => {
+        out += chunk;
+        const at = out.indexOf("tavrine-probe ");
+        const end = at < 0 ? -1 : out.indexOf("\n", at);
+        if (end < 0) return;
+        clearTimeout(timer);
+        resolve(JSON.parse(out.slice(at + "tavrine-probe ".length, end)));
+      });
+      child.once("exit", (code) => reject(new Error(`the program ended (${code}) before its dashboard was painted`)));
+    });
+    return startFigures(probe, launched);
+  } finally {
+    if (child?.pid) {
+      const exited = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
+      try {
+        process.kill(-child.pid, "SIGTERM");
+      } catch {
+        // gone already
+      }
+      await exited;
+    }
+    app.cleanUp();
+  }
 }
 
 // From the click on "Record" to the totals counting the new row, and to every re-load answered.
@@ -207,9 +252,14 @@ async function main() {
   const floor = buildFloor(floorDir);
   const floorSame = [];
   const floorDefault = [];
+  const userEmpty = [];
+  const userLarge = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     empty.push(await oneRun(0));
     large.push(await oneRun(100000));
+    step("the program as a user starts it, on an empty file and on 100000 transactions");
+    userEmpty.push(await startAsAUser(0));
+    userLarge.push(await startAsAUser(100000));
     step(`the floor with the program's renderer ${JSON.stringify(large.at(-1).renderer)}`);
     floorSame.push(startFloor(floor, large.at(-1).renderer));
     step("the floor as a user starts it");
@@ -243,6 +293,12 @@ async function main() {
   console.log(`| median | ${m(large, startOf).toFixed(0)} | ${m(empty, startOf).toFixed(0)} | ${m(floorSame, (r) => r.painted).toFixed(0)} |` +
     ` ${m(floorDefault, (r) => r.painted).toFixed(0)} | ${median(ratios(large, floorSame)).toFixed(2)}x | ${median(ratios(empty, floorSame)).toFixed(2)}x |`);
   console.log(`per round, 100k / empty against the floor: ${large.map((r, i) => `${ratios(large, floorSame)[i].toFixed(2)}/${ratios(empty, floorSame)[i].toFixed(2)}`).join(", ")}`);
+  const painted = (r) => r.painted;
+  const userRatios = (runs) => runs.map((r, i) => r.painted / floorSame[i].painted);
+  console.log(`| as a user starts it (no driver) | ${m(userLarge, painted).toFixed(0)} | ${m(userEmpty, painted).toFixed(0)} | | |` +
+    ` ${median(userRatios(userLarge)).toFixed(2)}x | ${median(userRatios(userEmpty)).toFixed(2)}x |`);
+  console.log(`per round, as a user starts it, 100k / empty against the floor: ${userLarge.map((r, i) => `${userRatios(userLarge)[i].toFixed(2)}/${userRatios(userEmpty)[i].toFixed(2)}`).join(", ")}`);
+  console.log(`as a user starts it, longest frame gap first frame -> dashboard painted, 100k / empty: ${m(userLarge, (r) => r.longestGap).toFixed(0)} / ${m(userEmpty, (r) => r.longestGap).toFixed(0)}; document start ${m(userLarge, (r) => r.documentStart).toFixed(0)} / ${m(userEmpty, (r) => r.documentStart).toFixed(0)}`);
   console.log("");
   if (peer) {
     const tl = m(large, startOf);

@@ -1,5 +1,7 @@
 // Injected at document start by a program started with --automation and TAVRINE_AUTOMATION_PRELOAD naming
-// this file (src/platform/automation_preload.h); the measurement scripts read `window.__tavrineProbe`.
+// this file (src/platform/automation_preload.h); the measurement scripts read `window.__tavrineProbe`, or,
+// when they started the program without a driver, the line this writes to the console (which the web view
+// then writes to the program's standard error) once the dashboard is painted: "tavrine-probe " and the probe's JSON.
 // It records, in performance.now() time:
 //   frames   every animation frame from document start on (a gap between two is time the page drew
 //            nothing: script, style, layout or paint);
@@ -37,7 +39,14 @@
   // handled once the frame's style, layout and paint are done).
   const afterFrame = new MessageChannel();
   let frameAt = 0;
-  afterFrame.port1.onmessage = () => probe.after.push([frameAt, now() - frameAt]);
+  let reported = false;
+  afterFrame.port1.onmessage = () => {
+    probe.after.push([frameAt, now() - frameAt]);
+    const complete = probe.marks.dashboardComplete;
+    if (reported || complete === undefined || frameAt < complete) return;
+    reported = true;
+    console.log("tavrine-probe " + JSON.stringify(probe));
+  };
   const onFrame = () => {
     frameAt = now();
     probe.frames.push(frameAt);
@@ -112,7 +121,9 @@
     if (!root) return;
     if (root.firstChild) mark("firstCommit");
     if (document.querySelector("main")) mark("layout");
-    if (root.textContent.includes("Starting Tavrine")) mark("splash");
+    // Read only while it can still be the first to show: the whole page's text is no small read.
+    if (!("splash" in probe.marks) && !("dashboard" in probe.marks) && root.textContent.includes("Starting Tavrine"))
+      mark("splash");
     const dashboard = document.querySelector('[data-testid="dashboard-page"]');
     if (dashboard) mark("dashboard");
     if (dashboard) mark(`dashboard.${dashboard.childElementCount}`); // its parts, as they are drawn

@@ -25,7 +25,7 @@ MainWindow::MainWindow(const AppContext& app, Bridge& bridge, bool automation) :
                                          "user-content-manager", content, "is-controlled-by-automation",
                                          automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
-    if (automation) add_automation_preload(content);
+    if (automation) add_automation_preload(view_);
     bridge.attach(content, view_);
     g_object_unref(content);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

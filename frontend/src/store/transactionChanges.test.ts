@@ -112,10 +112,14 @@ describe("loadTransactions", () => {
     expect(bridge.commands().slice(0, 4)).toEqual(["get_transaction_changes", "get_accounts", "create_transaction", "get_accounts"]);
   });
 
-  it("lets a load asked while the whole list is on its way wait for it and ask only for the changes since", async () => {
+  it.each([
+    ["a short list", 2],
+    ["a list long enough to be made records a slice at a time", 12000],
+  ])("lets a load asked while the whole list is on its way wait for it and ask only for the changes since: %s", async (_, n) => {
+    const whole = Array.from({ length: n }, (_, i) => t(n - i, "2024-01-01"));
     const answers: TransactionChanges[] = [
-      { ...changes([t(2, "2024-02-01"), t(1, "2024-01-01")], [], true), epoch: 4, seq: 9 },
-      { ...changes([t(3, "2024-03-01")]), epoch: 4, seq: 10 },
+      { ...changes(whole, [], true), epoch: 4, seq: 9 },
+      { ...changes([t(n + 1, "2024-03-01")]), epoch: 4, seq: 10 },
     ];
     const bridge = installFakeBridge({ get_transaction_changes: () => answers.shift() });
     bridge.hold("get_transaction_changes");
@@ -128,6 +132,6 @@ describe("loadTransactions", () => {
     await second;
     const listCalls = bridge.calls.filter((call) => call.cmd === "get_transaction_changes");
     expect(listCalls.map((call) => call.args.since)).toEqual([null, { epoch: 4, seq: 9 }]);
-    expect(ids(store.getState().transactions)).toEqual([3, 2, 1]);
+    expect(store.getState().transactions).toEqual([t(n + 1, "2024-03-01"), ...whole]);
   });
 });
