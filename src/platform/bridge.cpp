@@ -184,25 +184,52 @@ std::string bridge_script(std::string_view secret) {
         if (answer.rows === true && n >= 3) {
           // Cut around its rows: the first and last parts make the record with an empty list, and each
           // part between is whole rows, read (and, in a table, made records) in a task of its own, so
-          // that the window draws between them instead of waiting for the whole list at once.
+          // that the window draws between them instead of waiting for the whole list at once. Three parts
+          // of rows are on their way at a time: a dozen at once keep the page's thread taking in their
+          // pieces, and it draws no frame meanwhile. Every part is fetched, whatever fails, so that the
+          // reply's place is given back.
           const rows = (t) => JSON.parse("[" + (t.endsWith(",") ? t.slice(0, -1) : t) + "]");
           const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
-          const parts = [];
-          for (let i = 0; i < n; i++) parts.push(part(i));
-          return Promise.all(parts).then(async (texts) => {
-            const value = JSON.parse(texts[0] + texts[n - 1]);
-            const lists = [];
-            for (let i = 1; i < n - 1; i++) {
-              await nextTask();
-              const list = rows(texts[i]);
-              texts[i] = null;
-              lists.push(answer.table === true ? records({ ...value, rows: list }) : list);
+          const quiet = (p) => (p.catch(() => {}), p);
+          return (async () => {
+            let failed = false;
+            let value = null;
+            try {
+              const [head, tail] = await Promise.all([quiet(part(0)), quiet(part(n - 1))]);
+              value = JSON.parse(head + tail);
+            } catch (e) {
+              failed = true;
             }
+            const lists = [];
+            const coming = [];
+            let next = 1;
+            const more = () => next < n - 1 && coming.push(quiet(part(next++)));
+            more();
+            more();
+            more();
+            while (coming.length > 0) {
+              let text = null;
+              try {
+                text = await coming.shift();
+              } catch (e) {
+                failed = true;
+              }
+              more();
+              if (failed) continue;
+              await nextTask();
+              try {
+                const list = rows(text);
+                lists.push(answer.table === true ? records({ ...value, rows: list }) : list);
+              } catch (e) {
+                failed = true;
+              }
+            }
+            if (failed) return unread();
             const all = [].concat(...lists);
             if (answer.table === true) return all;
             value.rows = all;
             return value;
-          }).catch(unread);
+          })();
         }
         const parts = [];
         for (let i = 0; i < n; i++) parts.push(part(i));
