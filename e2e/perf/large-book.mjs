@@ -103,7 +103,9 @@ function buildFloor(dir) {
 // One start of the floor: milliseconds from its launch to its page's first painted frame.
 function startFloor(binary, renderer) {
   const env = { ...process.env, NO_AT_BRIDGE: "1", ...renderer };
-  const launched = performance.timeOrigin + performance.now();
+  // The wall clock, as the page's time origin is: this process's own clock keeps its distance from the
+  // wall clock as it was when the process started, and the machine's clock may be set meanwhile.
+  const launched = Date.now();
   const out = execFileSync(binary, [], { env, encoding: "utf8", timeout: LONG, stdio: ["ignore", "pipe", "ignore"] });
   const line = JSON.parse(out.trim().split("\n")[0]);
   return { painted: line.page.timeOrigin + line.page.painted - launched };
@@ -120,7 +122,7 @@ async function startAsAUser(transactions) {
     mkdirSync(app.dataDir, { recursive: true });
     execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
     const env = { ...app.environment(), TAVRINE_AUTOMATION_PRELOAD: PROBE_SCRIPT };
-    const launched = performance.timeOrigin + performance.now();
+    const launched = Date.now(); // the wall clock, as in startFloor
     child = spawn("setpriv", ["--pdeathsig", "KILL", "--", BINARY, "--automation"], {
       env,
       detached: true,
