@@ -13,8 +13,10 @@
 // The start is timed from the launch of the program (the launcher's time stamp) to the first frame drawn
 // after the dashboard shows with every card's data; page-probe.js, injected at document start, records the
 // frames, so the longest stretch without a frame from the window's first frame to then (and to 10 s after)
-// is known too. Nothing sets a rendering variable: the program chooses for itself, and the floor runs once
-// as a user starts it and once with what the program chose (read from its web process). Other
+// is known too. Each round also starts the program on both books once more without the driver, launched
+// directly as the floor is (startAsAUser). Nothing sets a rendering variable: the program chooses for
+// itself, and the floor runs once as a user starts it and once with what the program chose (read from its
+// web process). Other
 // page times are taken in the page with performance.now(); memory is the resident size of the program and
 // every process it started (the web views' processes).
 import { execFileSync, spawn } from "node:child_process";
