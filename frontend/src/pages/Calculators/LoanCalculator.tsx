@@ -5,6 +5,7 @@ import { FigureTiles } from "../shared/FigureTiles";
 import { FIELD, LABEL } from "../shared/formStyles";
 import { LOAN_INPUTS, loanResult, withReadable, type LoanInput } from "./calculatorModel";
 import { NumberSlider, UnreadableNotice } from "./NumberSlider";
+import { CalculatorFigure } from "./CalculatorFigure";
 import { FIGURE, YearTable } from "./YearTable";
 
 export interface LoanState extends LoanInput {
@@ -73,21 +74,9 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
       {unreadable.size > 0 ? <UnreadableNotice /> : (
         <div className="space-y-6">
           <FigureTiles basis={13}>
-            <div className={FIGURE}>
-              <p className="text-xs font-semibold text-zinc-400">Monthly EMI</p>
-              <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-emi-value">{money(result.emi)}</p>
-              <p className="text-xs text-zinc-500">Payable each month</p>
-            </div>
-            <div className={FIGURE}>
-              <p className="text-xs font-semibold text-zinc-400">Total Interest</p>
-              <p className="mt-2 whitespace-nowrap text-xl font-black text-amber-400" data-testid="calc-total-interest">{money(result.totalInterest)}</p>
-              <p className="text-xs text-zinc-500">{result.interestShare.toFixed(1)}% of total</p>
-            </div>
-            <div className={FIGURE}>
-              <p className="text-xs font-semibold text-zinc-400">Total Payment</p>
-              <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-total-payment">{money(result.totalPayment)}</p>
-              <p className="text-xs text-zinc-500">Principal + Interest</p>
-            </div>
+            <CalculatorFigure label="Monthly EMI" tone="text-purple-300" testId="calc-emi-value" value={money(result.emi)} caption="Payable each month" />
+            <CalculatorFigure label="Total Interest" tone="text-amber-400" testId="calc-total-interest" value={money(result.totalInterest)} caption={<>{result.interestShare.toFixed(1)}% of total</>} />
+            <CalculatorFigure label="Total Payment" tone="text-white" testId="calc-total-payment" value={money(result.totalPayment)} caption="Principal + Interest" />
           </FigureTiles>
 
           <div className={FIGURE}>

@@ -4,7 +4,8 @@ import { formatCurrency } from "../../format";
 import { FigureTiles } from "../shared/FigureTiles";
 import { SAVINGS_INPUTS, savingsResult, withReadable, type SavingsMode } from "./calculatorModel";
 import { NumberSlider, UnreadableNotice } from "./NumberSlider";
-import { FIGURE, YearTable } from "./YearTable";
+import { CalculatorFigure } from "./CalculatorFigure";
+import { YearTable } from "./YearTable";
 
 export interface SavingsState {
   mode: SavingsMode;
@@ -58,21 +59,9 @@ export function SavingsCalculator({ savings, onSavings, baseCurrency }: SavingsC
       {unreadable.size > 0 ? <UnreadableNotice /> : (
         <div className="space-y-6">
           <FigureTiles basis={13}>
-            <div className={FIGURE}>
-              <p className="text-xs font-semibold text-zinc-400">Total Invested</p>
-              <p className="mt-2 whitespace-nowrap text-xl font-black text-white" data-testid="calc-invested">{money(result.invested)}</p>
-              <p className="text-xs text-zinc-500">Your capital</p>
-            </div>
-            <div className={FIGURE}>
-              <p className="text-xs font-semibold text-zinc-400">Wealth Gain (Est.)</p>
-              <p className="mt-2 whitespace-nowrap text-xl font-black text-emerald-400" data-testid="calc-gain">+{money(result.gain)}</p>
-              <p className="text-xs text-zinc-500">Compounding interest</p>
-            </div>
-            <div className={FIGURE}>
-              <p className="text-xs font-semibold text-zinc-400">Total Corpus</p>
-              <p className="mt-2 whitespace-nowrap text-xl font-black text-purple-300" data-testid="calc-corpus">{money(result.value)}</p>
-              <p className="text-xs text-zinc-500">At year {savings.horizon}</p>
-            </div>
+            <CalculatorFigure label="Total Invested" tone="text-white" testId="calc-invested" value={money(result.invested)} caption="Your capital" />
+            <CalculatorFigure label="Wealth Gain (Est.)" tone="text-emerald-400" testId="calc-gain" value={<>+{money(result.gain)}</>} caption="Compounding interest" />
+            <CalculatorFigure label="Total Corpus" tone="text-purple-300" testId="calc-corpus" value={money(result.value)} caption={<>At year {savings.horizon}</>} />
           </FigureTiles>
           <YearTable
             title="Yearly Compounding Progression"
