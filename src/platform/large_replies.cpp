@@ -143,15 +143,6 @@ std::optional<std::vector<std::size_t>> row_cuts(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::size_t> reply_cuts(const std::string& json, bool* row_parts) {
-    if (row_parts != nullptr) {
-        std::optional<std::vector<std::size_t>> cuts = row_cuts(json);
-        *row_parts = cuts.has_value();
-        if (cuts) return std::move(*cuts);
-    }
-    return cuts_of(json);
-}
-
 ReplyPlace& ReplyPlace::operator=(ReplyPlace&& other) noexcept {
     if (this != &other) {
         ReplyPlace old(std::move(*this));
@@ -197,7 +188,9 @@ OutgoingReply prepare_reply(std::string json) {
     out.large = out.json.size() >= kLargeReplyBytes;
     if (!out.large) return out;
     out.table = rows_as_table(out.json);
-    out.cuts = reply_cuts(out.json, &out.row_parts);
+    std::optional<std::vector<std::size_t>> rows = row_cuts(out.json);
+    out.row_parts = rows.has_value();
+    out.cuts = rows ? std::move(*rows) : cuts_of(out.json);
     out.place = wait_for_reply_place();
     return out;
 }

@@ -99,11 +99,8 @@ OutgoingReply prepare_reply(std::string json);
 // "table":true when it is a table.
 std::string keep_as_stream(OutgoingReply reply);
 
-// Where a large reply is cut: around its rows when `row_parts` is given and the text is a record with a
-// list "rows" (then *row_parts is set), else evenly between characters.
-std::vector<std::size_t> reply_cuts(const std::string& json, bool* row_parts = nullptr);
-
-// Keeps `json` in `place`, cut at `cuts` (reply_cuts when none are given), and answers its token and parts.
+// Keeps `json` in `place`, cut at `cuts` (evenly between characters when none are given), and answers its
+// token and parts.
 KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::size_t> cuts = {});
 
 // The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
