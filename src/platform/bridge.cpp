@@ -204,9 +204,7 @@ std::string bridge_script(std::string_view secret) {
             const coming = [];
             let next = 1;
             const more = () => next < n - 1 && coming.push(quiet(part(next++)));
-            more();
-            more();
-            more();
+            for (let k = 0; k < 3; k++) more();
             while (coming.length > 0) {
               let text = null;
               try {
