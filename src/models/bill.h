@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "models/record.h"
 
@@ -21,6 +22,9 @@ struct BillItem {
     std::int64_t is_paid = 0;  // as stored, never a JSON boolean
     std::optional<std::string> recurrence;
     bool is_overdue = false;
+    // The transactions recorded as this bill's payments, oldest first: the pages tell a payment from
+    // the transactions they hold, and deleting one of them changes the bill.
+    std::vector<std::int64_t> payment_transaction_ids;
 };
 
 struct CreateBillPayload {
@@ -49,7 +53,8 @@ struct RecordFields<BillItem> {
         field("id", &B::id), field("name", &B::name), field("amount", &B::amount), field("due_date", &B::due_date),
         field("account_id", &B::account_id), field("account_name", &B::account_name),
         field("category_id", &B::category_id), field("category_name", &B::category_name),
-        field("is_paid", &B::is_paid), field("recurrence", &B::recurrence), field("is_overdue", &B::is_overdue));
+        field("is_paid", &B::is_paid), field("recurrence", &B::recurrence), field("is_overdue", &B::is_overdue),
+        field("payment_transaction_ids", &B::payment_transaction_ids));
 };
 
 template <>

@@ -139,15 +139,12 @@ TEST(BillPaymentLookup, TheRecordGoesWithItsTransactionOrBill) {
                             "(SELECT * FROM bill_payments ORDER BY transaction_id)");
     };
 
-    // The payment deleted from the Transactions page: the bill stays paid with nothing recorded.
+    // The payment deleted from the Transactions page: its record goes, and the bill with it is unpaid.
     b.app.ok("delete_transaction", {{"id", rent_payment}});
     EXPECT_EQ(records(), std::to_string(water) + ":" + b.app.scalar("SELECT max(id) FROM transactions"));
-    EXPECT_EQ(b.app.err("unmark_bill_paid", {{"id", rent}}),
-              "The payment of this bill could not be found; delete it from the Transactions page");
+    EXPECT_EQ(b.app.scalar("SELECT is_paid FROM bills WHERE id = " + std::to_string(rent)), "0");
 
     // Paid again, then the bill is marked unpaid by hand and deleted: its payment stays, its record goes.
-    b.app.ok("update_bill", {{"id", rent}, {"payload", {{"name", "Rent"}, {"amount", 700}, {"due_date", "2025-03-15"},
-                                                        {"is_paid", false}}}});
     const auto again = b.pay(rent);
     b.app.ok("update_bill", {{"id", rent}, {"payload", {{"name", "Rent"}, {"amount", 700}, {"due_date", "2025-03-15"},
                                                         {"is_paid", false}}}});
@@ -158,20 +155,6 @@ TEST(BillPaymentLookup, TheRecordGoesWithItsTransactionOrBill) {
     b.app.ok("wipe_all_data");
     EXPECT_EQ(records(), "");
     EXPECT_EQ(b.app.scalar("PRAGMA foreign_key_check"), "");
-}
-
-// A bill paid twice reverts its latest payment first, then the one before.
-TEST(BillPaymentLookup, APaymentMadeTwiceIsRevertedLatestFirst) {
-    Book b;
-    const auto rent = b.bill("Rent", 700);
-    const auto first = b.pay(rent), second = b.pay(rent);
-    b.app.ok("unmark_bill_paid", {{"id", rent}});
-    EXPECT_EQ(b.app.scalar("SELECT group_concat(id) FROM transactions"), std::to_string(first));
-    EXPECT_EQ(b.app.scalar("SELECT count(*) FROM transactions WHERE id = " + std::to_string(second)), "0");
-    b.pay(rent);
-    b.app.ok("delete_bill", {{"id", rent}});
-    EXPECT_EQ(b.app.scalar("SELECT group_concat(id) FROM transactions"), std::to_string(first));
-    EXPECT_EQ(balance(b.app, b.bank), 4300.0);
 }
 
 }  // namespace

@@ -244,8 +244,8 @@ TEST(BillDelete, RevertsThePaymentOfAPaidBillOnly) {
 
 // A bill edited after it was paid still reverts its own payment, which is recorded. In a book from before
 // payments were recorded, a paid bill whose payment cannot be told apart any more (edited after it was
-// paid, or marked paid by hand) is left as it is: the undo would otherwise promise the money back and
-// return none.
+// paid, or marked paid by hand) is set unpaid by the undo, and no money moves: no transaction is taken
+// that might be another's.
 TEST(BillUndo, AnEditedBillRevertsItsRecordedPaymentOnly) {
     const auto edit = [](PaidSeries& s, Json changes) {
         Json p = {{"name", "Power"}, {"amount", 80}, {"due_date", "2025-03-28"}, {"account_id", s.bank},
@@ -274,10 +274,9 @@ TEST(BillUndo, AnEditedBillRevertsItsRecordedPaymentOnly) {
                 EXPECT_EQ(s.paid_flags(), "100");
                 EXPECT_EQ(balance(s.app, s.bank), 920.0);
             } else {
-                EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.march}}),
-                          "The payment of this bill could not be found; delete it from the Transactions page");
+                EXPECT_EQ(s.app.ok("unmark_bill_paid", {{"id", s.march}}), Json());
                 EXPECT_TRUE(s.posted(s.march_payment));
-                EXPECT_EQ(s.paid_flags(), "110");
+                EXPECT_EQ(s.paid_flags(), "100");
                 EXPECT_EQ(balance(s.app, s.bank), 840.0);
             }
             EXPECT_TRUE(s.posted(s.february_payment));
@@ -288,9 +287,9 @@ TEST(BillUndo, AnEditedBillRevertsItsRecordedPaymentOnly) {
     s.app.ok("update_bill", {{"id", s.april}, {"payload", {{"name", "Power"}, {"amount", 80}, {"due_date", "2025-04-28"},
                                                             {"account_id", s.bank}, {"category_id", s.utilities},
                                                             {"is_paid", true}, {"recurrence", "monthly"}}}});
-    EXPECT_EQ(s.app.err("unmark_bill_paid", {{"id", s.april}}),
-              "The payment of this bill could not be found; delete it from the Transactions page");
-    EXPECT_EQ(s.paid_flags(), "111");
+    EXPECT_EQ(s.app.ok("unmark_bill_paid", {{"id", s.april}}), Json());
+    EXPECT_EQ(s.paid_flags(), "110");
+    EXPECT_EQ(balance(s.app, s.bank), 840.0);
     // Deleting such a bill from an older book still deletes it, and leaves the payments as they are.
     sql(s.app, "DELETE FROM bill_payments");
     edit(s, {{"amount", 95}});

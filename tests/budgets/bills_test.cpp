@@ -43,11 +43,12 @@ TEST(Bills, CreateAndUpdateStoreWhatWasSent) {
     FrozenClock clock(local_time(2025, 3, 10));
     Json created = app.ok("create_bill", {{"payload", bill("  Water  ", 99.999, "2025-04-01")}});
     EXPECT_EQ(created, Json::parse(R"({"id":1,"name":"Water","amount":99.999,"due_date":"2025-04-01","account_id":null,
-        "account_name":null,"category_id":null,"category_name":null,"is_paid":0,"recurrence":null,"is_overdue":false})"));
+        "account_name":null,"category_id":null,"category_name":null,"is_paid":0,"recurrence":null,"is_overdue":false,"payment_transaction_ids":[]})"));
     std::vector<std::string> keys;
     for (auto it = created.begin(); it != created.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "amount", "due_date", "account_id", "account_name",
-                                              "category_id", "category_name", "is_paid", "recurrence", "is_overdue"}));
+                                              "category_id", "category_name", "is_paid", "recurrence", "is_overdue",
+                                              "payment_transaction_ids"}));
     Json updated = app.ok("update_bill", {{"id", 1}, {"payload", bill(" Gas", 12, "2025-03-01",
                                                                        {{"is_paid", false}, {"recurrence", "monthly"}})}});
     EXPECT_EQ(updated["name"], "Gas");

@@ -1,12 +1,14 @@
 // Changing and removing a stored transaction, through the posting module: every ledger row that refers
 // to the transaction goes, whatever reference type it carries ("transaction", or "debt_draw"/"debt_payment"
 // for the transactions the debt commands post), so an edited transaction is never counted twice and a
-// deleted one leaves no money behind. Both run in one database transaction.
+// deleted one leaves no money behind. A deleted bill payment leaves its bill unpaid unless another payment
+// of it is recorded: the bill shows what the ledger holds. Both run in one database transaction.
 #include "commands/accounts/posting.h"
 #include "commands/accounts/register.h"
 #include "commands/accounts/transaction_queries.h"
 #include "commands/accounts/transaction_rows.h"
 #include "commands/accounts/transaction_warranty.h"
+#include "commands/budgets/bill_payment_lookup.h"
 
 namespace tavrine {
 
@@ -24,6 +26,7 @@ Result<model::Transaction> update_transaction(Db& db, std::int64_t id, const Upd
 
 Status delete_transaction(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
+    TAV_TRY(release_bill_payment(db, id));
     TAV_TRY(unpost_transaction(db, id));
     return txn.commit();
 }

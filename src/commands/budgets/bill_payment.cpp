@@ -1,6 +1,7 @@
 // Paying a bill, undoing the payment, and deleting a bill. Paying posts an ordinary expense through the
 // posting module, marks the bill paid and, for a monthly or yearly bill, adds its next unpaid
-// occurrence, and records which transaction paid it; undoing and deleting revert exactly that payment. Each runs in one database transaction.
+// occurrence, and records which transaction paid it; undoing and deleting revert exactly the bill's own
+// payments. Each runs in one database transaction.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -124,45 +125,38 @@ Result<model::Transaction> mark_bill_paid(Db& db, std::int64_t id) {
     return get_transaction_by_id(db, payment_id);
 }
 
-// Steps shared by the undo and the delete: revert the bill's own payment (when one was found), drop any
+// Steps shared by the undo and the delete: revert the bill's own payments (every one found), drop any
 // ledger rows that name the bill itself, and rebuild the accounts that lost rows and the bill's account,
-// each once after both. Any failure is returned, and the caller's database transaction rolls all of it back.
-Status revert_payment(Db& db, std::int64_t bill_id, std::optional<std::int64_t> payment,
-                      const std::optional<std::int64_t>& bill_account) {
+// each once after all. Any failure is returned, and the caller's database transaction rolls all of it back.
+Status revert_payments(Db& db, std::int64_t bill_id, const std::vector<std::int64_t>& payments,
+                       const std::optional<std::int64_t>& bill_account) {
     BalanceRebuild touched;
-    if (payment) TAV_TRY(unpost_transaction(db, *payment, &touched));
+    for (std::int64_t payment : payments) TAV_TRY(unpost_transaction(db, payment, &touched));
     TAV_TRY(db.run("DELETE FROM account_ledger WHERE reference_type = 'bill' AND reference_id = ?1", bill_id));
     touched.add(bill_account);
     return touched.run(db);
 }
 
-struct BillState {
-    std::optional<std::int64_t> account_id;
-    bool paid = false;
-};
-
-Result<BillState> read_bill_state(Db& db, std::int64_t id) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT account_id, is_paid FROM bills WHERE id = ?1"));
+// The bill's own account (none when it has none); Db::kNoRows when there is no such bill.
+Result<std::optional<std::int64_t>> read_bill_account(Db& db, std::int64_t id) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT account_id FROM bills WHERE id = ?1"));
     stmt.bind_all(id);
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
-    BillState state;
-    RowReader r(stmt);
-    TAV_TRY(r.opt_int64(0, state.account_id).flag(1, state.paid).status());
-    return state;
+    std::optional<std::int64_t> account;
+    TAV_TRY(RowReader(stmt).opt_int64(0, account).status());
+    return account;
 }
 
-// The next occurrence that paying a recurring bill created stays. A paid bill whose payment cannot be
-// told apart (marked paid by hand, or paid before payments were recorded and edited since) is left paid,
-// with its expense where it is: flipping it to unpaid would promise money back that never comes.
+// The next occurrence that paying a recurring bill created stays. A paid bill with no payment left
+// (marked paid by hand, or paid before payments were recorded and its payment since deleted or no longer
+// told apart) is set unpaid and moves no money: there is nothing of it to take back.
 Status unmark_bill_paid(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    auto bill = read_bill_state(db, id);
-    if (!bill) return Error{"Bill not found"};
-    TAV_ASSIGN(std::optional<std::int64_t> payment, find_bill_payment(db, id));
-    if (bill->paid && !payment)
-        return Error{"The payment of this bill could not be found; delete it from the Transactions page"};
-    TAV_TRY(revert_payment(db, id, payment, bill->account_id));
+    auto account = read_bill_account(db, id);
+    if (!account) return Error{"Bill not found"};
+    TAV_ASSIGN(std::vector<std::int64_t> payments, find_bill_payments(db, id));
+    TAV_TRY(revert_payments(db, id, payments, *account));
     if (auto s = db.run("UPDATE bills SET is_paid = 0 WHERE id = ?1", id); !s)
         return with_lead("Failed to update bill status: ", s.error());
     return txn.commit();
@@ -172,13 +166,13 @@ Status unmark_bill_paid(Db& db, std::int64_t id) {
 // names no bill changes nothing and is no error.
 Status delete_bill(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    auto bill = read_bill_state(db, id);
-    if (!bill) {
-        if (bill.error() == Db::kNoRows) return txn.commit();
-        return bill.take_error();
+    auto account = read_bill_account(db, id);
+    if (!account) {
+        if (account.error() == Db::kNoRows) return txn.commit();
+        return account.take_error();
     }
-    TAV_ASSIGN(std::optional<std::int64_t> payment, find_bill_payment(db, id));
-    TAV_TRY(revert_payment(db, id, payment, bill->account_id));
+    TAV_ASSIGN(std::vector<std::int64_t> payments, find_bill_payments(db, id));
+    TAV_TRY(revert_payments(db, id, payments, *account));
     if (auto s = db.run("DELETE FROM bills WHERE id = ?1", id); !s)
         return with_lead("Failed to delete bill: ", s.error());
     return txn.commit();

@@ -32,10 +32,10 @@ Status read_bill(const Stmt& stmt, StoredBill& b) {
 
 constexpr const char* kPaymentNoteLead = "Bill Payment: ";
 
-// The payment recorded for the bill, the latest when it was paid more than once.
-constexpr const char* kRecordedPayment =
+// Every payment recorded for the bill, in the order they were posted.
+constexpr const char* kRecordedPayments =
     "SELECT bp.transaction_id FROM bill_payments bp JOIN transactions t ON t.id = bp.transaction_id"
-    " WHERE bp.bill_id = ?1 ORDER BY bp.transaction_id DESC LIMIT 1";
+    " WHERE bp.bill_id = ?1 ORDER BY bp.transaction_id";
 
 // The paid bills whose payments look alike: same name, rounded amount, category and account, and no
 // recorded payment (those need no guessing).
@@ -147,37 +147,49 @@ Status record_bill_payment(Db& db, std::int64_t bill_id, std::int64_t transactio
     return db.run("INSERT INTO bill_payments (transaction_id, bill_id) VALUES (?1, ?2)", transaction_id, bill_id);
 }
 
-Result<std::optional<std::int64_t>> find_bill_payment(Db& db, std::int64_t bill_id) {
+Status release_bill_payment(Db& db, std::int64_t transaction_id) {
+    TAV_TRY(db.run("UPDATE bills SET is_paid = 0"
+                   " WHERE id = (SELECT bill_id FROM bill_payments WHERE transaction_id = ?1)"
+                   " AND NOT EXISTS (SELECT 1 FROM bill_payments o WHERE o.bill_id = bills.id AND o.transaction_id != ?1)",
+                   transaction_id));
+    return db.run("DELETE FROM bill_payments WHERE transaction_id = ?1", transaction_id);
+}
+
+Result<std::vector<std::int64_t>> find_bill_payments(Db& db, std::int64_t bill_id) {
+    using Payments = std::vector<std::int64_t>;
     StoredBill bill;
     {
         TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kBillColumns) + " WHERE id = ?1"));
         stmt.bind_all(bill_id);
         TAV_ASSIGN(bool row, stmt.step());
-        if (!row) return std::optional<std::int64_t>{};
+        if (!row) return Payments{};
         TAV_TRY(read_bill(stmt, bill));
     }
-    if (bill.is_paid == 0) return std::optional<std::int64_t>{};
+    if (bill.is_paid == 0) return Payments{};
     {
-        TAV_ASSIGN(Stmt stmt, db.prepare(kRecordedPayment));
+        TAV_ASSIGN(Stmt stmt, db.prepare(kRecordedPayments));
         stmt.bind_all(bill_id);
-        TAV_ASSIGN(bool row, stmt.step());
-        if (row) {
+        Payments recorded;
+        while (true) {
+            TAV_ASSIGN(bool row, stmt.step());
+            if (!row) break;
             TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0));
-            return std::optional<std::int64_t>{id};
+            recorded.push_back(id);
         }
+        if (!recorded.empty()) return recorded;
     }
 
     // A payment posted before payments were recorded (an older book or backup): told apart as it was then.
     TAV_ASSIGN(std::vector<StoredBill> series, series_of(db, bill));
     const auto self = std::find_if(series.begin(), series.end(), [&](const StoredBill& b) { return b.id == bill.id; });
-    if (self == series.end()) return std::optional<std::int64_t>{};
+    if (self == series.end()) return Payments{};
     const std::size_t from_latest = static_cast<std::size_t>(series.end() - self) - 1;
 
     TAV_ASSIGN(std::vector<Candidate> candidates, latest_candidates(db, bill, series.size()));
     // Fewer payments than paid occurrences (one marked paid by hand, a payment deleted): which payment
     // belongs to which occurrence cannot be told, and none is taken.
-    if (candidates.size() < series.size()) return std::optional<std::int64_t>{};
-    return std::optional<std::int64_t>{candidates[candidates.size() - 1 - from_latest].id};
+    if (candidates.size() < series.size()) return Payments{};
+    return Payments{candidates[candidates.size() - 1 - from_latest].id};
 }
 
 }  // namespace tavrine

@@ -1,6 +1,7 @@
-// Bills: reminders that an amount falls due on a date, listed with their overdue flag, created and
-// edited. None of this moves money; only paying a bill does (bill_payment.cpp).
+// Bills: reminders that an amount falls due on a date, listed with their overdue flag and recorded
+// payments, created and edited. None of this moves money; only paying a bill does (bill_payment.cpp).
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "models/bill.h"
@@ -20,6 +21,22 @@ constexpr const char* kListBills =
     " b.recurrence FROM bills b LEFT JOIN accounts a ON a.id = b.account_id"
     " LEFT JOIN categories c ON c.id = b.category_id ORDER BY b.is_paid ASC, b.due_date ASC";
 
+// Every recorded payment, read once for the whole list.
+Status add_recorded_payments(Db& db, std::vector<BillItem>& bills) {
+    std::unordered_map<std::int64_t, BillItem*> by_id;
+    for (BillItem& b : bills) by_id.emplace(b.id, &b);
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT bill_id, transaction_id FROM bill_payments ORDER BY transaction_id"));
+    while (true) {
+        TAV_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        std::int64_t bill_id = 0, transaction_id = 0;
+        TAV_TRY(RowReader(stmt).int64(0, bill_id).int64(1, transaction_id).status());
+        if (auto found = by_id.find(bill_id); found != by_id.end())
+            found->second->payment_transaction_ids.push_back(transaction_id);
+    }
+    return {};
+}
+
 Result<std::vector<BillItem>> get_bills(Db& db) {
     const std::string today = clock::today();
     TAV_ASSIGN(Stmt stmt, db.prepare(kListBills));
@@ -37,6 +54,7 @@ Result<std::vector<BillItem>> get_bills(Db& db) {
         b.is_overdue = b.is_paid == 0 && b.due_date < today;
         out.push_back(std::move(b));
     }
+    TAV_TRY(add_recorded_payments(db, out));
     return out;
 }
 
