@@ -19,7 +19,7 @@ const EXPECTED: Array<[string, string, string, string]> = [
   ["deleteCategory", "delete_category", "id", "get_categories"],
   ["createTransaction", "create_transaction", "payload", "get_accounts get_transaction_changes get_tags get_month_summary get_budgets get_warranties get_net_worth_summary"],
   ["updateTransaction", "update_transaction", "id payload", "get_accounts get_transaction_changes get_tags get_month_summary get_budgets get_warranties get_net_worth_summary"],
-  ["deleteTransaction", "delete_transaction", "id", "get_accounts get_transaction_changes get_month_summary get_budgets get_warranties get_net_worth_summary"],
+  ["deleteTransaction", "delete_transaction", "id", "get_accounts get_transaction_changes get_month_summary get_budgets get_warranties get_net_worth_summary get_bills check_and_send_due_reminders"],
   ["importCsvTransactions", "import_csv_transactions", "payload", "get_accounts get_transaction_changes get_categories get_month_summary get_budgets get_net_worth_summary"],
   ["createPaymentMethod", "create_payment_method", "payload", "get_payment_methods"],
   ["updatePaymentMethod", "update_payment_method", "id payload", "get_payment_methods"],

@@ -104,10 +104,11 @@ const accountRows = {
   updateTransaction: row<[id: T.Id, payload: T.UpdateTransactionPayload], T.Transaction>({
     command: "update_transaction", args: ["id", "payload"], reloads: TRANSACTION_RELOADS,
   }),
-  // A deletion adds no tags, so the tag list is left alone.
+  // A deletion adds no tags, so the tag list is left alone; the deleted row may have been a bill's
+  // payment, which leaves that bill unpaid again.
   deleteTransaction: row<[id: T.Id]>({
     command: "delete_transaction", args: ["id"],
-    reloads: TRANSACTION_RELOADS.filter((reload) => reload !== "loadTags"),
+    reloads: [...TRANSACTION_RELOADS.filter((reload) => reload !== "loadTags"), "loadBills", "checkDueReminders"],
   }),
   importCsvTransactions: row<[payload: T.CsvImportPayload], T.CsvImportResult>({
     command: "import_csv_transactions", args: ["payload"],

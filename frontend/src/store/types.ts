@@ -325,6 +325,8 @@ export interface BillItem {
   is_paid: Flag;
   recurrence: BillRecurrence | string | null;
   is_overdue: boolean;
+  /** The transactions recorded as this bill's payments, oldest first. */
+  payment_transaction_ids: Id[];
 }
 
 export interface CreateBillPayload {

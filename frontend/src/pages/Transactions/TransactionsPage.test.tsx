@@ -6,6 +6,7 @@ import { resetStore } from "../../test/testStore";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { TransactionsPage } from "./TransactionsPage";
 import { makeTransaction } from "../../test/records";
+import { makeBill } from "../Bills/testBills";
 import { matchesTransactionFilter } from "./transactionFilter";
 
 
@@ -134,10 +135,23 @@ describe("keeping to the filter", () => {
       fireEvent.click(within(row).getByTestId("transaction-delete"));
     });
     expect(window.confirm).toHaveBeenCalledWith(
-      "Are you sure you want to delete this transaction of 40 INR? This will immediately adjust your account balance.",
+      "Are you sure you want to delete this transaction of ₹40.00? This will immediately adjust your account balance.",
     );
     expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
     expect(listedIds()).toEqual([3]);
+  });
+
+  it("names the bill a payment paid, and reads the bills again after deleting it", async () => {
+    useAppStore.setState({ bills: [makeBill(4, { name: "Water", is_paid: 1, payment_transaction_ids: [EXPENSE_A.id] })] });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<TransactionsPage />);
+    await advance(300);
+    const row = screen.getAllByTestId("transaction-row").find((r) => r.getAttribute("data-transaction-id") === "1")!;
+    await act(async () => {
+      fireEvent.click(within(row).getByTestId("transaction-delete"));
+    });
+    expect(confirm.mock.calls[0][0]).toContain('This is the payment of the bill "Water"');
+    expect(bridge.commands()).toContain("get_bills");
   });
 
   it("alerts instead of exporting an empty list", async () => {

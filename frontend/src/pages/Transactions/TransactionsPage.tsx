@@ -4,6 +4,7 @@ import { Download, Filter, FolderTree, Plus, Receipt, Search } from "lucide-reac
 import { formatCurrency, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionFilter } from "../../store/types";
+import { deleteConfirmText } from "./deleteConfirm";
 import { exportCsv } from "./exportFile";
 import { FigureTiles } from "../shared/FigureTiles";
 import { TransactionFormModal } from "../shared/TransactionFormModal";
@@ -112,8 +113,7 @@ export function TransactionsPage() {
 
   const removeTransaction = useCallback(
     async (txn: Transaction) => {
-      const question = `Are you sure you want to delete this transaction of ${txn.amount} ${txn.account_currency}? This will immediately adjust your account balance.`;
-      if (!window.confirm(question)) return;
+      if (!window.confirm(deleteConfirmText(txn, useAppStore.getState().bills))) return;
       try {
         await deleteTransaction(txn.id);
       } catch (err) {

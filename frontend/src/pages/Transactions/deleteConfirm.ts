@@ -1,0 +1,17 @@
+// The question asked before a transaction is deleted. A bill's recorded payment names its bill and says
+// what becomes of it, since deleting the payment changes the bill as well as the balance.
+import { formatCurrency, formatDate } from "../../format";
+import type { BillItem, Transaction } from "../../store/types";
+
+export function deleteConfirmText(txn: Transaction, bills: readonly BillItem[]): string {
+  // The user agrees to move exactly this amount, so it is shown even in privacy mode.
+  const amount = formatCurrency(txn.amount, txn.account_currency, { unmasked: true });
+  const question = `Are you sure you want to delete this transaction of ${amount}? This will immediately adjust your account balance.`;
+  const bill = bills.find((candidate) => candidate.payment_transaction_ids.includes(txn.id));
+  if (!bill) return question;
+  const named = `the bill "${bill.name}" due ${formatDate(bill.due_date)}`;
+  const payments = bill.payment_transaction_ids.length;
+  return payments === 1
+    ? `${question}\n\nThis is the payment of ${named}: the bill will return to Upcoming Dues.`
+    : `${question}\n\nThis is one of ${payments} payments of ${named}: the bill stays paid.`;
+}
