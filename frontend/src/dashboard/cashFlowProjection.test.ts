@@ -96,6 +96,33 @@ describe("figures and verdict", () => {
     expect(currentLiquid).toBe(1800);
   });
 
+  it("counts each rule and bill in the base currency at the stored rate, one rounding per amount", () => {
+    const usdRate = [{ id: 1, from_currency: "USD", to_currency: "INR", rate: 86.5, updated_at: "" }] as ExchangeRateItem[];
+    const projection = project({
+      accounts: [account({ id: 1, current_balance: 10000 }), account({ id: 2, currency: "USD", current_balance: 100 })],
+      recurringRules: [
+        rule({ id: 1, name: "Hosting", type: "expense", amount: 50, account_id: 2, frequency: "yearly", next_due_date: "2024-01-18" }),
+        rule({ id: 2, name: "Rent in", amount: 500, account_id: 1, frequency: "yearly", next_due_date: "2024-01-19" }),
+        // An account the store does not hold (archived, say): the amount is taken as it stands.
+        rule({ id: 3, name: "Gone", amount: 7, account_id: 99, frequency: "yearly", next_due_date: "2024-01-19" }),
+      ],
+      bills: [
+        bill({ id: 1, name: "Domain", amount: 20, account_id: 2, due_date: "2024-01-16" }),
+        bill({ id: 2, name: "Tax", amount: 2000, account_id: null, due_date: "2024-01-17" }),
+        bill({ id: 3, name: "Cents", amount: 0.105, account_id: 2, due_date: "2024-01-17" }),
+      ],
+      exchangeRates: usdRate,
+    });
+    expect(projection.events.map((event) => [event.name, event.amount])).toEqual([
+      ["Domain", 1730], ["Tax", 2000], ["Cents", 9.08], ["Hosting", 4325], ["Rent in", 500], ["Gone", 7],
+    ]);
+    expect(projection.currentLiquid).toBe(18650);
+    expect(projection.inflows).toBe(507);
+    expect(projection.outflows).toBe(8064.08);
+    expect(projection.net).toBe(-7557.08);
+    expect(projection.forecast).toBe(11092.92);
+  });
+
   it.each([
     { name: "nothing at all", liquid: 0, bills: [], verdict: "Surplus Runway", net: 0 },
     { name: "an outflow covered by funds", liquid: 100, bills: [50], verdict: "Mild Outflow", net: -50 },

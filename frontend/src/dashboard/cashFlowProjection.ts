@@ -1,15 +1,17 @@
 // The 30-day cash-flow projection: today's bank and cash funds, plus what the active recurring rules
-// will post and minus every unpaid bill due by the end of the window. Pure: the clock comes in as
-// an argument.
+// will post and minus every unpaid bill due by the end of the window, all in the base currency. Pure:
+// the clock comes in as an argument.
 import { parseLocalDate, todayIso } from "../format/dates";
 import { addFigures, round2Figure } from "../format/money";
-import type { Account, BillItem, ExchangeRateItem, RecurringRule } from "../store/types";
+import { convertBalance } from "../store/exchangeRate";
+import type { Account, BillItem, ExchangeRateItem, Id, RecurringRule } from "../store/types";
 import { liquidFunds } from "./liquidFunds";
 
 export interface ProjectedCashEvent {
   id: string;
   name: string;
   type: "inflow" | "outflow";
+  /** In the base currency, rounded to cents. */
   amount: number;
   date: string;
   source: "Recurring Rule" | "Bill";
@@ -59,7 +61,17 @@ export function nextOccurrence(at: Date, frequency: string): Date | null {
   }
 }
 
-function ruleEvents(rule: RecurringRule, now: Date, horizon: number): ProjectedCashEvent[] {
+/**
+ * A rule's or bill's amount, posted in its account's currency, in the base currency: dollars and rupees
+ * are never added as they stand. Without an account, or with one the store does not hold, the amount is
+ * taken to be in the base currency.
+ */
+function amountInBase(amount: number, accountId: Id | null, sources: CashFlowSources): number {
+  const currency = accountId === null ? null : sources.accounts.find((account) => account.id === accountId)?.currency;
+  return convertBalance(Number(amount) || 0, currency, sources.baseCurrency, sources.exchangeRates);
+}
+
+function ruleEvents(rule: RecurringRule, amount: number, now: Date, horizon: number): ProjectedCashEvent[] {
   const events: ProjectedCashEvent[] = [];
   const type = rule.type === "income" ? "inflow" : rule.type === "expense" ? "outflow" : null;
   let at: Date | null = parseLocalDate(rule.next_due_date);
@@ -71,7 +83,7 @@ function ruleEvents(rule: RecurringRule, now: Date, horizon: number): ProjectedC
         id: `rec-${rule.id}-${at.toISOString()}`,
         name: rule.name,
         type,
-        amount: Number(rule.amount) || 0,
+        amount,
         date: todayIso(at),
         source: "Recurring Rule",
       });
@@ -86,7 +98,7 @@ export function projectCashFlow(sources: CashFlowSources, now: Date = new Date()
   const events: ProjectedCashEvent[] = [];
 
   for (const rule of sources.recurringRules) {
-    if (rule.is_active === 1) events.push(...ruleEvents(rule, now, horizon));
+    if (rule.is_active === 1) events.push(...ruleEvents(rule, amountInBase(rule.amount, rule.account_id, sources), now, horizon));
   }
   // No lower bound: a bill overdue for months still has to be paid.
   for (const bill of sources.bills) {
@@ -95,7 +107,7 @@ export function projectCashFlow(sources: CashFlowSources, now: Date = new Date()
       id: `bill-${bill.id}`,
       name: bill.name,
       type: "outflow",
-      amount: Number(bill.amount) || 0,
+      amount: amountInBase(bill.amount, bill.account_id, sources),
       date: bill.due_date,
       source: "Bill",
     });
