@@ -14,7 +14,7 @@ import {
   Trash2,
   X,
 } from "lucide-react";
-import { formatCurrency } from "../../format";
+import { formatCurrency, readTypedNumber, unreadableNumberMessage } from "../../format";
 import type { InvestmentHolding } from "../../store/types";
 import { assetColour, assetTypeCaption, freshness, gainSign, percentLine, type FreshnessTone } from "./investmentsModel";
 
@@ -40,62 +40,86 @@ function FreshnessMark({ days }: { days: number }) {
 interface PriceEditorProps {
   initial: string;
   saving: boolean;
-  onConfirm: (text: string) => void;
+  onConfirm: (price: number) => void;
   onCancel: () => void;
 }
 
+/**
+ * A text field, so that a price grouped as the program shows it ("1,700.00") can be typed; text that is
+ * no number keeps the editor open and says so, rather than being dropped.
+ */
 function PriceEditor({ initial, saving, onConfirm, onCancel }: PriceEditorProps) {
   const [text, setText] = useState(initial);
+  const [unreadable, setUnreadable] = useState(false);
+  const confirm = () => {
+    if (saving) return;
+    const price = readTypedNumber(text);
+    if (price === null || !Number.isFinite(price)) setUnreadable(true);
+    else onConfirm(price);
+  };
   const onKey = (event: KeyboardEvent) => {
     if (event.key === "Enter") {
       event.preventDefault();
-      if (!saving) onConfirm(text);
+      confirm();
     } else if (event.key === "Escape") {
       event.preventDefault();
       onCancel();
     }
   };
   return (
-    <div className="flex items-center gap-1">
-      <input
-        type="number"
-        step="any"
-        autoFocus
-        aria-label="New price"
-        data-testid="price-editor-input"
-        value={text}
-        onChange={(event) => setText(event.target.value)}
-        onKeyDown={onKey}
-        className="w-28 rounded-md border border-zinc-700 bg-zinc-950 px-2 py-1 text-sm text-white"
-      />
-      <button
-        type="button"
-        title="Save price"
-        aria-label="Save price"
-        data-testid="price-editor-confirm"
-        disabled={saving}
-        onClick={() => onConfirm(text)}
-        className="rounded-md p-1 text-emerald-400 hover:bg-zinc-800 disabled:opacity-50"
-      >
-        <Check size={14} />
-      </button>
-      <button
-        type="button"
-        title="Cancel"
-        aria-label="Cancel"
-        data-testid="price-editor-cancel"
-        onClick={onCancel}
-        className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800"
-      >
-        <X size={14} />
-      </button>
+    <div>
+      <div className="flex items-center gap-1">
+        <input
+          type="text"
+          inputMode="decimal"
+          autoComplete="off"
+          autoFocus
+          aria-label="New price"
+          aria-invalid={unreadable}
+          data-testid="price-editor-input"
+          value={text}
+          onChange={(event) => {
+            setText(event.target.value);
+            setUnreadable(false);
+          }}
+          onKeyDown={onKey}
+          className="w-28 rounded-md border border-zinc-700 bg-zinc-950 px-2 py-1 text-sm text-white"
+        />
+        <button
+          type="button"
+          title="Save price"
+          aria-label="Save price"
+          data-testid="price-editor-confirm"
+          disabled={saving}
+          onClick={confirm}
+          className="rounded-md p-1 text-emerald-400 hover:bg-zinc-800 disabled:opacity-50"
+        >
+          <Check size={14} />
+        </button>
+        <button
+          type="button"
+          title="Cancel"
+          aria-label="Cancel"
+          data-testid="price-editor-cancel"
+          onClick={onCancel}
+          className="rounded-md p-1 text-zinc-400 hover:bg-zinc-800"
+        >
+          <X size={14} />
+        </button>
+      </div>
+      {unreadable && (
+        <p role="alert" className="mt-1 max-w-56 text-xs font-semibold text-rose-400" data-testid="price-editor-error">
+          {unreadableNumberMessage(text)}
+        </p>
+      )}
     </div>
   );
 }
 
 export interface HoldingActions {
   onEditPrice: (holding: InvestmentHolding) => void;
-  onConfirmPrice: (holding: InvestmentHolding, text: string) => void;
+  /** The typed price, read as a number. */
+  onConfirmPrice: (holding: InvestmentHolding, price: number) => void;
   onCancelPrice: () => void;
   onHistory: (holding: InvestmentHolding) => void;
   onEdit: (holding: InvestmentHolding) => void;
@@ -201,7 +225,7 @@ function HoldingRow({ holding, baseCurrency, editing, priceSaving, ...actions }:
           <PriceEditor
             initial={String(holding.last_price)}
             saving={priceSaving}
-            onConfirm={(text) => actions.onConfirmPrice(holding, text)}
+            onConfirm={(price) => actions.onConfirmPrice(holding, price)}
             onCancel={actions.onCancelPrice}
           />
         ) : (

@@ -100,15 +100,48 @@ describe("the row price editor", () => {
   const openEditor = () => fireEvent.click(within(row(11)).getByTestId("holding-quick-price"));
   const editor = () => screen.queryByTestId("price-editor-input") as HTMLInputElement | null;
 
-  it.each(["abc", "-5", ""])("closes without saving on %j", async (text) => {
+  it("closes without saving on a negative price", async () => {
     await renderPage();
     openEditor();
     expect(editor()!.value).toBe("3500");
-    fireEvent.change(editor()!, { target: { value: text } });
+    fireEvent.change(editor()!, { target: { value: "-5" } });
     fireEvent.click(screen.getByTestId("price-editor-confirm"));
     await settle();
     expect(editor()).toBeNull();
     expect(calls("update_holding_price")).toEqual([]);
+  });
+
+  it.each([
+    { what: "letters", text: "abc" },
+    { what: "nothing", text: "" },
+    { what: "a grouping the program never writes", text: "1,70,0.00" },
+    { what: "an exponent", text: "1e3" },
+    { what: "digits past what a double holds", text: "9".repeat(400) },
+  ])("stays open and says why on $what, until the text changes", async ({ text }) => {
+    await renderPage();
+    openEditor();
+    fireEvent.change(editor()!, { target: { value: text } });
+    fireEvent.keyDown(editor()!, { key: "Enter" });
+    await settle();
+    expect(screen.getByTestId("price-editor-error")).toHaveTextContent(`"${text}" is not a number.`);
+    expect(editor()!.value).toBe(text);
+    expect(calls("update_holding_price")).toEqual([]);
+    fireEvent.change(editor()!, { target: { value: "12" } });
+    expect(screen.queryByTestId("price-editor-error")).toBeNull();
+  });
+
+  it.each([
+    ["1,700.00", 1700],
+    ["17,00,000.5", 1700000.5],
+    [" 0 ", 0],
+  ])("reads %j as the program writes amounts and saves %d", async (text, price) => {
+    await renderPage();
+    openEditor();
+    fireEvent.change(editor()!, { target: { value: text } });
+    fireEvent.click(screen.getByTestId("price-editor-confirm"));
+    await settle();
+    expect(calls("update_holding_price")).toEqual([{ payload: { holding_id: 11, price } }]);
+    expect(editor()).toBeNull();
   });
 
   it("saves on Enter and re-loads; a refusal keeps it open; Escape closes it", async () => {

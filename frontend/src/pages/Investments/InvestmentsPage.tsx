@@ -26,7 +26,6 @@ import {
   allocationByHolding,
   allocationByType,
   investmentAccounts,
-  parsePrice,
   visibleHoldings,
   type AllocationView,
   type AssetFilter,
@@ -148,9 +147,9 @@ export function InvestmentsPage() {
     }
   };
 
-  const confirmPrice = async (holding: InvestmentHolding, text: string) => {
-    const price = parsePrice(text);
-    if (price === null) {
+  // The editor reads the typed text; a negative price closes it without saving.
+  const confirmPrice = async (holding: InvestmentHolding, price: number) => {
+    if (price < 0) {
       setEditingPriceId(null);
       return;
     }
@@ -284,7 +283,7 @@ export function InvestmentsPage() {
         editingId={editingPriceId}
         priceSaving={priceSaving}
         onEditPrice={(holding) => setEditingPriceId(holding.id)}
-        onConfirmPrice={(holding, text) => void confirmPrice(holding, text)}
+        onConfirmPrice={(holding, price) => void confirmPrice(holding, price)}
         onCancelPrice={() => setEditingPriceId(null)}
         onHistory={(holding) => void openHistory(holding)}
         onEdit={openEdit}
