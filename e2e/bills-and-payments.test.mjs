@@ -4,6 +4,7 @@
 // holding's price typed as the program writes amounts ("1,700.00") is saved from its row.
 import assert from "node:assert/strict";
 import { appTest } from "./lib/app.mjs";
+import { localDay } from "./lib/large-book.mjs";
 import {
   SLOW,
   acceptAlert,
@@ -21,14 +22,6 @@ import {
 
 const ENTER = "\uE007";
 const USD_TO_INR = 86.5;
-
-// The local calendar date `offset` days from today.
-function localDay(offset = 0) {
-  const day = new Date();
-  day.setDate(day.getDate() + offset);
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
 
 const billCard = (id) => `${tid("bill-card")}[data-bill-id="${id}"]`;
 const balances = async (app) =>
