@@ -1,6 +1,7 @@
 #include "commands/budgets/bill_payment_lookup.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 

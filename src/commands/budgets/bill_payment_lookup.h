@@ -28,7 +28,6 @@
 //    expenses (where a payment usually is); every row of the category is read only when those do not
 //    hold as many candidates as the series has paid occurrences.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
