@@ -30,8 +30,10 @@ describe("the delete confirm", () => {
     expect(deleteConfirmText(PAYMENT, bills)).toBe(text);
   });
 
-  it("writes the amount in the account's currency even in privacy mode", () => {
+  it("writes the amount in the account's currency, masked in privacy mode", () => {
+    const dollars = makeTransaction(1, { amount: 20, account_currency: "USD" });
+    expect(deleteConfirmText(dollars, [])).toContain("of $20.00?");
     localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
-    expect(deleteConfirmText(makeTransaction(1, { amount: 20, account_currency: "USD" }), [])).toContain("of $20.00?");
+    expect(deleteConfirmText(dollars, [])).not.toContain("20");
   });
 });

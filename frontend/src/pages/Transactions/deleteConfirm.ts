@@ -4,8 +4,8 @@ import { formatCurrency, formatDate } from "../../format";
 import type { BillItem, Transaction } from "../../store/types";
 
 export function deleteConfirmText(txn: Transaction, bills: readonly BillItem[]): string {
-  // The user agrees to move exactly this amount, so it is shown even in privacy mode.
-  const amount = formatCurrency(txn.amount, txn.account_currency, { unmasked: true });
+  // In the account's own currency; masked like every other amount while privacy mode is on.
+  const amount = formatCurrency(txn.amount, txn.account_currency);
   const question = `Are you sure you want to delete this transaction of ${amount}? This will immediately adjust your account balance.`;
   const bill = bills.find((candidate) => candidate.payment_transaction_ids.includes(txn.id));
   if (!bill) return question;
