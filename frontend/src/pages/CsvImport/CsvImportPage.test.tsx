@@ -75,6 +75,50 @@ describe("importing pasted CSV", () => {
     ]);
   });
 
+  it("reads a UTF-16 file by its byte-order mark", async () => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    const text = "\uFEFFDate,Amount,Note\r\n2024-01-15,12.50,Caf\u00e9\r\n";
+    const bytes = new Uint8Array(text.length * 2);
+    [...text].forEach((ch, i) => new DataView(bytes.buffer).setUint16(i * 2, ch.charCodeAt(0), true));
+    fireEvent.change(screen.getByTestId("csv-file-input"), { target: { files: [new File([bytes], "utf16.csv")] } });
+
+    await waitFor(() => expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("1 Valid Transactions Ready"));
+    expect([...screen.getByTestId("csv-preview-row").querySelectorAll("td")].map((cell) => cell.textContent)).toEqual([
+      "1", "Valid", "2024-01-15", "expense", "USD 12.50", "—", "Café",
+    ]);
+  });
+
+  it.each([
+    ["is over 50 MB, without reading it", () => {
+      const file = new File(["Date,Amount\n2024-01-01,5"], "huge.csv");
+      Object.defineProperty(file, "size", { value: 500_000_000 });
+      vi.spyOn(file, "arrayBuffer").mockRejectedValue(new Error("read"));
+      return file;
+    }, "The file is 500.0 MB: files over 50 MB cannot be imported."],
+    ["has a header of over 1,000 columns", () => new File([`${"c,".repeat(1000)}c\n1`], "wide.csv"),
+      "The header line has more than 1,000 columns: files with more cannot be imported."],
+  ])("says so when a chosen file %s", async (_name, makeFile, message) => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    fireEvent.change(screen.getByTestId("csv-file-input"), { target: { files: [makeFile()] } });
+    expect(await screen.findByRole("alert")).toHaveTextContent(message);
+    // A box holding a refused file's megabytes would take the web view seconds to draw.
+    expect(screen.getByTestId("csv-paste")).toHaveValue("");
+  });
+
+  it("draws only the start of a cell of megabytes, in the preview and in the column choices", () => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    const long = 'x"'.repeat(1_000_000);
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: `Date,Amount,Note,${long}\n2024-01-01,5,${long},1` } });
+    const noteCell = screen.getByTestId("csv-preview-row").querySelectorAll("td")[6];
+    expect(noteCell.textContent).toBe(`${long.slice(0, 300)}…`);
+    expect(noteCell.title).toBe(noteCell.textContent);
+    const options = [...(screen.getByTestId("csv-map-note") as HTMLSelectElement).options].map((option) => option.text);
+    expect(options.at(-1)).toBe(`${long.slice(0, 300)}…`);
+  });
+
   it.each([
     ["MM/DD/YYYY", "2024-03-04"],
     ["DD/MM/YYYY", "2024-04-03"],

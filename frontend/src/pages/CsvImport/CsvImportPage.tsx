@@ -67,16 +67,18 @@ export function CsvImportPage() {
   const activeAccounts = accounts.filter((account) => account.is_archived === 0);
   const currency = accounts.find((account) => account.id === targetAccountId)?.currency ?? baseCurrency;
 
-  const readText = (text: string) => {
+  /** Whether the text could be read; when not, the parse error says why. */
+  const readText = (text: string): boolean => {
     const read = readCsv(text);
     if (!read.ok) {
       setParseError(read.error);
-      return;
+      return false;
     }
     setHeaders(read.headers);
     setRecords(read.rows);
     setParseError(null);
     setMapping((current) => ({ ...current, ...guessMapping(read.headers) }));
+    return true;
   };
 
   const changeText = (text: string) => {
@@ -89,9 +91,10 @@ export function CsvImportPage() {
     }
   };
 
+  // A file the page cannot read stays out of the paste box: a box holding megabytes of text takes the
+  // web view seconds to draw, and the error already says what is wrong with the file.
   const loadFileText = (text: string) => {
-    setRawText(text);
-    readText(text);
+    if (readText(text)) setRawText(text);
   };
 
   // The column choices, target account and fallbacks are kept for the next file.
@@ -161,7 +164,13 @@ export function CsvImportPage() {
           onViewTransactions={() => setActiveTab("transactions")}
         />
       ) : headers.length === 0 ? (
-        <CsvUploadArea rawText={rawText} parseError={parseError} onTextChange={changeText} onFileText={loadFileText} />
+        <CsvUploadArea
+          rawText={rawText}
+          parseError={parseError}
+          onTextChange={changeText}
+          onFileText={loadFileText}
+          onFileRefused={setParseError}
+        />
       ) : (
         <>
           <CsvMappingPanel
