@@ -11,6 +11,7 @@ import {
   EMPTY_MAPPING,
   guessMapping,
   invalidRowMessages,
+  isOwnExport,
   previewRows,
   rowsToSend,
   toDataRowMessages,
@@ -58,9 +59,10 @@ export function CsvImportPage() {
   const today = todayIso();
   // Read at each render like every formatter, so a changed setting applies to the next file.
   const dateSetting = getDateFormat();
+  const ownExport = useMemo(() => isOwnExport(headers), [headers]);
   const preview = useMemo(
-    () => previewRows(records, mapping, fallbackType, today, dateSetting),
-    [records, mapping, fallbackType, today, dateSetting],
+    () => previewRows(records, mapping, fallbackType, today, dateSetting, ownExport),
+    [records, mapping, fallbackType, today, dateSetting, ownExport],
   );
   const validCount = preview.filter((row) => row.valid).length;
   const invalidCount = preview.length - validCount;

@@ -16,6 +16,11 @@ interface CsvPreviewTableProps {
 
 const HEAD = "px-3 py-2 text-left text-xs font-bold uppercase tracking-wide text-zinc-500";
 const CELL = "truncate px-3";
+const TYPE_COLOUR: Record<PreviewRow["type"], string> = {
+  income: "text-emerald-400",
+  expense: "text-red-400",
+  transfer: "text-zinc-400",
+};
 
 interface PreviewTableRowProps {
   row: PreviewRow;
@@ -47,7 +52,7 @@ function PreviewTableRow({ row, currency, hasFallbackCategory }: PreviewTableRow
       <td className={clsx(CELL, "text-zinc-300")} title={shownText(row.date)}>
         {shownText(row.date)}
       </td>
-      <td className={clsx(CELL, "font-semibold", row.type === "income" ? "text-emerald-400" : "text-red-400")}>{row.type}</td>
+      <td className={clsx(CELL, "font-semibold", TYPE_COLOUR[row.type])}>{row.type}</td>
       <td className={clsx(CELL, "font-semibold text-white")}>{`${currency} ${row.amount.toFixed(2)}`}</td>
       <td className={clsx(CELL, "text-zinc-300")} title={category ?? undefined}>
         {category ?? (hasFallbackCategory ? "Default Category" : "—")}
