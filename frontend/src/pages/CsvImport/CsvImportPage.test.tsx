@@ -3,7 +3,10 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Account, CsvImportPayload } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { makeTransaction } from "../../test/records";
 import { resetStore } from "../../test/testStore";
+import { buildCsvText } from "../Transactions/exportFile";
+import { transactionExportRows } from "../Transactions/transactionExport";
 import { CsvImportPage } from "./CsvImportPage";
 
 const account = (id: number, overrides: Partial<Account> = {}): Account => ({
@@ -38,6 +41,7 @@ describe("importing pasted CSV", () => {
 
     expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("2 Valid Transactions Ready");
     expect(screen.getByTestId("csv-invalid-count")).toHaveTextContent("1 row(s) contain errors and will be clearly reported");
+    expect(screen.queryByTestId("csv-not-kept")).toBeNull();
     fireEvent.click(screen.getByTestId("csv-import-button"));
     await flush();
 
@@ -117,6 +121,38 @@ describe("importing pasted CSV", () => {
     expect(noteCell.title).toBe(noteCell.textContent);
     const options = [...(screen.getByTestId("csv-map-note") as HTMLSelectElement).options].map((option) => option.text);
     expect(options.at(-1)).toBe(`${long.slice(0, 300)}…`);
+  });
+
+  it("imports the program's own export with its own columns and says first what it cannot keep", async () => {
+    bridge = installFakeBridge({ import_csv_transactions: { imported_count: 2, failed_rows: [] } });
+    render(<CsvImportPage />);
+    const exported = buildCsvText(
+      transactionExportRows(
+        [
+          makeTransaction(1, { type: "income", amount: 3000, base_amount: 250000, category_name: "Salary", payment_type: "bank" }),
+          makeTransaction(2, { type: "transfer", amount: 500, base_amount: 41500 }),
+          makeTransaction(3, { type: "expense", amount: 45.5, base_amount: 3776.5, payment_type: "credit_card", note: "Lunch" }),
+        ].map((txn) => ({ ...txn, account_currency: "USD" })),
+        "INR",
+      ),
+    );
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: exported } });
+
+    const chosen = (field: string) => (screen.getByTestId(`csv-map-${field}`) as HTMLSelectElement).selectedOptions[0].text;
+    expect(["date", "amount", "type", "category", "note", "payment"].map(chosen)).toEqual([
+      "Date", "Amount", "Type", "Category", "Note", "Payment Type",
+    ]);
+    expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("2 Valid Transactions Ready");
+    const notice = screen.getByTestId("csv-not-kept");
+    expect(notice).toHaveTextContent("This import cannot keep 1 transfer (left out).");
+    expect(notice.compareDocumentPosition(screen.getByTestId("csv-import-button")) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+
+    fireEvent.click(screen.getByTestId("csv-import-button"));
+    await flush();
+    expect(sentPayload().rows.map((row) => [row.txn_type, row.amount, row.payment_type, row.category_name])).toEqual([
+      ["income", 3000, "bank", "Salary"],
+      ["expense", 45.5, "credit_card", null],
+    ]);
   });
 
   it.each([

@@ -18,6 +18,7 @@ import {
   type ColumnMapping,
   type MappedField,
 } from "./csvImportModel";
+import { notKeptNotice } from "./csvNotKept";
 import { readCsv, type CsvRecord } from "./csvParse";
 
 interface ImportOutcome {
@@ -68,6 +69,7 @@ export function CsvImportPage() {
   const invalidCount = preview.length - validCount;
   const activeAccounts = accounts.filter((account) => account.is_archived === 0);
   const currency = accounts.find((account) => account.id === targetAccountId)?.currency ?? baseCurrency;
+  const notKept = useMemo(() => notKeptNotice(headers, records, preview, currency), [headers, records, preview, currency]);
 
   /** Whether the text could be read; when not, the parse error says why. */
   const readText = (text: string): boolean => {
@@ -197,6 +199,11 @@ export function CsvImportPage() {
               <p className={invalidCount > 0 ? "text-sm text-amber-400" : "text-sm text-emerald-400"} data-testid="csv-invalid-count">
                 {invalidCount > 0 ? `${invalidCount} row(s) contain errors and will be clearly reported` : "All rows parsed cleanly"}
               </p>
+              {notKept && (
+                <p className="mt-1 text-sm text-zinc-300" data-testid="csv-not-kept">
+                  {notKept}
+                </p>
+              )}
             </div>
             <button
               type="button"
