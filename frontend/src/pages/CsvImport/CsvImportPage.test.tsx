@@ -3,7 +3,10 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { Account, CsvImportPayload } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { makeTransaction } from "../../test/records";
 import { resetStore } from "../../test/testStore";
+import { buildCsvText } from "../Transactions/exportFile";
+import { transactionExportRows } from "../Transactions/transactionExport";
 import { CsvImportPage } from "./CsvImportPage";
 
 const account = (id: number, overrides: Partial<Account> = {}): Account => ({
@@ -38,6 +41,7 @@ describe("importing pasted CSV", () => {
 
     expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("2 Valid Transactions Ready");
     expect(screen.getByTestId("csv-invalid-count")).toHaveTextContent("1 row(s) contain errors and will be clearly reported");
+    expect(screen.queryByTestId("csv-not-kept")).toBeNull();
     fireEvent.click(screen.getByTestId("csv-import-button"));
     await flush();
 
@@ -72,6 +76,82 @@ describe("importing pasted CSV", () => {
     expect(shown).toEqual([
       ["1", "Valid", "2024-01-15", "expense", "USD 12.50", "—", "Café"],
       ["2", "Valid", "2024-01-16", "expense", "USD 1234.56", "—", "Crème"],
+    ]);
+  });
+
+  it("reads a UTF-16 file by its byte-order mark", async () => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    const text = "\uFEFFDate,Amount,Note\r\n2024-01-15,12.50,Caf\u00e9\r\n";
+    const bytes = new Uint8Array(text.length * 2);
+    [...text].forEach((ch, i) => new DataView(bytes.buffer).setUint16(i * 2, ch.charCodeAt(0), true));
+    fireEvent.change(screen.getByTestId("csv-file-input"), { target: { files: [new File([bytes], "utf16.csv")] } });
+
+    await waitFor(() => expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("1 Valid Transactions Ready"));
+    expect([...screen.getByTestId("csv-preview-row").querySelectorAll("td")].map((cell) => cell.textContent)).toEqual([
+      "1", "Valid", "2024-01-15", "expense", "USD 12.50", "—", "Café",
+    ]);
+  });
+
+  it.each([
+    ["is over 50 MB, without reading it", () => {
+      const file = new File(["Date,Amount\n2024-01-01,5"], "huge.csv");
+      Object.defineProperty(file, "size", { value: 500_000_000 });
+      vi.spyOn(file, "arrayBuffer").mockRejectedValue(new Error("read"));
+      return file;
+    }, "The file is 500.0 MB: files over 50 MB cannot be imported."],
+    ["has a header of over 1,000 columns", () => new File([`${"c,".repeat(1000)}c\n1`], "wide.csv"),
+      "The header line has more than 1,000 columns: files with more cannot be imported."],
+  ])("says so when a chosen file %s", async (_name, makeFile, message) => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    fireEvent.change(screen.getByTestId("csv-file-input"), { target: { files: [makeFile()] } });
+    expect(await screen.findByRole("alert")).toHaveTextContent(message);
+    // A box holding a refused file's megabytes would take the web view seconds to draw.
+    expect(screen.getByTestId("csv-paste")).toHaveValue("");
+  });
+
+  it("draws only the start of a cell of megabytes, in the preview and in the column choices", () => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    const long = 'x"'.repeat(1_000_000);
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: `Date,Amount,Note,${long}\n2024-01-01,5,${long},1` } });
+    const noteCell = screen.getByTestId("csv-preview-row").querySelectorAll("td")[6];
+    expect(noteCell.textContent).toBe(`${long.slice(0, 300)}…`);
+    expect(noteCell.title).toBe(noteCell.textContent);
+    const options = [...(screen.getByTestId("csv-map-note") as HTMLSelectElement).options].map((option) => option.text);
+    expect(options.at(-1)).toBe(`${long.slice(0, 300)}…`);
+  });
+
+  it("imports the program's own export with its own columns and says first what it cannot keep", async () => {
+    bridge = installFakeBridge({ import_csv_transactions: { imported_count: 2, failed_rows: [] } });
+    render(<CsvImportPage />);
+    const exported = buildCsvText(
+      transactionExportRows(
+        [
+          makeTransaction(1, { type: "income", amount: 3000, base_amount: 250000, category_name: "Salary", payment_type: "bank" }),
+          makeTransaction(2, { type: "transfer", amount: 500, base_amount: 41500 }),
+          makeTransaction(3, { type: "expense", amount: 45.5, base_amount: 3776.5, payment_type: "credit_card", note: "Lunch" }),
+        ].map((txn) => ({ ...txn, account_currency: "USD" })),
+        "INR",
+      ),
+    );
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: exported } });
+
+    const chosen = (field: string) => (screen.getByTestId(`csv-map-${field}`) as HTMLSelectElement).selectedOptions[0].text;
+    expect(["date", "amount", "type", "category", "note", "payment"].map(chosen)).toEqual([
+      "Date", "Amount", "Type", "Category", "Note", "Payment Type",
+    ]);
+    expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("2 Valid Transactions Ready");
+    const notice = screen.getByTestId("csv-not-kept");
+    expect(notice).toHaveTextContent("This import cannot keep 1 transfer (left out).");
+    expect(notice.compareDocumentPosition(screen.getByTestId("csv-import-button")) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+
+    fireEvent.click(screen.getByTestId("csv-import-button"));
+    await flush();
+    expect(sentPayload().rows.map((row) => [row.txn_type, row.amount, row.payment_type, row.category_name])).toEqual([
+      ["income", 3000, "bank", "Salary"],
+      ["expense", 45.5, "credit_card", null],
     ]);
   });
 

@@ -11,12 +11,14 @@ import {
   EMPTY_MAPPING,
   guessMapping,
   invalidRowMessages,
+  isOwnExport,
   previewRows,
   rowsToSend,
   toDataRowMessages,
   type ColumnMapping,
   type MappedField,
 } from "./csvImportModel";
+import { notKeptNotice } from "./csvNotKept";
 import { readCsv, type CsvRecord } from "./csvParse";
 
 interface ImportOutcome {
@@ -58,25 +60,29 @@ export function CsvImportPage() {
   const today = todayIso();
   // Read at each render like every formatter, so a changed setting applies to the next file.
   const dateSetting = getDateFormat();
+  const ownExport = useMemo(() => isOwnExport(headers), [headers]);
   const preview = useMemo(
-    () => previewRows(records, mapping, fallbackType, today, dateSetting),
-    [records, mapping, fallbackType, today, dateSetting],
+    () => previewRows(records, mapping, fallbackType, today, dateSetting, ownExport),
+    [records, mapping, fallbackType, today, dateSetting, ownExport],
   );
   const validCount = preview.filter((row) => row.valid).length;
   const invalidCount = preview.length - validCount;
   const activeAccounts = accounts.filter((account) => account.is_archived === 0);
   const currency = accounts.find((account) => account.id === targetAccountId)?.currency ?? baseCurrency;
+  const notKept = useMemo(() => notKeptNotice(headers, records, preview, currency), [headers, records, preview, currency]);
 
-  const readText = (text: string) => {
+  /** Whether the text could be read; when not, the parse error says why. */
+  const readText = (text: string): boolean => {
     const read = readCsv(text);
     if (!read.ok) {
       setParseError(read.error);
-      return;
+      return false;
     }
     setHeaders(read.headers);
     setRecords(read.rows);
     setParseError(null);
     setMapping((current) => ({ ...current, ...guessMapping(read.headers) }));
+    return true;
   };
 
   const changeText = (text: string) => {
@@ -89,9 +95,10 @@ export function CsvImportPage() {
     }
   };
 
+  // A file the page cannot read stays out of the paste box: a box holding megabytes of text takes the
+  // web view seconds to draw, and the error already says what is wrong with the file.
   const loadFileText = (text: string) => {
-    setRawText(text);
-    readText(text);
+    if (readText(text)) setRawText(text);
   };
 
   // The column choices, target account and fallbacks are kept for the next file.
@@ -161,7 +168,13 @@ export function CsvImportPage() {
           onViewTransactions={() => setActiveTab("transactions")}
         />
       ) : headers.length === 0 ? (
-        <CsvUploadArea rawText={rawText} parseError={parseError} onTextChange={changeText} onFileText={loadFileText} />
+        <CsvUploadArea
+          rawText={rawText}
+          parseError={parseError}
+          onTextChange={changeText}
+          onFileText={loadFileText}
+          onFileRefused={setParseError}
+        />
       ) : (
         <>
           <CsvMappingPanel
@@ -186,6 +199,11 @@ export function CsvImportPage() {
               <p className={invalidCount > 0 ? "text-sm text-amber-400" : "text-sm text-emerald-400"} data-testid="csv-invalid-count">
                 {invalidCount > 0 ? `${invalidCount} row(s) contain errors and will be clearly reported` : "All rows parsed cleanly"}
               </p>
+              {notKept && (
+                <p className="mt-1 text-sm text-zinc-300" data-testid="csv-not-kept">
+                  {notKept}
+                </p>
+              )}
             </div>
             <button
               type="button"

@@ -1,4 +1,5 @@
 import { CheckCircle2, List, RotateCcw } from "lucide-react";
+import { shownText } from "./shownText";
 
 interface CsvImportResultPanelProps {
   importedCount: number;
@@ -30,7 +31,7 @@ export function CsvImportResultPanel({ importedCount, failures, onImportAnother,
           <ul className="custom-scrollbar mt-3 max-h-64 space-y-1 overflow-y-auto font-mono text-xs text-zinc-300 select-text">
             {failures.map((failure, index) => (
               <li key={index} data-testid="csv-result-failure">
-                {`• ${failure}`}
+                {`• ${shownText(failure)}`}
               </li>
             ))}
           </ul>

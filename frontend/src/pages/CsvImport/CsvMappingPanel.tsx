@@ -1,6 +1,7 @@
 import type { Account, Category, CategoryKind, Id } from "../../store/types";
 import { accountCodeBalanceLabel } from "../shared/accountChoices";
 import { NOT_MAPPED, type ColumnMapping, type MappedField } from "./csvImportModel";
+import { shownText } from "./shownText";
 
 interface CsvMappingPanelProps {
   accounts: readonly Account[];
@@ -45,7 +46,7 @@ function ColumnSelect({ field, label, emptyChoice, headers, mapping, onMap }: Co
         <option value={NOT_MAPPED}>{emptyChoice}</option>
         {headers.map((header, index) => (
           <option key={index} value={index}>
-            {header}
+            {shownText(header)}
           </option>
         ))}
       </select>

@@ -2,9 +2,10 @@ import clsx from "clsx";
 import { useWindowedRows } from "../shared/useWindowedRows";
 import { WindowedTableBody } from "../shared/WindowedTableBody";
 import type { PreviewRow } from "./csvImportModel";
+import { shownText } from "./shownText";
 
-// Rows have one fixed height (long texts are cut short, with the whole text as the tooltip), so a
-// statement of many thousand lines only ever renders the rows in sight.
+// Rows have one fixed height (long texts are cut short, with the text as the tooltip), so a statement
+// of many thousand lines only ever renders the rows in sight.
 const ROW_HEIGHT = 40;
 
 interface CsvPreviewTableProps {
@@ -15,6 +16,53 @@ interface CsvPreviewTableProps {
 
 const HEAD = "px-3 py-2 text-left text-xs font-bold uppercase tracking-wide text-zinc-500";
 const CELL = "truncate px-3";
+const TYPE_COLOUR: Record<PreviewRow["type"], string> = {
+  income: "text-emerald-400",
+  expense: "text-red-400",
+  transfer: "text-zinc-400",
+};
+
+interface PreviewTableRowProps {
+  row: PreviewRow;
+  currency: string;
+  hasFallbackCategory: boolean;
+}
+
+function PreviewTableRow({ row, currency, hasFallbackCategory }: PreviewTableRowProps) {
+  const note = shownText(row.valid ? (row.note ?? "—") : row.errorReason);
+  const category = row.categoryName === null ? null : shownText(row.categoryName);
+  return (
+    <tr
+      style={{ height: ROW_HEIGHT }}
+      data-testid="csv-preview-row"
+      data-row={row.number}
+      data-valid={row.valid}
+      className={clsx("border-t border-zinc-800", !row.valid && "bg-red-500/10")}
+    >
+      <td className={clsx(CELL, "text-zinc-500")}>{row.number}</td>
+      <td className={CELL}>
+        {row.valid ? (
+          <span className="rounded bg-emerald-500/15 px-2 py-0.5 text-xs font-bold text-emerald-400">Valid</span>
+        ) : (
+          <span title={shownText(row.errorReason)} className="rounded bg-red-500/15 px-2 py-0.5 text-xs font-bold text-red-400">
+            Error
+          </span>
+        )}
+      </td>
+      <td className={clsx(CELL, "text-zinc-300")} title={shownText(row.date)}>
+        {shownText(row.date)}
+      </td>
+      <td className={clsx(CELL, "font-semibold", TYPE_COLOUR[row.type])}>{row.type}</td>
+      <td className={clsx(CELL, "font-semibold text-white")}>{`${currency} ${row.amount.toFixed(2)}`}</td>
+      <td className={clsx(CELL, "text-zinc-300")} title={category ?? undefined}>
+        {category ?? (hasFallbackCategory ? "Default Category" : "—")}
+      </td>
+      <td className={clsx(CELL, row.valid ? "text-zinc-400" : "text-red-400")} title={note}>
+        {note}
+      </td>
+    </tr>
+  );
+}
 
 /** Every data row as it would be imported; rows that will not be sent are tinted red. */
 export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPreviewTableProps) {
@@ -45,36 +93,7 @@ export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPrev
           </thead>
           <WindowedTableBody padTop={padTop} padBottom={padBottom} colSpan={7}>
             {visible.map((row) => (
-              <tr
-                key={row.number}
-                style={{ height: ROW_HEIGHT }}
-                data-testid="csv-preview-row"
-                data-row={row.number}
-                data-valid={row.valid}
-                className={clsx("border-t border-zinc-800", !row.valid && "bg-red-500/10")}
-              >
-                <td className={clsx(CELL, "text-zinc-500")}>{row.number}</td>
-                <td className={CELL}>
-                  {row.valid ? (
-                    <span className="rounded bg-emerald-500/15 px-2 py-0.5 text-xs font-bold text-emerald-400">Valid</span>
-                  ) : (
-                    <span title={row.errorReason} className="rounded bg-red-500/15 px-2 py-0.5 text-xs font-bold text-red-400">
-                      Error
-                    </span>
-                  )}
-                </td>
-                <td className={clsx(CELL, "text-zinc-300")} title={row.date}>
-                  {row.date}
-                </td>
-                <td className={clsx(CELL, "font-semibold", row.type === "income" ? "text-emerald-400" : "text-red-400")}>{row.type}</td>
-                <td className={clsx(CELL, "font-semibold text-white")}>{`${currency} ${row.amount.toFixed(2)}`}</td>
-                <td className={clsx(CELL, "text-zinc-300")} title={row.categoryName ?? undefined}>
-                  {row.categoryName ?? (hasFallbackCategory ? "Default Category" : "—")}
-                </td>
-                <td className={clsx(CELL, row.valid ? "text-zinc-400" : "text-red-400")} title={(row.valid ? row.note : row.errorReason) ?? undefined}>
-                  {row.valid ? (row.note ?? "—") : row.errorReason}
-                </td>
-              </tr>
+              <PreviewTableRow key={row.number} row={row} currency={currency} hasFallbackCategory={hasFallbackCategory} />
             ))}
           </WindowedTableBody>
         </table>

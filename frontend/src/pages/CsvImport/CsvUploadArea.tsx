@@ -1,12 +1,13 @@
 import { useRef, type ChangeEvent } from "react";
 import { FileSpreadsheet, Upload } from "lucide-react";
-import { decodeCsvFile } from "./csvParse";
+import { readCsvFile } from "./csvFile";
 
 interface CsvUploadAreaProps {
   rawText: string;
   parseError: string | null;
   onTextChange: (text: string) => void;
   onFileText: (text: string) => void;
+  onFileRefused: (reason: string) => void;
 }
 
 const PASTE_PLACEHOLDER = [
@@ -16,7 +17,7 @@ const PASTE_PLACEHOLDER = [
 ].join("\n");
 
 /** The first view: a file chooser and a box for pasted CSV text. */
-export function CsvUploadArea({ rawText, parseError, onTextChange, onFileText }: CsvUploadAreaProps) {
+export function CsvUploadArea({ rawText, parseError, onTextChange, onFileText, onFileRefused }: CsvUploadAreaProps) {
   const fileInput = useRef<HTMLInputElement>(null);
 
   const chooseFile = (event: ChangeEvent<HTMLInputElement>) => {
@@ -24,8 +25,8 @@ export function CsvUploadArea({ rawText, parseError, onTextChange, onFileText }:
     // Cleared so that choosing the same file again (after a reset) is noticed.
     event.target.value = "";
     if (!file) return;
-    file.arrayBuffer().then(
-      (bytes) => onFileText(decodeCsvFile(bytes)),
+    readCsvFile(file).then(
+      (reading) => (reading.ok ? onFileText(reading.text) : onFileRefused(reading.error)),
       (err: unknown) => console.error("Failed to read the CSV file:", err),
     );
   };

@@ -4,14 +4,19 @@ import {
   NOT_MAPPED,
   guessMapping,
   invalidRowMessages,
+  isOwnExport,
   previewRow,
   previewRows,
   readType,
   rowsToSend,
+  TRANSFER_LEFT_OUT,
   toDataRowMessages,
   type ColumnMapping,
   type RowContext,
 } from "./csvImportModel";
+import { buildCsvText } from "../Transactions/exportFile";
+import { TRANSACTION_EXPORT_HEADER, transactionExportRows } from "../Transactions/transactionExport";
+import { makeTransaction } from "../../test/records";
 import { readCsv } from "./csvParse";
 
 describe("guessing the columns from the header line", () => {
@@ -21,6 +26,12 @@ describe("guessing the columns from the header line", () => {
     ["a money-manager export", "Date/Time,Transaction Type,Total,Group,Memo,Payment Method", { date: 0, type: 1, amount: 2, category: 3, note: 4, payment: 5 }],
     ["a payment date is a date; the later date header wins", "Payment Date,Posting Date,Description,Price", { date: 1, note: 2, amount: 3 }],
     ["headers that match nothing", "Ref No,Balance", {}],
+    // A header that is a field's own name wins over one that only contains it, wherever either stands.
+    ["the program's own export", "ID,Date,Type,Account,Category,Amount,Currency,Base Amount,Base Currency,Payment Type,Note,Status",
+      { date: 1, type: 2, category: 4, amount: 5, payment: 9, note: 10 }],
+    ["own names before and after the headers containing them", "Base Amount,Amount,Date,Value Date,Type,Transaction Type",
+      { amount: 1, date: 2, type: 4 }],
+    ["a payment type with no type column is the payment, not the type", "Date,Amount,Payment Type", { date: 0, amount: 1, payment: 2 }],
   ])("%s", (_name, header, expected) => {
     const read = readCsv(`${header}\nx`);
     if (!read.ok) throw new Error(read.error);
@@ -52,7 +63,7 @@ function preview(text: string, dateSetting: "YYYY-MM-DD" | "DD/MM/YYYY" | "MM/DD
   const read = readCsv(text);
   if (!read.ok) throw new Error(read.error);
   const mapping: ColumnMapping = { ...EMPTY_MAPPING, ...guessMapping(read.headers) };
-  return previewRows(read.rows, mapping, "expense", "2024-03-31", dateSetting);
+  return previewRows(read.rows, mapping, "expense", "2024-03-31", dateSetting, isOwnExport(read.headers));
 }
 const statementPreview = () => preview(STATEMENT);
 
@@ -70,7 +81,7 @@ describe("preview and the rows sent", () => {
     expect(rows[1]).toMatchObject({ date: "2024-03-31", amount: 1500, txn_type: "income" });
   });
 
-  const context: RowContext = { fallbackType: "expense", today: "t", dayMonthOrder: null, decimalSeparator: "." };
+  const context: RowContext = { fallbackType: "expense", today: "t", dayMonthOrder: null, decimalSeparator: ".", ownExport: false };
   it("gives a row an empty reason when no amount column is chosen", () => {
     const row = previewRow(["2024-01-01", "5"], 1, { ...EMPTY_MAPPING, date: 0, amount: NOT_MAPPED }, context);
     expect(row).toMatchObject({ valid: false, errorReason: "Invalid amount '' (must be > 0)" });
@@ -122,5 +133,41 @@ describe("numbering failures by the line of the file", () => {
     ["a message without the prefix", "Something else about Row 1: here"],
   ])("leaves %s as it came", (_name, message) => {
     expect(toDataRowMessages([message], [3, 4])).toEqual([message]);
+  });
+});
+
+describe("reading the program's own export back", () => {
+  // Written by the Transactions page's own export: texts quoted, numbers bare, formulas guarded.
+  const EXPORT = buildCsvText(
+    transactionExportRows(
+      [
+        makeTransaction(7, { type: "income", amount: 5000, category_name: "Salary", payment_type: "bank", note: "=May pay" }),
+        makeTransaction(8, { amount: 12.5, category_name: "Food", payment_type: "credit_card", note: "- cash back, \"Pro\"" }),
+        makeTransaction(9, { type: "transfer", amount: 300, payment_type: "other", note: "Savings" }),
+        makeTransaction(10, { amount: 900, category_name: "Rent", note: "-45", is_confirmed: 0 }),
+      ],
+      "INR",
+    ),
+  );
+
+  it("keeps every type and amount, leaves the transfer out and removes the export's formula guard", () => {
+    const rows = preview(EXPORT);
+    expect(rows.map((row) => [row.type, row.amount, row.valid, row.note, row.paymentType, row.categoryName])).toEqual([
+      ["income", 5000, true, "=May pay", "bank", "Salary"],
+      ["expense", 12.5, true, '- cash back, "Pro"', "credit_card", "Food"],
+      ["transfer", 300, false, "Savings", "other", null],
+      ["expense", 900, true, "-45", null, "Rent"],
+    ]);
+    expect(invalidRowMessages(rows)).toEqual([`Row 3: ${TRANSFER_LEFT_OUT}`]);
+  });
+
+  it("reads a transfer and an apostrophe in any other file as the file says", () => {
+    const rows = preview("Date,Amount,Type,Note\n2024-05-03,300,Transfer,'=x");
+    expect(rows.map((row) => [row.type, row.valid, row.note])).toEqual([["expense", true, "'=x"]]);
+  });
+
+  it("knows the export by its header, in any order and letter case, and nothing short of it", () => {
+    expect(isOwnExport([...TRANSACTION_EXPORT_HEADER].reverse().map((name) => name.toUpperCase()))).toBe(true);
+    expect(isOwnExport(TRANSACTION_EXPORT_HEADER.filter((name) => name !== "Status"))).toBe(false);
   });
 });

@@ -2,7 +2,9 @@
 // amounts and types, the preview, and the failure messages, all numbered by data row (1 for the first
 // line under the header).
 import type { DateFormat } from "../../format";
-import type { CategoryKind, CsvParsedRow } from "../../store/types";
+import type { CategoryKind, CsvParsedRow, TransactionType } from "../../store/types";
+import { removeFormulaGuard } from "../Transactions/exportFile";
+import { TRANSACTION_EXPORT_HEADER } from "../Transactions/transactionExport";
 import { decimalSeparatorOf, readAmount, type DecimalSeparator } from "./csvAmounts";
 import { dayMonthOrder, readDate, type DayMonthOrder } from "./csvDates";
 import type { CsvRecord } from "./csvParse";
@@ -18,7 +20,18 @@ export const EMPTY_MAPPING: ColumnMapping = {
   date: NOT_MAPPED, amount: NOT_MAPPED, type: NOT_MAPPED, category: NOT_MAPPED, note: NOT_MAPPED, payment: NOT_MAPPED,
 };
 
-// Tried in this order for each header; the first rule that matches takes the header.
+// A header that is a field's own name is that field, whichever other headers also contain the word:
+// the program's own export has both "Amount" and "Base Amount", both "Type" and "Payment Type".
+const OWN_NAMES: Readonly<Record<MappedField, readonly string[]>> = {
+  date: ["date"],
+  amount: ["amount"],
+  type: ["type"],
+  category: ["category"],
+  note: ["note"],
+  payment: ["payment type", "payment method", "payment"],
+};
+
+// For the other headers, tried in this order; the first rule that matches takes the header.
 const HEADER_RULES: ReadonlyArray<readonly [MappedField, readonly string[]]> = [
   ["date", ["date", "time"]],
   ["amount", ["amount", "price", "total"]],
@@ -29,17 +42,24 @@ const HEADER_RULES: ReadonlyArray<readonly [MappedField, readonly string[]]> = [
 ];
 
 /**
- * The columns the headers suggest. A later header for the same field wins; fields no header
+ * The columns the headers suggest. A header equal to a field's own name takes the field over any header
+ * that only contains a word of it; among headers of the same standing, a later one wins. Fields no header
  * suggests are absent, so merging the guess over the current choice keeps those choices.
  */
 export function guessMapping(headers: readonly string[]): Partial<ColumnMapping> {
-  const guess: Partial<ColumnMapping> = {};
+  const named: Partial<ColumnMapping> = {};
+  const own: Partial<ColumnMapping> = {};
   headers.forEach((header, index) => {
-    const text = header.toLowerCase();
+    const text = header.trim().toLowerCase();
+    const ownField = MAPPED_FIELDS.find((field) => OWN_NAMES[field].includes(text));
+    if (ownField) {
+      own[ownField] = index;
+      return;
+    }
     const rule = HEADER_RULES.find(([, words]) => words.some((word) => text.includes(word)));
-    if (rule) guess[rule[0]] = index;
+    if (rule) named[rule[0]] = index;
   });
-  return guess;
+  return { ...named, ...own };
 }
 
 const INCOME_WORDS = ["inc", "cr", "deposit", "credit"];
@@ -54,12 +74,24 @@ export function readType(cell: string, fallback: CategoryKind): CategoryKind {
   return fallback;
 }
 
+/**
+ * A file the Transactions page exported: its header holds every column of that export. Its texts may
+ * carry the export's guard against spreadsheet formulas, and its transfers name one of their two accounts.
+ */
+export function isOwnExport(headers: readonly string[]): boolean {
+  const names = new Set(headers.map((header) => header.trim().toLowerCase()));
+  return TRANSACTION_EXPORT_HEADER.every((name) => names.has(name.toLowerCase()));
+}
+
+export const TRANSFER_LEFT_OUT = "Transfer left out (the import records income and expenses in one account)";
+
 export interface PreviewRow {
   /** 1 for the first data row: how the preview and every message number it. */
   number: number;
   date: string;
   amount: number;
-  type: CategoryKind;
+  /** "transfer" only for a transfer row of the program's own export, which is never sent. */
+  type: TransactionType;
   categoryName: string | null;
   note: string | null;
   paymentType: string | null;
@@ -83,24 +115,36 @@ export interface RowContext {
   today: string;
   dayMonthOrder: DayMonthOrder;
   decimalSeparator: DecimalSeparator;
+  /** The file is the program's own export (isOwnExport). */
+  ownExport: boolean;
 }
 
 export function previewRow(record: CsvRecord, number: number, mapping: ColumnMapping, context: RowContext): PreviewRow {
+  const textOf = (field: MappedField) => {
+    const cell = cellAt(record, mapping[field]);
+    return orNull(context.ownExport ? removeFormulaGuard(cell) : cell);
+  };
   const amountCell = cellAt(record, mapping.amount);
   const amount = readAmount(amountCell, context.decimalSeparator);
   const amountOk = amount > 0;
   const dateCell = cellAt(record, mapping.date);
   const date = dateCell === "" ? { ok: true as const, date: context.today } : readDate(dateCell, context.dayMonthOrder);
-  const reasons = [amountOk ? null : invalidAmountReason(amountCell), date.ok ? null : date.reason];
+  const typeCell = cellAt(record, mapping.type);
+  const transfer = context.ownExport && typeCell.toLowerCase() === "transfer";
+  const reasons = [
+    transfer ? TRANSFER_LEFT_OUT : null,
+    amountOk ? null : invalidAmountReason(amountCell),
+    date.ok ? null : date.reason,
+  ];
   return {
     number,
     date: date.ok ? date.date : dateCell,
     amount: Number.isNaN(amount) ? 0 : amount,
-    type: readType(cellAt(record, mapping.type), context.fallbackType),
-    categoryName: orNull(cellAt(record, mapping.category)),
-    note: orNull(cellAt(record, mapping.note)),
-    paymentType: orNull(cellAt(record, mapping.payment)),
-    valid: amountOk && date.ok,
+    type: transfer ? "transfer" : readType(typeCell, context.fallbackType),
+    categoryName: textOf("category"),
+    note: textOf("note"),
+    paymentType: textOf("payment"),
+    valid: !transfer && amountOk && date.ok,
     errorReason: reasons.filter((reason) => reason !== null).join("; "),
   };
 }
@@ -115,10 +159,12 @@ export function previewRows(
   fallbackType: CategoryKind,
   today: string,
   dateSetting: DateFormat,
+  ownExport: boolean,
 ): PreviewRow[] {
   const context: RowContext = {
     fallbackType,
     today,
+    ownExport,
     dayMonthOrder: dayMonthOrder(records.map((record) => cellAt(record, mapping.date)), dateSetting),
     decimalSeparator: decimalSeparatorOf(records.map((record) => cellAt(record, mapping.amount))),
   };

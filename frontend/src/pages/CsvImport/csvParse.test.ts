@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { CSV_TOO_SHORT, decodeCsvFile, readCsv, splitCsvRecords } from "./csvParse";
+import { CSV_TOO_SHORT, MAX_HEADER_COLUMNS, TOO_MANY_COLUMNS, readCsv, splitCsvRecords } from "./csvParse";
 
 const cells = (text: string) => splitCsvRecords(text);
 
@@ -52,16 +52,86 @@ describe("reading a CSV file", () => {
   });
 });
 
-describe("decoding a loaded file", () => {
-  const bytes = (...values: number[]) => new Uint8Array(values);
+/**
+ * The work a read does, counted rather than timed: every character it takes from the text, plus the
+ * length of every string that a string or pattern method of it goes over. A parser that looks again at
+ * what it has already read (trimming the cell so far at every quote) shows up here as a count that grows
+ * with the square of the length.
+ */
+function countWork(text: string, read: (text: string) => unknown): number {
+  let work = 0;
+  const counted = new Proxy(Object(text) as object, {
+    get(target, key) {
+      if (typeof key === "string" && key.charCodeAt(0) >= 48 && key.charCodeAt(0) <= 57) work++;
+      const value: unknown = Reflect.get(target, key);
+      return typeof value === "function" ? (value as (...args: unknown[]) => unknown).bind(text) : value;
+    },
+  }) as unknown as string;
+
+  const restores: Array<() => void> = [];
+  const meter = <T extends object>(proto: T, name: keyof T & string, weigh: (self: unknown, args: unknown[], result: unknown) => number) => {
+    const original = proto[name] as (...args: unknown[]) => unknown;
+    (proto as Record<string, unknown>)[name] = function (this: unknown, ...args: unknown[]) {
+      const result = original.apply(this, args);
+      work += weigh(this, args, result);
+      return result;
+    };
+    restores.push(() => ((proto as Record<string, unknown>)[name] = original));
+  };
+  const ownLength = (self: unknown) => String(self).length;
+  for (const name of ["trim", "trimStart", "trimEnd", "toLowerCase", "toUpperCase", "indexOf", "lastIndexOf", "includes", "split", "replace", "replaceAll", "search", "match"] as const) {
+    meter(String.prototype, name, ownLength);
+  }
+  for (const name of ["slice", "substring"] as const) meter(String.prototype, name, (_self, _args, result) => String(result).length);
+  for (const name of ["startsWith", "endsWith"] as const) meter(String.prototype, name, (_self, args) => String(args[0]).length);
+  for (const name of ["exec", "test"] as const) meter(RegExp.prototype, name, (_self, args) => String(args[0]).length);
+  try {
+    read(counted);
+  } finally {
+    restores.forEach((restore) => restore());
+  }
+  return work;
+}
+
+describe("the cost of reading", () => {
+  it("reads one cell of 80,000 quote pairs whole, in work proportional to its length", () => {
+    const cell = 'x"'.repeat(80_000);
+    const text = `Date,Note\n2024-01-01,${cell}`;
+    let records: unknown;
+    const work = countWork(text, (counted) => (records = splitCsvRecords(counted)));
+    expect(records).toEqual([["Date", "Note"], ["2024-01-01", cell]]);
+    expect(work).toBeLessThan(3 * text.length);
+  });
+
   it.each([
-    ["UTF-8 with its byte-order mark", bytes(0xef, 0xbb, 0xbf, 0x43, 0x61, 0x66, 0xc3, 0xa9), "Café"],
-    ["plain ASCII", bytes(0x31, 0x2c, 0x32), "1,2"],
-    // "Café,Müller" as Windows-1252 writes it (é is 0xE9, ü 0xFC), which is not valid UTF-8. The euro
-    // sign (0x80) is left to the end-to-end test: the decoder of the page tests' platform reads that
-    // byte range as Latin-1, the web view as Windows-1252.
-    ["Windows-1252", bytes(0x43, 0x61, 0x66, 0xe9, 0x2c, 0x4d, 0xfc, 0x6c, 0x6c, 0x65, 0x72), "Café,Müller"],
-  ])("%s", (_name, file, text) => {
-    expect(decodeCsvFile(file)).toBe(text);
+    ["a cell of unquoted quotes", (n: number) => `Note\n${'x"'.repeat(n)}`],
+    ["a quoted cell of doubled quotes", (n: number) => `Note\n"${'x""'.repeat(n)}"`],
+    ["a quote left open over many lines", (n: number) => `Note\n"${"a\n".repeat(n)}`],
+    ["a record of many quoted line breaks", (n: number) => `Note\n${'"a\nb",'.repeat(n)}`],
+    ["many short records", (n: number) => `Date,Amount\n${"2024-01-01,5\r\n".repeat(n)}`],
+  ])("grows in step with the length for %s", (_name, textOf) => {
+    const work = (n: number) => countWork(textOf(n), splitCsvRecords);
+    const [single, double] = [work(5_000), work(10_000)];
+    expect(double / single).toBeLessThan(2.2);
+    expect(single).toBeLessThan(3 * textOf(5_000).length);
+  });
+});
+
+describe("refusing a header of too many columns", () => {
+  const header = (columns: number) => Array.from({ length: columns }, (_, i) => `c${i}`).join(",");
+
+  it("takes a header of exactly the most columns", () => {
+    const read = readCsv(`${header(MAX_HEADER_COLUMNS)}\n1`);
+    expect(read.ok && read.headers.length).toBe(MAX_HEADER_COLUMNS);
+  });
+
+  it("refuses a header of a million columns from the start of its first line alone", () => {
+    const text = `${header(1_000_000)}\n${"1,".repeat(1_000_000)}`;
+    let result: unknown;
+    const work = countWork(text, (counted) => (result = readCsv(counted)));
+    expect(result).toEqual({ ok: false, error: TOO_MANY_COLUMNS });
+    expect(TOO_MANY_COLUMNS).toBe("The header line has more than 1,000 columns: files with more cannot be imported.");
+    // The first 1,001 cells are some 6,000 characters of a text of over 10 million.
+    expect(work).toBeLessThan(10_000);
   });
 });

@@ -16,6 +16,12 @@ export function escapeCsvCell(cell: CsvCell): string {
   return `"${text.replace(/"/g, '""')}"`;
 }
 
+/** A text cell as it was before escapeCsvCell guarded it, for reading an export back. */
+export function removeFormulaGuard(text: string): string {
+  const guarded = text.startsWith("'") ? text.slice(1) : "";
+  return FORMULA_START.test(guarded) && !PLAIN_DECIMAL.test(guarded) ? guarded : text;
+}
+
 /** Cells joined by commas, rows by a line feed, no line break after the last row. */
 export function buildCsvText(rows: readonly (readonly CsvCell[])[]): string {
   return rows.map((row) => row.map(escapeCsvCell).join(",")).join("\n");
