@@ -56,12 +56,13 @@ async function exportFile(app, downloads, label) {
   return { name: path.slice(downloads.length + 1), lines: readFileSync(path, "utf8").split("\n") };
 }
 
-// Charts grow into place; a picture is taken once every chart on the page has stopped moving.
+// Charts grow into place; a picture is taken once every chart on the page has stopped moving (the
+// dashboard's trend is a plain SVG of its own).
 async function snapSettled(app, name) {
   let last = null;
   await eventually(`${name}: the charts at rest`, async () => {
     const shape = await app.execute(
-      `return [...document.querySelectorAll(".recharts-surface")].map((svg) => svg.innerHTML).join("|");`,
+      `return [...document.querySelectorAll(".recharts-surface, [data-testid=net-worth-sparkline]")].map((svg) => svg.innerHTML).join("|");`,
     );
     const still = shape !== "" && shape === last;
     last = shape;

@@ -18,7 +18,10 @@
 // itself, and the floor runs once as a user starts it and once with what the program chose (read from its
 // web process). Other
 // page times are taken in the page with performance.now(); memory is the resident size of the program and
-// every process it started (the web views' processes).
+// every process it started (the web views' processes), and its peak, each process's own peak summed, which
+// the floor's is read beside (the floor stays a moment after its paint for it). The script files the page
+// had asked for when the dashboard was painted are listed too: the first screen's module and nothing of
+// the chart library.
 import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -60,11 +63,14 @@ function processTree(root) {
   return all;
 }
 
-function residentMiB(root) {
+// A figure of /proc/PID/status (VmRSS: resident now, VmHWM: the most it has been resident), summed over
+// the program and every process it started.
+function treeMiB(root, field) {
   let kib = 0;
+  const pattern = new RegExp(`${field}:\\s+(\\d+) kB`);
   for (const pid of processTree(root)) {
     try {
-      const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+      const match = pattern.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
       if (match) kib += Number(match[1]);
     } catch {
       // gone meanwhile
@@ -72,6 +78,9 @@ function residentMiB(root) {
   }
   return kib / 1024;
 }
+
+const residentMiB = (root) => treeMiB(root, "VmRSS");
+const peakMiB = (root) => treeMiB(root, "VmHWM");
 
 // The rendering variables the program set for itself, as its web process received them (the others of
 // WebKit's variables there, such as the driver's inspector server, are the harness's).
@@ -102,15 +111,39 @@ function buildFloor(dir) {
   return binary;
 }
 
-// One start of the floor: milliseconds from its launch to its page's first painted frame.
-function startFloor(binary, renderer) {
-  const env = { ...process.env, NO_AT_BRIDGE: "1", ...renderer };
+// How long the floor stays after its paint, for its memory to be read (it ends by itself then).
+const FLOOR_STAY_MS = 1000;
+
+// One start of the floor: milliseconds from its launch to its page's first painted frame, and the peak
+// memory of it and its web view's processes, read while it stays after the paint.
+async function startFloor(binary, renderer) {
+  const env = { ...process.env, NO_AT_BRIDGE: "1", FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer };
   // The wall clock, as the page's time origin is: this process's own clock keeps its distance from the
   // wall clock as it was when the process started, and the machine's clock may be set meanwhile.
   const launched = Date.now();
-  const out = execFileSync(binary, [], { env, encoding: "utf8", timeout: LONG, stdio: ["ignore", "pipe", "ignore"] });
-  const line = JSON.parse(out.trim().split("\n")[0]);
-  return { painted: line.page.timeOrigin + line.page.painted - launched };
+  const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "ignore"] });
+  const exited = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
+  try {
+    const line = await new Promise((resolve, reject) => {
+      let out = "";
+      const timer = setTimeout(() => reject(new Error(`the floor painted nothing within ${LONG} ms`)), LONG);
+      child.stdout.on("data", (chunk) => {
+        out += chunk;
+        const end = out.indexOf("\n");
+        if (end < 0) return;
+        clearTimeout(timer);
+        resolve(JSON.parse(out.slice(0, end)));
+      });
+      child.once("exit", (code) => {
+        clearTimeout(timer);
+        reject(new Error(`the floor ended (${code}) before it painted`));
+      });
+    });
+    return { painted: line.page.timeOrigin + line.page.painted - launched, peak: peakMiB(child.pid) };
+  } finally {
+    if (child.exitCode === null) child.kill("SIGTERM");
+    await exited;
+  }
 }
 
 // One start of the program as a user starts it: launched directly, with no driver to set up a session
@@ -213,6 +246,7 @@ async function oneRun(transactions) {
     step("quiet");
     const quietAt = performance.now() - started;
     const memoryAfterStart = residentMiB(app.pid);
+    const peakAfterStart = peakMiB(app.pid);
 
     await app.driver.click(await findByText(app, "aside nav button", "Transactions"));
     await app.find(tid("transactions-add"), LONG);
@@ -224,7 +258,7 @@ async function oneRun(transactions) {
     }
     const memoryAfterCreates = residentMiB(app.pid);
     const full = transactions > 0 ? await timedCall(app, "get_transactions", { filter: {} }) : null;
-    return { dashboard, start, gapAfter, renderer, quietAt, memoryAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
+    return { dashboard, start, gapAfter, renderer, quietAt, memoryAfterStart, peakAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
   } finally {
     await app.stop();
     app.cleanUp();
@@ -265,9 +299,9 @@ async function main() {
     userEmpty.push(await startAsAUser(0));
     userLarge.push(await startAsAUser(100000));
     step(`the floor with the program's renderer ${JSON.stringify(large.at(-1).renderer)}`);
-    floorSame.push(startFloor(floor, large.at(-1).renderer));
+    floorSame.push(await startFloor(floor, large.at(-1).renderer));
     step("the floor as a user starts it");
-    floorDefault.push(startFloor(floor, {}));
+    floorDefault.push(await startFloor(floor, {}));
     if (peer) {
       step("the native GTK peer on 100000 transactions");
       peerLarge.push(peer.start(100000));
@@ -303,6 +337,11 @@ async function main() {
     ` ${median(userRatios(userLarge)).toFixed(2)}x | ${median(userRatios(userEmpty)).toFixed(2)}x |`);
   console.log(`per round, as a user starts it, 100k / empty against the floor: ${userLarge.map((r, i) => `${userRatios(userLarge)[i].toFixed(2)}/${userRatios(userEmpty)[i].toFixed(2)}`).join(", ")}`);
   console.log(`as a user starts it, longest frame gap first frame -> dashboard painted, 100k / empty: ${m(userLarge, (r) => r.longestGap).toFixed(0)} / ${m(userEmpty, (r) => r.longestGap).toFixed(0)}; document start ${m(userLarge, (r) => r.documentStart).toFixed(0)} / ${m(userEmpty, (r) => r.documentStart).toFixed(0)}`);
+  const peakRatios = empty.map((r, i) => r.peakAfterStart / floorSame[i].peak);
+  console.log(`peak memory after start, empty / floor (same renderer): ${m(empty, (r) => r.peakAfterStart).toFixed(0)} / ${m(floorSame, (r) => r.peak).toFixed(0)} MiB,` +
+    ` ${median(peakRatios).toFixed(2)}x (per round ${peakRatios.map((x) => x.toFixed(2)).join(", ")}); floor as a user starts it ${m(floorDefault, (r) => r.peak).toFixed(0)} MiB`);
+  console.log(`modules the page had asked for when the dashboard was painted (empty file, first round): ${(empty[0].start.modules ?? []).join(", ")}`);
+  console.log(`the floor's start per round, same renderer / WebKit default: ${floorSame.map((r, i) => `${r.painted.toFixed(0)}/${floorDefault[i].painted.toFixed(0)}`).join(", ")}`);
   console.log("");
   if (peer) {
     const tl = m(large, startOf);
@@ -331,6 +370,7 @@ async function main() {
   row('"Record" -> the new row counted (median of 3 creates)', (r) => median(r.records.map((x) => x.drawn)));
   row('"Record" -> every re-load answered', (r) => median(r.records.map((x) => x.settled)));
   row("memory after start", (r) => r.memoryAfterStart);
+  row("peak memory after start (each process's peak, summed)", (r) => r.peakAfterStart);
   row("memory after three creates", (r) => r.memoryAfterCreates);
   const bridge = m(large, (r) => r.full.elapsed);
   const plain = median(shell);

@@ -13,7 +13,10 @@
 //   fetches  the page's fetches (the scheme's reply parts), start and end;
 //   calls    every command sent through the bridge's message channel: sent, answered, name, answer length;
 //   tasks    stretches over 50 ms in which a 4 ms timer chain did not get a turn: one long task, or
-//            several with no pause between them.
+//            several with no pause between them;
+//   modules  the script files the page had asked for when the dashboard was whole: its module script and
+//            every file the module loader preloads for a lazy import (the scheme's loads leave no resource
+//            timing entries); a chart chunk among them is the first screen loading the chart library.
 (() => {
   const now = () => performance.now();
   const probe = {
@@ -27,6 +30,7 @@
     longTasks: [],
     calls: [],
     tasks: [],
+    modules: null,
     supported: typeof PerformanceObserver === "function" ? [...(PerformanceObserver.supportedEntryTypes ?? [])] : [],
   };
   window.__tavrineProbe = probe;
@@ -127,8 +131,13 @@
     const dashboard = document.querySelector('[data-testid="dashboard-page"]');
     if (dashboard) mark("dashboard");
     if (dashboard) mark(`dashboard.${dashboard.childElementCount}`); // its parts, as they are drawn
-    if (dashboard && !dashboard.matches('[aria-busy="true"]') && !dashboard.querySelector('[aria-busy="true"]'))
+    if (dashboard && !dashboard.matches('[aria-busy="true"]') && !dashboard.querySelector('[aria-busy="true"]')) {
       mark("dashboardComplete");
+      if (probe.modules === null) {
+        probe.modules = [...document.querySelectorAll('script[src], link[rel="modulepreload"]')]
+          .map((element) => (element.src || element.href).slice((element.src || element.href).lastIndexOf("/") + 1));
+      }
+    }
     if (document.querySelector('[data-testid="recent-transactions"] li, [data-testid="recent-transactions-empty"]'))
       mark("recentRows");
   };

@@ -74,6 +74,7 @@ export function startFigures(probe, launchedMs) {
     longTasks: probe.longTasks,
     calls: probe.calls.map(([sent, answered, cmd, length]) => ({ cmd, at: Math.round(fromLaunch(sent)), ms: answered == null ? null : Math.round(answered - sent), kb: Math.round(length / 1024) })),
     tasks: probe.tasks.map(([start, dur]) => [Math.round(fromLaunch(start)), Math.round(dur)]),
+    modules: probe.modules,
     supported: probe.supported,
   };
 }

@@ -6,7 +6,8 @@ import { dashboardCard, type CardData } from "./dashboardCard";
 import { cardClass, headingText, mutedText } from "./cardStyles";
 import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
-import { NetWorthTrendChart, useTrendSeries } from "./NetWorthTrendChart";
+import { useTrendSeries } from "./netWorthTrend";
+import { NetWorthTrendChart } from "./NetWorthTrendChart";
 
 const READS = ["netWorthSummary", "netWorthHistory"] as const;
 
@@ -55,8 +56,8 @@ function NetWorthCard({ netWorthSummary: summary, netWorthHistory }: CardData<ty
           </span>
           <span className={mutedText(theme)}>Daily Snapshots</span>
         </div>
-        <div className="h-32">
-          <NetWorthTrendChart series={series} masked={masked} />
+        <div className="h-32" data-testid="net-worth-trend">
+          <NetWorthTrendChart series={series} masked={masked} theme={theme} />
         </div>
       </div>
     </section>

@@ -1,0 +1,59 @@
+import { afterEach, expect, it, vi } from "vitest";
+import { render, screen, waitFor } from "@testing-library/react";
+import type { AppStore, NetWorthSnapshotItem, NetWorthSummary } from "../store";
+import { StepwiseRevealContext } from "../shell/stepwiseReveal";
+import { resetStore, settingsWith } from "../test/testStore";
+import { DashboardPage } from "./DashboardPage";
+
+// Whether anything asked for the chart library: a static import anywhere under the dashboard evaluates
+// it as soon as this file imports the page, a lazy one once it is asked for.
+const chartLibraryLoaded = vi.hoisted(() => vi.fn());
+vi.mock("recharts", async (importOriginal) => {
+  chartLibraryLoaded();
+  return importOriginal();
+});
+
+// The window's layout, as far as the charts ask for it: every box observed gets a size.
+class SizedBoxes {
+  constructor(private readonly report: ResizeObserverCallback) {}
+  observe(target: Element) {
+    setTimeout(() => this.report([{ target, contentRect: { width: 640, height: 128 } } as ResizeObserverEntry], this as unknown as ResizeObserver));
+  }
+  unobserve() {}
+  disconnect() {}
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+it("draws the first screen, net-worth trend included, without loading the chart library", async () => {
+  vi.stubGlobal("ResizeObserver", SizedBoxes);
+  const snapshot = (id: number, net_worth: number) =>
+    ({ id, snapshot_date: `2024-03-0${id}`, total_accounts: net_worth, total_investments: 0, total_debts: 0, net_worth }) as NetWorthSnapshotItem;
+  const loads = ["loadAccounts", "loadTransactions", "loadMonthSummary", "loadGoals", "loadBills", "loadNetWorthSummary", "loadNetWorthHistory", "checkAndSnapshotNetWorth"];
+  resetStore({
+    settings: settingsWith({ base_currency: "INR" }),
+    isUnlocked: true,
+    isLoading: false,
+    netWorthSummary: { net_worth: 1800, total_accounts: 1800, total_investments: 0, total_debts: 0 } as NetWorthSummary,
+    netWorthHistory: [snapshot(1, 1000), snapshot(2, 1500), snapshot(3, 1800)],
+    recentTransactions: [],
+    ...(Object.fromEntries(loads.map((name) => [name, vi.fn(async () => {})])) as Partial<AppStore>),
+  });
+  // Drawn in steps, as the first page after the splash is.
+  render(
+    <StepwiseRevealContext.Provider value={() => true}>
+      <DashboardPage />
+    </StepwiseRevealContext.Provider>,
+  );
+
+  // Painted: every part in, nothing marked busy, the trend drawn.
+  const page = screen.getByTestId("dashboard-page");
+  await waitFor(() => {
+    expect(page.querySelector('[aria-busy="true"]')).toBeNull();
+    expect(page).not.toHaveAttribute("aria-busy");
+    expect(screen.getByTestId("net-worth-trend").querySelector("svg path")).not.toBeNull();
+  });
+  expect(screen.getByTestId("upcoming-bills")).toBeInTheDocument(); // the last part
+  await new Promise((settled) => setTimeout(settled, 50));
+  expect(chartLibraryLoaded).not.toHaveBeenCalled();
+});
