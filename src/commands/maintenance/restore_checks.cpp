@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "db/connection.h"
+#include "commands/maintenance/restore_rows.h"
 #include "commands/maintenance/restore_schema.h"
 #include "db/migrations.h"
 #include "lib/file_descriptor.h"
@@ -127,6 +128,12 @@ Status bring_staged_copy_up_to_date(const fs::path& staged) {
     // a blob where an amount belongs would fail every list of its table for good.
     if (auto s = compare_with_migrated_schema(**db, kSchemaVersion); !s) return not_ours(s.error());
     if (auto s = check_column_types(**db); !s) return not_ours(s.error());
+    // The quick check of the chosen file holds no row to its CHECK constraints and no index to its table;
+    // the whole check does, on the copy that goes live.
+    TAV_TRY(passes_check(**db, "PRAGMA integrity_check"));
+    if (auto s = check_references(**db); !s) return not_ours(s.error());
+    if (auto s = check_money_figures(**db); !s) return not_ours(s.error());
+    if (auto s = rebuild_balances(**db); !s) return not_ours(s.error());
     return {};
 }
 

@@ -3,7 +3,7 @@
 // reads it where it lies, before anything is copied: its header, SQLite's own check and its schema. The
 // staged copy SQLite makes of it is then brought up to date exactly as the program opens its own
 // database and checked again, so only a file that opens as the current schema, holding values the
-// program can read, goes live.
+// program can read and would write, goes live.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,7 +30,10 @@ std::optional<std::uint64_t> available_space(const std::filesystem::path& folder
 Status check_chosen_file(Db& db);
 
 // Opens the staged copy with the program's connection settings and runs the migrations on it; then its
-// schema must be the current one and every column must hold what the program reads from it.
+// schema must be the current one, every column must hold what the program reads from it, it must pass
+// SQLite's whole check (every row held to its CHECK and NOT NULL constraints, every index to its
+// table), every reference must resolve and every amount must fit as money; last, every balance is
+// derived from its ledger again.
 Status bring_staged_copy_up_to_date(const std::filesystem::path& staged);
 
 }  // namespace tavrine
