@@ -2,23 +2,14 @@
 // make or open the one database and show their page, and each then sees what the other wrote.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { App } from "./lib/app.mjs";
+import { App, withApps } from "./lib/app.mjs";
 
 const LIMIT_MS = 180000;
 
 test("two programs started at once on one fresh data folder both show their page", { timeout: LIMIT_MS + 60000 }, async () => {
   const first = new App();
   const second = new App({ env: { XDG_DATA_HOME: first.dataHome } });
-  const both = [first, second];
-  let timer;
-  const outOfTime = new Promise((_, fail) => {
-    timer = setTimeout(() => {
-      both.forEach((app) => app.kill());
-      fail(new Error(`timed out after ${LIMIT_MS} ms; both programs and their drivers were ended`));
-    }, LIMIT_MS);
-  });
-  const run = async () => {
-    await Promise.all(both.map((app) => app.startExplained()));
+  await withApps("two starts at once", [first, second], LIMIT_MS, async (both) => {
     for (const [i, app] of both.entries()) {
       await app.waitFor("return document.getElementById('root')?.childElementCount > 0;", 30000);
       assert.equal(await app.invoke("get_startup_status"), null, `program ${i + 1} opened the database`);
@@ -33,25 +24,5 @@ test("two programs started at once on one fresh data folder both show their page
       const names = (await app.invoke("get_accounts", { includeArchived: false })).map((a) => a.name).sort();
       assert.deepEqual(names, ["Wallet 1", "Wallet 2"]);
     }
-  };
-  try {
-    await Promise.race([
-      run().catch(async (error) => {
-        for (const [i, app] of both.entries()) {
-          try {
-            error.message += `\nscreenshot ${i + 1}: ${await app.screenshot(`two starts at once, program ${i + 1}`, 5000)}`;
-          } catch {
-            // no window to take a picture of
-          }
-          if (app.stderrFile) error.message += `\nprogram ${i + 1} stderr: ${app.stderr().slice(-2000)}`;
-        }
-        throw error;
-      }),
-      outOfTime,
-    ]);
-  } finally {
-    clearTimeout(timer);
-    await Promise.all(both.map((app) => app.stop()));
-    both.forEach((app) => app.cleanUp());
-  }
+  });
 });

@@ -513,6 +513,44 @@ export async function withApp(name, options, timeoutMs, body) {
   }
 }
 
+// Several programs at once (made by the caller, and free to share folders): they are started together,
+// `body(apps)` runs, and all of them are ended on every path. Past `timeoutMs` every program and its
+// driver is killed and the run fails; a failure carries each program's screenshot and the end of its
+// standard error. The folders are removed in any case.
+export async function withApps(name, apps, timeoutMs, body) {
+  let timer;
+  const outOfTime = new Promise((_, fail) => {
+    timer = setTimeout(() => {
+      apps.forEach((app) => app.kill());
+      fail(new Error(`timed out after ${timeoutMs} ms; every program and its driver were ended`));
+    }, timeoutMs);
+  });
+  const run = async () => {
+    await Promise.all(apps.map((app) => app.startExplained()));
+    await body(apps);
+  };
+  try {
+    await Promise.race([
+      run().catch(async (error) => {
+        for (const [i, app] of apps.entries()) {
+          try {
+            error.message += `\nscreenshot ${i + 1}: ${await app.screenshot(`${name}, program ${i + 1}`, 5000)}`;
+          } catch {
+            // no window to take a picture of
+          }
+          if (app.stderrFile) error.message += `\nprogram ${i + 1} stderr: ${app.stderr().slice(-2000)}`;
+        }
+        throw error;
+      }),
+      outOfTime,
+    ]);
+  } finally {
+    clearTimeout(timer);
+    await Promise.all(apps.map((app) => app.stop()));
+    apps.forEach((app) => app.cleanUp());
+  }
+}
+
 // One test with a program of its own: a screenshot is saved under e2e/artifacts when it fails, and the
 // program and its folders are removed afterwards. options.timeout (default 120 s) bounds the test; the
 // runner's own limit lies a minute beyond it, so that the program is always ended by this side first.

@@ -52,7 +52,7 @@ public:
         Db& operator*() const { return *state_->db_; }
         Db* operator->() const { return state_->db_.get(); }
         Db& db() const { return *state_->db_; }
-        // Swaps the connection (restore puts a placeholder in while it replaces the file).
+        // Swaps the connection (restore opens the book afresh once it has written a backup into it).
         std::unique_ptr<Db> replace(std::unique_ptr<Db> next) {
             std::swap(state_->db_, next);
             return next;

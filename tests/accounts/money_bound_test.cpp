@@ -18,6 +18,8 @@ constexpr double kPast = 90071992547409.92;
 struct Book {
     TestApp app;
     std::int64_t bank = add_account(app, "Bank");
+    // Repayments leave from here: the bank's balance of -5 could not give the largest amount.
+    std::int64_t savings = add_account(app, "Savings", "INR", 5);
     std::int64_t broker = add_account(app, "Broker", "INR", 0, "investment");
     std::int64_t expense = add_transaction(app, payload(bank, "expense", 5));
     std::int64_t bill = app.ok("create_bill", {{"payload", {{"name", "Rent"}, {"amount", 5}, {"due_date", "2025-03-01"}}}})
@@ -67,8 +69,8 @@ Json goal_edit(double target, double saved) {
     return {{"name", "Trip"}, {"target_amount", target}, {"current_amount", saved}, {"is_reached", 0}};
 }
 
-Json debt_movement(Book& b, double amount) {
-    return {{"debt_id", b.debt}, {"amount", amount}, {"txn_date", "2025-03-02"}, {"account_id", b.bank}};
+Json debt_movement(Book& b, double amount, std::int64_t account) {
+    return {{"debt_id", b.debt}, {"amount", amount}, {"txn_date", "2025-03-02"}, {"account_id", account}};
 }
 
 const BoundCase kCases[] = {
@@ -129,9 +131,10 @@ const BoundCase kCases[] = {
     {"debt edit: minimum payment", "update_debt",
      [](Book& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, 1, 0, x)}}; },
      "Debt amount is too large"},
-    {"debt draw", "draw_debt_funds", [](Book& b, double x) { return Json{{"payload", debt_movement(b, x)}}; },
+    {"debt draw", "draw_debt_funds", [](Book& b, double x) { return Json{{"payload", debt_movement(b, x, b.bank)}}; },
      "Debt amount is too large"},
-    {"debt repayment", "record_debt_payment", [](Book& b, double x) { return Json{{"payload", debt_movement(b, x)}}; },
+    {"debt repayment", "record_debt_payment",
+     [](Book& b, double x) { return Json{{"payload", debt_movement(b, x, b.savings)}}; },
      "Debt amount is too large"},
     {"debt spend", "spend_from_debt",
      [](Book& b, double x) {

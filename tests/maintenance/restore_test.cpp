@@ -19,6 +19,7 @@
 #include "db/database.h"
 #include "db/migrations.h"
 #include "db/db_fixtures.h"
+#include "maintenance/restore_fixture.h"
 #include "support/test_app.h"
 
 namespace tavrine {
@@ -26,54 +27,6 @@ namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
-
-constexpr std::int64_t kMarchTenth = 1773144000;  // 2026-03-10 12:00:00 UTC (the tests run with TZ=UTC)
-const char* const kSafetyName = "tavrine_pre_restore_20260310_120100.db";
-// The data folder with nothing of a restore left in it (the lock file of backups and restores stays).
-const std::vector<std::string> kLiveFolder = {".tavrine-staging.lock", "backups", "tavrine.db", "tavrine.db-shm",
-                                              "tavrine.db-wal"};
-
-fs::path backups_dir(TestApp& app) { return fs::path(app.db_path()).parent_path() / "backups"; }
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void add_item(TestApp& app, const char* name) { app.ok("create_shopping_item", {{"payload", {{"name", name}}}}); }
-std::string items(TestApp& app) { return app.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM shopping_list_items ORDER BY id)"); }
-
-// A backup with Milk, then Bread added to the live data, a minute later.
-std::string backup_then_change(TestApp& app, FrozenClock& clock) {
-    add_item(app, "Milk");
-    const std::string backup = app.ok("create_backup").get<std::string>();
-    add_item(app, "Bread");
-    clock.advance(60);
-    return backup;
-}
-
-// A copy of the live file changed by `sql`, outside the backups folder.
-fs::path altered_copy(TestApp& app, const std::string& sql) {
-    const fs::path path = app.root() / "altered.db";
-    {
-        auto db = app.db();
-        EXPECT_TRUE(db->run("VACUUM INTO ?1", path.string()));
-    }
-    auto db = Db::open(path.string());
-    exec(**db, sql);
-    return path;
-}
-
-// A copy of the live file as it stands, outside the backups folder.
-fs::path plain_copy(TestApp& app, const char* name) {
-    const fs::path path = app.root() / name;
-    auto db = app.db();
-    EXPECT_TRUE(db->run("VACUUM INTO ?1", path.string()));
-    return path;
-}
 
 void write_at(const fs::path& path, std::streamoff offset, const std::string& bytes) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -93,23 +46,6 @@ std::uint64_t bytes_written_by_process() {
     while (io >> key >> value)
         if (key == "wchar:") return value;
     return 0;
-}
-
-// Names in the data folder that a restore staged (or an older release's fixed staged name).
-std::vector<std::string> staged_files(TestApp& app) {
-    std::vector<std::string> staged;
-    for (const auto& name : names_in(fs::path(app.db_path()).parent_path()))
-        if (name.rfind("tavrine.db.restore", 0) == 0) staged.push_back(name);
-    return staged;
-}
-
-// Anything a restore left in the data folder or the backups folder beside the live files.
-std::vector<std::string> leftovers(TestApp& app) {
-    std::vector<std::string> left;
-    for (const auto& name : names_in(fs::path(app.db_path()).parent_path()))
-        if (std::find(kLiveFolder.begin(), kLiveFolder.end(), name) == kLiveFolder.end()) left.push_back(name);
-    for (const auto& name : names_in(backups_dir(app))) left.push_back("backups/" + name);
-    return left;
 }
 
 // The command as the page sends it: the argument object as text, read by the dispatcher's JSON reader.
@@ -497,6 +433,8 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
         {(dir / "text.db").string(), "Selected file is not a valid SQLite database: the file does not start with the SQLite header"},
         {(dir / "other.db").string(), "Selected file is not a valid Tavrine database backup"},
         {missing_tables.string(), "Selected file is not a valid Tavrine database backup"},
+        // Read beside the live connection, it would drop that connection's file locks when closed.
+        {app.db_path(), "Selected file is not a valid Tavrine database backup: it is the database in use"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app.err("restore_backup", {{"backupFilePath", c.path}}), c.error) << c.path;
@@ -534,36 +472,33 @@ TEST(Restore, ADamagedFileIsRefusedWithTheLibrarysComplaint) {
 
 struct RecoveryCase {
     const char* name;
-    int move_failures;  // how many of the calls that move a file into place fail
-    int open_failures;  // how many of the opens fail
+    std::vector<bool> writes_fail;  // the writes into the book in turn: the restore's, then the safety copy's
+    int open_failures;              // how many of the opens fail
     const char* error;
     bool previous_data_back;
 };
 
 TEST(Restore, TheRecoveryReportsWhatBecameOfThePreviousData) {
     const RecoveryCase cases[] = {
-        {"swap fails", 1, 0, "Restore failed, your previous data was kept: Failed to replace database file: disk gone",
-         true},
-        {"open fails", 0, 1, "Restore failed, your previous data was kept: cannot open", true},
-        {"reopen fails", 0, 2,
-         "Restore failed (cannot open) and the previous database could not be reopened (cannot open). Your "
-         "pre-restore data is saved at \"SAFETY\".",
-         false},
-        {"safety copy not put back", 2, 0,
-         "Restore failed (Failed to replace database file: disk gone) and the previous database could not be "
-         "reopened (the safety copy could not be put back: disk gone). Your pre-restore data is saved at \"SAFETY\".",
+        {"write fails", {true}, 0,
+         "Restore failed, your previous data was kept: Failed to replace database file: disk gone", true},
+        {"reopen fails", {}, 1, "Restore failed, your previous data was kept: cannot open", true},
+        {"reopen fails and the safety copy is not put back", {false, true}, 1,
+         "Restore failed (cannot open) and the previous database could not be reopened (the safety copy could not "
+         "be put back: disk gone). Your pre-restore data is saved at \"SAFETY\".",
          false},
     };
     for (const auto& c : cases) {
         FrozenClock clock(kMarchTenth);
         TestApp app;
         const std::string backup = backup_then_change(app, clock);
-        int moves = 0, opens = 0;
+        std::size_t writes = 0;
+        int opens = 0;
         const RestoreSteps real = RestoreSteps::real();
         RestoreSteps steps{
-            [&](const std::string& from, const std::string& to) -> Status {
-                if (moves++ < c.move_failures) return Error{"disk gone"};
-                return real.move_into_place(from, to);
+            [&](Db& book, const std::string& from) -> Status {
+                if (writes < c.writes_fail.size() && c.writes_fail[writes++]) return Error{"disk gone"};
+                return real.write_into_book(book, from);
             },
             [&](const std::string& path) -> Result<std::unique_ptr<Db>> {
                 if (opens++ < c.open_failures) return Error{"cannot open"};
@@ -576,12 +511,18 @@ TEST(Restore, TheRecoveryReportsWhatBecameOfThePreviousData) {
         ASSERT_FALSE(s.ok()) << c.name;
         EXPECT_EQ(s.error(), expected) << c.name;
         EXPECT_TRUE(fs::is_regular_file(backups_dir(app) / kSafetyName)) << c.name;
-        EXPECT_FALSE(fs::exists(app.db_path() + ".restore")) << c.name;
+        EXPECT_EQ(staged_files(app), std::vector<std::string>{}) << c.name;
         if (c.previous_data_back) {
             EXPECT_EQ(items(app), "Milk,Bread") << c.name;
+            add_item(app, "Tea");  // the connection kept goes on writing
+            EXPECT_EQ(items(app), "Milk,Bread,Tea") << c.name;
         } else {
-            // The empty placeholder answers every command with an error until the program restarts.
+            // The empty placeholder answers every command with an error until the program restarts, or
+            // until a restore opens the book again and puts a backup in.
             EXPECT_EQ(app.err("get_shopping_items"), "no such table: shopping_list_items") << c.name;
+            clock.advance(60);
+            app.ok("restore_backup", {{"backupFilePath", (backups_dir(app) / kSafetyName).string()}});
+            EXPECT_EQ(items(app), "Milk,Bread") << c.name;
         }
     }
 }

@@ -247,5 +247,47 @@ TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
     EXPECT_FALSE(app.app().installed_update.has_value());
 }
 
+// A few hundred kilobytes of package can unpack to hundreds of megabytes: the archive stream and the
+// members it lists are each held to 200 MB, and what lies past that is never written.
+TEST_F(SelfUpdate, APackageThatUnpacksPastTwoHundredMegabytesIsRefusedBeforeItIsWritten) {
+    const std::uint64_t kMegabyte = 1u << 20;
+    // Files of zeros that take no room here: holes, read back as zeros.
+    const auto zeros = [&](const fs::path& file, std::uint64_t megabytes) {
+        write_file(file, "");
+        fs::resize_file(file, megabytes * kMegabyte);
+    };
+    write_file(tree("stream") / "tavrine", "#!new");
+    zeros(tree("stream") / "padding", 210);
+    write_file(tree("sparse") / "tavrine", "#!new");
+    zeros(tree("sparse") / "a", 150);
+    zeros(tree("sparse") / "b", 150);
+    // Stored whole, the 210 MB of zeros make the archive stream itself too long; stored sparse (-S), the
+    // two members take almost nothing in the stream, but are listed at what they unpack to.
+    const auto archive = [&](const char* name, std::vector<std::string> argv) {
+        const fs::path out = app.root() / (std::string(name) + ".tar.gz");
+        argv.insert(argv.begin() + 2, out.string());  // the archive named right after the switches
+        EXPECT_TRUE(run_child(argv, ChildOptions{}).ok());
+        return read_file(out);
+    };
+    const std::string stream = archive("stream", {"tar", "-czf", "-C", tree("stream").string(), "tavrine", "padding"});
+    const std::string sparse = archive("sparse", {"tar", "-Sczf", "-C", tree("sparse").string(), "tavrine", "a", "b"});
+    // The stream is cut where it passes the cap, before any of it is written; the listing is read
+    // before any member is unpacked.
+    const std::pair<std::string, std::string> cases[] = {
+        {stream, "Update package unpacks to more than 200 MB. Update aborted for safety."},
+        {sparse, "Update package holds more than 200 MB of files. Update aborted for safety."},
+    };
+    for (const auto& [package, error] : cases) {
+        ASSERT_LT(package.size(), 4 * kMegabyte);
+        server.reset();
+        offer("0.2.0");
+        publish(package);
+        write_file(target(), "#!old");
+        EXPECT_EQ(install(), error);
+        EXPECT_EQ(read_file(target()), "#!old");
+        EXPECT_FALSE(staging_left());
+    }
+}
+
 }  // namespace
 }  // namespace tavrine

@@ -176,6 +176,10 @@ Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& 
         if (transaction_lost(db)) return error_to_text(failure.cause);
         // The row must leave nothing behind; if even that fails, nothing of the import is kept.
         TAV_TRY(RowSavepoint::undo(db));
+        if (failure.step == PostingStep::Balance) {
+            result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
+            continue;
+        }
         const char* lead = failure.step == PostingStep::Row ? "Database insert failed: " : "Ledger insertion failed: ";
         result.failed_rows.push_back(label() + lead + failure.cause.text);
     }

@@ -15,7 +15,6 @@
 // every checkpoint. Together, a checkpoint never covers rows that changed after it was taken.
 #include "commands/accounts/ledger.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "db/row_reader.h"
@@ -184,18 +183,22 @@ Result<std::int64_t> insert_ledger_row(Db& db, const LedgerRow& row) {
     return db.last_insert_rowid();
 }
 
-Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::int64_t transaction_id) {
+Result<std::vector<BalanceMove>> delete_transaction_ledger_rows(Db& db, std::int64_t transaction_id) {
     TAV_ASSIGN(Stmt stmt, db.prepare("DELETE FROM account_ledger WHERE reference_type IN ('transaction', "
-                                     "'debt_draw', 'debt_payment') AND reference_id = ?1 RETURNING account_id"));
+                                     "'debt_draw', 'debt_payment') AND reference_id = ?1"
+                                     " RETURNING account_id, amount"));
     stmt.bind_all(transaction_id);
-    std::vector<std::int64_t> accounts;
+    std::vector<BalanceMove> removed;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
-        TAV_ASSIGN(const std::int64_t account, column_int64(stmt, 0));
-        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) accounts.push_back(account);
+        BalanceMove move;
+        RowReader r(stmt);
+        TAV_TRY(r.int64(0, move.account_id).number(1, move.amount).status());
+        move.amount = negated(move.amount);
+        removed.push_back(move);
     }
-    return accounts;
+    return removed;
 }
 
 bool ledger_checkpoints_are_exact() { return sqlite3_libversion_number() < 3043000; }

@@ -47,9 +47,16 @@ inline double negated(double amount) { return 0.0 - amount; }
 // Inserts one row and answers its id. The error is the database's own text; callers add their lead-in.
 Result<std::int64_t> insert_ledger_row(Db& db, const LedgerRow& row);
 
+// A change of one account's balance by one ledger row.
+struct BalanceMove {
+    std::int64_t account_id = 0;
+    double amount = 0;
+};
+
 // Deletes every row that a transaction produced, whatever reference type carries its id ("transaction",
-// "debt_draw", "debt_payment"), and answers the accounts that lost rows (each once, in no set order).
-Result<std::vector<std::int64_t>> delete_transaction_ledger_rows(Db& db, std::int64_t transaction_id);
+// "debt_draw", "debt_payment"), and answers what each removal does to its account's balance (the row's
+// amount taken away), one move per row, in no set order.
+Result<std::vector<BalanceMove>> delete_transaction_ledger_rows(Db& db, std::int64_t transaction_id);
 
 // Rewrites the running balances of the account's rows (insertion order) and its current balance, and
 // answers that balance. Runs on the caller's connection and inside its transaction; takes no lock.

@@ -10,6 +10,10 @@
 
 namespace tavrine {
 
+namespace {
+constexpr const char* kTooLarge = "Transaction amount is too large";
+}  // namespace
+
 void BalanceRebuild::add(std::int64_t account_id) {
     if (std::find(ids_.begin(), ids_.end(), account_id) == ids_.end()) ids_.push_back(account_id);
 }
@@ -17,7 +21,37 @@ void BalanceRebuild::add(std::int64_t account_id) {
 Status BalanceRebuild::run(Db& db) {
     for (std::int64_t id : ids_) TAV_TRY(recompute_account_balance(db, id));
     ids_.clear();
+    expected_.clear();  // the stored balances are the rebuilt ones now
     return {};
+}
+
+Result<double> BalanceRebuild::expected_balance(Db& db, std::int64_t account_id) {
+    for (const Expected& e : expected_)
+        if (e.account_id == account_id) return e.balance;
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT current_balance FROM accounts WHERE id = ?1"));
+    stmt.bind_all(account_id);
+    TAV_ASSIGN(const bool found, stmt.step());
+    if (!found) return 0.0;  // no such account: the ledger insert reports it
+    TAV_ASSIGN(const double stored, column_number(stmt, 0));
+    expected_.push_back({account_id, stored});
+    return stored;
+}
+
+Status BalanceRebuild::check_bound(Db& db, const std::vector<BalanceMove>& moves) {
+    for (const BalanceMove& move : moves) {
+        TAV_ASSIGN(const double before, expected_balance(db, move.account_id));
+        double after = before;
+        for (const BalanceMove& other : moves)
+            if (other.account_id == move.account_id) after += other.amount;
+        if (!fits_in_money(after) && !(std::fabs(after) <= std::fabs(before))) return Error{kTooLarge};
+    }
+    return {};
+}
+
+void BalanceRebuild::apply(const std::vector<BalanceMove>& moves) {
+    for (const BalanceMove& move : moves)
+        for (Expected& e : expected_)
+            if (e.account_id == move.account_id) e.balance += move.amount;
 }
 
 namespace {
@@ -74,6 +108,14 @@ std::optional<PostingFailure> insert_ledger_rows(Db& db, std::int64_t id, const 
                   PostingStep::DestinationLedger);
 }
 
+// What the posting's ledger rows do to each balance, as insert_ledger_rows writes them.
+std::vector<BalanceMove> moves_of(const Posting& posting) {
+    const TransactionRow& row = posting.row;
+    if (row.type == "income") return {{row.account_id, row.amount}};
+    if (row.type != "transfer") return {{row.account_id, negated(row.amount)}};
+    return {{row.account_id, negated(row.amount)}, {*row.transfer_to_account_id, posting.transfer_in_amount}};
+}
+
 Error with_step_lead(const Posting& posting, PostingFailure failure) {
     const std::string& text = failure.cause.text;
     switch (failure.step) {
@@ -97,7 +139,7 @@ Result<Posting> in_cents(const Posting& posting) {
     rounded.transfer_in_amount = round2(posting.transfer_in_amount);
     if (!fits_in_money(rounded.row.amount) || !fits_in_money(rounded.row.base_amount) ||
         !fits_in_money(rounded.transfer_in_amount))
-        return Error{"Transaction amount is too large"};
+        return Error{kTooLarge};
     return rounded;
 }
 
@@ -131,13 +173,18 @@ std::optional<std::int64_t> post_transaction(Db& db, const Posting& given, Balan
         return std::nullopt;
     }
     const Posting& posting = *rounded;
+    Touched touched(deferred);
+    const std::vector<BalanceMove> moves = moves_of(posting);
+    if (auto s = touched.accounts().check_bound(db, moves); !s) {
+        failure = PostingFailure{PostingStep::Balance, s.take_error()};
+        return std::nullopt;
+    }
     auto inserted = insert_transaction_row(db, posting.row);
     if (!inserted) {
         failure = PostingFailure{PostingStep::Row, inserted.take_error()};
         return std::nullopt;
     }
     const std::int64_t id = *inserted;
-    Touched touched(deferred);
     if (auto f = insert_ledger_rows(db, id, posting, touched.accounts())) {
         failure = std::move(*f);
         return std::nullopt;
@@ -148,6 +195,7 @@ std::optional<std::int64_t> post_transaction(Db& db, const Posting& given, Balan
             return std::nullopt;
         }
     }
+    touched.accounts().apply(moves);
     if (auto s = touched.finish(db); !s) {
         failure = PostingFailure{PostingStep::Rebuild, s.take_error()};
         return std::nullopt;
@@ -161,15 +209,31 @@ Result<std::int64_t> post_transaction(Db& db, const Posting& posting, BalanceReb
     return with_step_lead(posting, std::move(failure));
 }
 
+namespace {
+
+// The moves of the removed rows and of the rows that replace them, held to the bound together.
+std::vector<BalanceMove> joined(std::vector<BalanceMove> removed, const std::vector<BalanceMove>& added) {
+    removed.insert(removed.end(), added.begin(), added.end());
+    return removed;
+}
+
+void add_accounts(BalanceRebuild& accounts, const std::vector<BalanceMove>& moves) {
+    for (const BalanceMove& move : moves) accounts.add(move.account_id);
+}
+
+}  // namespace
+
 Status repost_transaction(Db& db, std::int64_t id, const Posting& given, BalanceRebuild* deferred) {
     TAV_ASSIGN(const Posting posting, in_cents(given));
     TAV_ASSIGN(StoredSides old, read_sides(db, id));
-    TAV_ASSIGN(std::vector<std::int64_t> lost_rows, delete_transaction_ledger_rows(db, id));
+    TAV_ASSIGN(const std::vector<BalanceMove> removed, delete_transaction_ledger_rows(db, id));
+    Touched touched(deferred);
+    BalanceRebuild& accounts = touched.accounts();
+    const std::vector<BalanceMove> moves = joined(removed, moves_of(posting));
+    TAV_TRY(accounts.check_bound(db, moves));
     if (auto s = update_transaction_row(db, id, posting.row); !s)
         return with_lead("Failed to update transaction: ", s.error());
 
-    Touched touched(deferred);
-    BalanceRebuild& accounts = touched.accounts();
     accounts.add(old.account_id);
     accounts.add(old.transfer_to_account_id);
     if (auto f = insert_ledger_rows(db, id, posting, accounts)) {
@@ -177,8 +241,9 @@ Status repost_transaction(Db& db, std::int64_t id, const Posting& given, Balance
         if (posting.row.type == "transfer") return f->cause;
         return with_step_lead(posting, std::move(*f));
     }
-    accounts.add(lost_rows);
+    add_accounts(accounts, removed);
     TAV_TRY(replace_tags(db, id, posting.tags));
+    accounts.apply(moves);
     return touched.finish(db);
 }
 
@@ -187,13 +252,15 @@ Status unpost_transaction(Db& db, std::int64_t id, BalanceRebuild* deferred) {
     // A warranty outlives the purchase it was linked to.
     TAV_TRY(db.run("UPDATE warranties SET transaction_id = NULL WHERE transaction_id = ?1", id));
     TAV_TRY(db.run("DELETE FROM transaction_tags WHERE transaction_id = ?1", id));
-    TAV_ASSIGN(std::vector<std::int64_t> lost_rows, delete_transaction_ledger_rows(db, id));
+    TAV_ASSIGN(const std::vector<BalanceMove> removed, delete_transaction_ledger_rows(db, id));
+    Touched touched(deferred);
+    TAV_TRY(touched.accounts().check_bound(db, removed));
     TAV_TRY(db.run("DELETE FROM transactions WHERE id = ?1", id));
 
-    Touched touched(deferred);
     touched.accounts().add(old.account_id);
     touched.accounts().add(old.transfer_to_account_id);
-    touched.accounts().add(lost_rows);
+    add_accounts(touched.accounts(), removed);
+    touched.accounts().apply(removed);
     return touched.finish(db);
 }
 

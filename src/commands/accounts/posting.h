@@ -20,6 +20,11 @@
 // Each call rebuilds the balances of every account it touched before it returns, unless the caller passes
 // a BalanceRebuild: then the accounts are collected there and the caller runs it once at the end (bulk
 // writers: one rebuild per account, not one per row).
+//
+// Every call is also the one gate for the balances: a posting, edit or removal that would leave an
+// account's balance past what fits as money (fits_in_money) is refused before its ledger rows are
+// written, with "Transaction amount is too large" (PostingStep::Balance, for callers that name their own
+// amount). A balance that already lies past the bound may still be brought back towards it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,21 +39,33 @@
 namespace tavrine {
 
 // The accounts whose balances must be derived again; each is rebuilt once, in the order first named.
+// Until then it also follows what the postings through it do to each balance, starting from the
+// balance the account stores, so that a bulk writer's rows are held to the money bound one by one.
 class BalanceRebuild {
 public:
     void add(std::int64_t account_id);
     void add(std::optional<std::int64_t> account_id) {
         if (account_id) add(*account_id);
     }
-    void add(const std::vector<std::int64_t>& account_ids) {
-        for (std::int64_t id : account_ids) add(id);
-    }
     bool empty() const { return ids_.empty(); }
     // Rebuilds every collected account and forgets them.
     Status run(Db& db);
 
+    // "Transaction amount is too large" when the moves would leave a balance past the money bound, or
+    // further past it than it stands; nothing is changed either way.
+    Status check_bound(Db& db, const std::vector<BalanceMove>& moves);
+    // The moves of a posting that was written.
+    void apply(const std::vector<BalanceMove>& moves);
+
 private:
+    struct Expected {
+        std::int64_t account_id;
+        double balance;
+    };
+    Result<double> expected_balance(Db& db, std::int64_t account_id);
+
     std::vector<std::int64_t> ids_;
+    std::vector<Expected> expected_;
 };
 
 struct Posting {
@@ -63,7 +80,8 @@ struct Posting {
 // The step of a posting that failed, for callers that report per row (the CSV import).
 // Ledger: the row of an income or an expense, or a transfer's source row; DestinationLedger: a transfer's
 // destination row.
-enum class PostingStep { Row, Ledger, DestinationLedger, Tags, Rebuild };
+// Balance: the balance it would leave an account with does not fit as money.
+enum class PostingStep { Row, Ledger, DestinationLedger, Tags, Rebuild, Balance };
 
 struct PostingFailure {
     PostingStep step = PostingStep::Row;
@@ -81,21 +99,23 @@ Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::stri
 
 // Answers the new transaction's id. An amount (the row's, its base amount or a transfer's destination leg)
 // that does not fit as money fails the Row step with "Transaction amount is too large" before anything is
-// written. Errors: "Failed to insert transaction: ", "Failed to insert ledger row: "
-// (income, expense), "Failed to insert source transfer ledger row: " or "Failed to insert destination
-// transfer ledger row: ", each followed by the database's text; tag and rebuild errors as the database gives
-// them. A failure leaves partial writes for the caller's transaction to roll back.
+// written; a balance that would not fit fails the Balance step with the same text. Errors: "Failed to
+// insert transaction: ", "Failed to insert ledger row: " (income, expense), "Failed to insert source
+// transfer ledger row: " or "Failed to insert destination transfer ledger row: ", each followed by the
+// database's text; tag and rebuild errors as the database gives them. A failure leaves partial writes for the caller's transaction to roll back.
 Result<std::int64_t> post_transaction(Db& db, const Posting& posting, BalanceRebuild* deferred = nullptr);
 // The same, answering the failed step and the bare database text instead.
 std::optional<std::int64_t> post_transaction(Db& db, const Posting& posting, BalanceRebuild* deferred,
                                              PostingFailure& failure);
 
-// "Transaction not found" when there is no row `id`; "Failed to update transaction: " and the database's
-// text when the row cannot be rewritten; "Failed to insert ledger row: " for an income or an expense, the
-// database's text alone for a transfer's rows.
+// "Transaction not found" when there is no row `id`; "Transaction amount is too large" when the edit
+// would leave a balance past the bound; "Failed to update transaction: " and the database's text when the
+// row cannot be rewritten; "Failed to insert ledger row: " for an income or an expense, the database's
+// text alone for a transfer's rows.
 Status repost_transaction(Db& db, std::int64_t id, const Posting& posting, BalanceRebuild* deferred = nullptr);
 
-// "Transaction not found" when there is no row `id`; otherwise the database's text of the failed step.
+// "Transaction not found" when there is no row `id`; "Transaction amount is too large" when taking its
+// money away would leave a balance past the bound; otherwise the database's text of the failed step.
 Status unpost_transaction(Db& db, std::int64_t id, BalanceRebuild* deferred = nullptr);
 
 }  // namespace tavrine

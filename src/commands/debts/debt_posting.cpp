@@ -38,6 +38,7 @@ Status post_debt_movement(Db& db, const DebtAccountMovement& movement, std::stri
     switch (failure.step) {
         case PostingStep::Row: return with_lead(row_error_lead, failure.cause.text);
         case PostingStep::Ledger: return ledger_row_error(failure.cause);
+        case PostingStep::Balance: return Error{"Debt amount is too large"};
         default: return error_to_text(failure.cause);
     }
 }

@@ -28,7 +28,7 @@ struct DebtAccountMovement {
 // `row_error_lead` followed by the database's text when the transaction row cannot be written,
 // "Failed to insert ledger row: " and the text for the ledger row, "Failed to read account currency: "
 // when the account's currency cannot be read, "Debt amount is too large" when the converted amount would
-// not be finite, otherwise the database's text.
+// not fit as money or would carry the account's balance past that bound, otherwise the database's text.
 Status post_debt_movement(Db& db, const DebtAccountMovement& movement, std::string_view row_error_lead);
 
 }  // namespace tavrine

@@ -1,10 +1,17 @@
-// restore_backup: the chosen file is judged where it lies first (its header, SQLite's check, its schema
-// against what the migrations make), then copied beside the database under a name of its own; the copy
-// is migrated the way the program opens its own file and checked again, so exactly the file that was
-// checked, already up to date, is put in place.
-// Only one restore runs at a time. From the safety copy on, the connection lock is held; the live
-// connection is swapped for an empty in-memory one while the file is replaced, and the database is then
-// opened afresh, so no per-connection state of the old file survives.
+// restore_backup: the chosen file is read through SQLite where it lies, its write-ahead log included
+// (chosen_book.h), and judged there (its header, SQLite's check, its schema against what the migrations
+// make); SQLite then copies exactly what it read into a staged file beside the database, which is
+// migrated the way the program opens its own file and checked again (restore_checks.h).
+//
+// Only then, under the connection lock and after the safety copy, is the staged copy written into the
+// live book through SQLite's online backup API on the command connection. The book stays the same file:
+// every other connection on it (a second copy of the program, this program's own backup readers) sees
+// the restored data at its next read, and what it writes after that is kept. Renaming a file over the
+// book instead would leave those connections writing into the old, deleted file. The command connection
+// is then opened afresh, so no per-connection state of the old data (TEMP tables, the transaction
+// journal, ledger checkpoints) survives in this program either; other programs notice through
+// PRAGMA data_version.
+// Only one restore runs at a time.
 #include "commands/maintenance/restore.h"
 
 #include <fcntl.h>
@@ -15,20 +22,20 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "lib/text_case.h"
 #include "commands/maintenance/backup_files.h"
+#include "commands/maintenance/book_copy.h"
+#include "commands/maintenance/chosen_book.h"
 #include "commands/maintenance/file_ops.h"
 #include "commands/maintenance/register.h"
 #include "commands/maintenance/restore_checks.h"
 #include "commands/maintenance/staging_files.h"
 #include "db/connection.h"
+#include "lib/text_case.h"
 
 namespace tavrine {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path with_suffix(const std::string& db_path, const char* suffix) { return fs::path(db_path + suffix); }
 
 // The database path, its folder and the restore's own files beside it and in the backups folder.
 struct RestorePaths {
@@ -38,8 +45,8 @@ struct RestorePaths {
     fs::path safety;
 };
 
-// Held for a whole restore: a second one would stage, check and swap files while the first is between
-// its steps.
+// Held for a whole restore: a second one would stage, check and write while the first is between its
+// steps.
 class OneRestoreAtATime {
 public:
     OneRestoreAtATime() : held_(!running_.exchange(true)) {}
@@ -55,32 +62,61 @@ private:
     bool held_;
 };
 
-// Copies the chosen file beside the database under a staged name of its own, once the file, read where
-// it lies, proves to be a sound book of this program and the disk has room for it. The file is opened
-// once and checked and copied on that handle, so a link or a file swapped after the check cannot change
-// what is copied; a file written to meanwhile is refused.
-Result<fs::path> stage_chosen_file(const std::string& chosen, const RestorePaths& paths, const RestoreSteps& steps) {
-    const std::string not_found = "Backup file not found at " + quoted_path(chosen);
-    struct stat st {};
-    if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Error{not_found};
-    UniqueFd fd(::open(chosen.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return Error{std::string(kNotSqliteDatabase) + ": " + system_error_text(errno)};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error{not_found};
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    TAV_TRY(check_sqlite_header(fd.get(), size));
-    TAV_TRY(check_chosen_file(fd.get()));
-    if (const auto room = steps.free_space(paths.data_folder); room && *room < size)
-        return Error{"Not enough free space to restore this backup"};
-    auto staged = copy_fd_to_unique_file(fd.get(), paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
-    if (!staged) return Error{"Failed to stage backup file: " + staged.error()};
-    struct stat after {};
-    if (::fstat(fd.get(), &after) != 0 || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
-        after.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
-        (void)remove_file(*staged);
-        return Error{"Selected file changed while it was being restored. Restore aborted."};
-    }
-    return staged;
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool unchanged(const struct stat& before, const struct stat& after) {
+    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
+
+// The chosen file and the log beside it, opened once: everything SQLite reads of them comes through
+// these descriptors.
+class ChosenFile {
+public:
+    // Errors as the restore reports them: not found, not readable, or the book in use itself.
+    Status open(const std::string& path, const std::string& db_path) {
+        const std::string not_found = "Backup file not found at " + quoted_path(path);
+        if (::stat(path.c_str(), &book_stat_) != 0 || !S_ISREG(book_stat_.st_mode)) return Error{not_found};
+        // Closing a descriptor of the book drops every lock this process holds on it, the live
+        // connection's included; so the book in use is never opened here.
+        struct stat live {};
+        if (::stat(db_path.c_str(), &live) == 0 && same_file(live, book_stat_))
+            return Error{std::string(kNotTavrineBackup) + ": it is the database in use"};
+        book_.emplace(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (book_->get() < 0) return Error{std::string(kNotSqliteDatabase) + ": " + system_error_text(errno)};
+        if (::fstat(book_->get(), &book_stat_) != 0 || !S_ISREG(book_stat_.st_mode)) return Error{not_found};
+        log_.emplace(::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC));
+        if (log_->get() < 0) {
+            if (errno == ENOENT) return {};
+            return Error{std::string(kNotSqliteDatabase) + ": its write-ahead log cannot be read: " +
+                         system_error_text(errno)};
+        }
+        if (::fstat(log_->get(), &log_stat_) != 0 || !S_ISREG(log_stat_.st_mode))
+            return Error{std::string(kNotSqliteDatabase) + ": its write-ahead log is not a file"};
+        return {};
+    }
+
+    ChosenBookFiles files() const { return {book_->get(), has_log() ? log_->get() : -1}; }
+    std::uint64_t book_size() const { return static_cast<std::uint64_t>(book_stat_.st_size); }
+    std::uint64_t size_with_log() const {
+        return book_size() + (has_log() ? static_cast<std::uint64_t>(log_stat_.st_size) : 0);
+    }
+
+    // Neither file was written to since it was opened.
+    bool unchanged_since_opened() const {
+        struct stat now {};
+        if (::fstat(book_->get(), &now) != 0 || !unchanged(book_stat_, now)) return false;
+        return !has_log() || (::fstat(log_->get(), &now) == 0 && unchanged(log_stat_, now));
+    }
+
+private:
+    bool has_log() const { return log_ && log_->get() >= 0; }
+
+    std::optional<UniqueFd> book_;
+    std::optional<UniqueFd> log_;
+    struct stat book_stat_ {};
+    struct stat log_stat_ {};
+};
 
 // SQLite's files beside a copy it has opened (closing normally removes them).
 void remove_companions(const fs::path& file) {
@@ -92,56 +128,74 @@ void discard_staged(const fs::path& staged) {
     remove_companions(staged);
 }
 
-Status remove_log_files(const std::string& db_path) {
-    for (const char* suffix : {"-wal", "-shm"})
-        if (auto s = remove_file(with_suffix(db_path, suffix)); !s) return s;
-    return {};
+// The page size of the book: the staged copy must have it to be written into a WAL book.
+Result<std::int64_t> book_page_size(const std::string& db_path) {
+    TAV_ASSIGN(auto book, open_copy_source(db_path));
+    return book->query_int64("PRAGMA page_size");
 }
 
-Status rename_over(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) return Error{ec.message()};
-    sync_folder(fs::path(to).parent_path());
-    return {};
+// SQLite copies what it read of the chosen file into the staged file, at the book's page size.
+Status copy_into_staged(Db& source, const fs::path& staged, const std::string& db_path) {
+    TAV_ASSIGN(const std::int64_t page_size, book_page_size(db_path));
+    TAV_ASSIGN(auto copy, Db::open(staged.string()));
+    TAV_TRY(copy_pages(source, *copy));
+    return use_page_size(*copy, page_size);
 }
 
-Result<fs::path> copy_safety_copy_to_staging(const RestorePaths& paths) {
-    UniqueFd in(::open(paths.safety.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return Error{system_error_text(errno)};
-    return copy_fd_to_unique_file(in.get(), paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
+// Stages a copy of the chosen file beside the database under a name of its own, once the file, read
+// where it lies, proves to be a sound book of this program and the disk has room for it. A file written
+// to meanwhile is refused.
+Result<fs::path> stage_chosen_file(const std::string& chosen_path, const RestorePaths& paths,
+                                   const RestoreSteps& steps) {
+    ChosenFile chosen;
+    TAV_TRY(chosen.open(chosen_path, paths.db));
+    TAV_TRY(check_sqlite_header(chosen.files().book, chosen.book_size()));
+    auto source = open_chosen_book(chosen.files());
+    if (!source) return Error{std::string(kNotSqliteDatabase) + ": " + source.error()};
+    TAV_TRY(check_chosen_file(**source));
+    if (const auto room = steps.free_space(paths.data_folder); room && *room < chosen.size_with_log())
+        return Error{"Not enough free space to restore this backup"};
+
+    auto staged = create_unique_empty_file(paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
+    if (!staged) return Error{"Failed to stage backup file: " + staged.error()};
+    Status copied = copy_into_staged(**source, *staged, paths.db);
+    if (copied && !chosen.unchanged_since_opened())
+        copied = Error{"Selected file changed while it was being restored. Restore aborted."};
+    else if (!copied)
+        copied = Error{"Failed to stage backup file: " + copied.error()};
+    if (!copied) {
+        discard_staged(*staged);
+        return copied.take_error();
+    }
+    return staged;
 }
 
-// Puts the safety copy back and reopens it. Every step is checked: only a database that was really
-// reopened from the safety copy lets the answer say the previous data was kept.
+bool is_book(Db& db) {
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    return file != nullptr && *file != '\0';
+}
+
+// Puts the safety copy back into the book through the connection that wrote the restored data. Only a
+// book that really holds the safety copy again lets the answer say the previous data was kept; the
+// connection's own state then describes the data it holds once more.
 Status recover(AppState::Guard& guard, const RestorePaths& paths, const RestoreSteps& steps, const std::string& first) {
-    discard_staged(paths.staged);
-    Result<std::unique_ptr<Db>> reopened = Error{""};
-    Status back = remove_log_files(paths.db);  // a log of the failed file must not be replayed onto the copy
-    fs::path returning;
-    if (back) {
-        auto copied = copy_safety_copy_to_staging(paths);
-        if (copied) returning = *copied;
-        else back = copied.take_error();
-    }
-    if (back) back = steps.move_into_place(returning.string(), paths.db);
-    if (!back) {
-        if (!returning.empty()) (void)remove_file(returning);
-        reopened = Error{"the safety copy could not be put back: " + back.error()};
-    } else {
-        reopened = steps.open_database(paths.db);
-    }
-    if (reopened) {
-        guard.replace(std::move(reopened).value());
-        return Error{"Restore failed, your previous data was kept: " + first};
-    }
-    return Error{"Restore failed (" + first + ") and the previous database could not be reopened (" +
-                 reopened.error() + "). Your pre-restore data is saved at " + quoted_path(paths.safety.string()) + "."};
+    auto back = steps.write_into_book(*guard, paths.safety.string());
+    if (back) return Error{"Restore failed, your previous data was kept: " + first};
+    // What the book holds is uncertain: no command may run on it until the program starts again.
+    if (auto placeholder = Db::open(":memory:")) guard.replace(std::move(placeholder).value());
+    return Error{"Restore failed (" + first + ") and the previous database could not be reopened (the safety copy "
+                 "could not be put back: " + back.error() + "). Your pre-restore data is saved at " +
+                 quoted_path(paths.safety.string()) + "."};
 }
 
 }  // namespace
 
-RestoreSteps RestoreSteps::real() { return RestoreSteps{rename_over, init_database, real_free_space}; }
+RestoreSteps RestoreSteps::real() { return RestoreSteps{real_write_into_book, init_database, real_free_space}; }
+
+Status RestoreSteps::real_write_into_book(Db& book, const std::string& from) {
+    TAV_ASSIGN(auto source, open_copy_source(from));
+    return copy_pages(*source, book);
+}
 
 std::optional<std::uint64_t> RestoreSteps::real_free_space(const fs::path& folder) { return available_space(folder); }
 
@@ -171,24 +225,26 @@ Status restore_backup(AppState& state, const AppHandle& app, const std::string& 
     }
 
     auto guard = state.conn();
+    // After a restore that could not be undone the connection is an empty placeholder: the book is
+    // opened again first, so that the restore writes into it and not into memory.
+    if (!is_book(*guard)) {
+        auto reopened = steps.open_database(paths.db);
+        if (!reopened) {
+            discard_staged(paths.staged);
+            return reopened.take_error();
+        }
+        guard.replace(std::move(reopened).value());
+    }
     paths.safety = *backups / backup_file_name(kSafetyCopyPrefix, clock::now());
     if (auto s = snapshot_database(*guard, paths.safety, paths.data_folder); !s) {
         discard_staged(paths.staged);
         return Error{"Could not create safety backup, restore aborted: " + s.error()};
     }
-    auto placeholder = Db::open(":memory:");
-    if (!placeholder) {
-        discard_staged(paths.staged);
-        return placeholder.take_error();
-    }
+    const Status written = steps.write_into_book(*guard, paths.staged.string());
+    discard_staged(paths.staged);
+    if (!written)
+        return Error{"Restore failed, your previous data was kept: Failed to replace database file: " + written.error()};
 
-    std::unique_ptr<Db> live = guard.replace(std::move(placeholder).value());
-    (void)live->exec("PRAGMA wal_checkpoint(TRUNCATE);");
-    live.reset();
-
-    (void)remove_log_files(paths.db);
-    if (auto moved = steps.move_into_place(paths.staged.string(), paths.db); !moved)
-        return recover(guard, paths, steps, "Failed to replace database file: " + moved.error());
     auto reopened = steps.open_database(paths.db);
     if (!reopened) return recover(guard, paths, steps, reopened.error());
     guard.replace(std::move(reopened).value());

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "db/connection.h"
+#include "commands/maintenance/restore_rows.h"
 #include "commands/maintenance/restore_schema.h"
 #include "db/migrations.h"
 #include "lib/file_descriptor.h"
@@ -41,22 +42,16 @@ std::string first_complaint(std::string answer) {
     return answer.substr(0, answer.find('\n'));
 }
 
-// The file behind `fd`, read-only and immutable: SQLite takes no lock, reads no log or journal beside
-// it and creates nothing there, so exactly the bytes that will be copied are the ones checked.
-Result<std::unique_ptr<Db>> open_where_it_lies(int fd) {
-    const std::string uri = "file:/proc/self/fd/" + std::to_string(fd) + "?mode=ro&immutable=1";
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
-        sqlite3_close_v2(handle);
-        return Error{message};
-    }
-    // Nothing in the file's schema may call a function while it is read.
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    return std::make_unique<Db>(handle);
+// SQLite's own check of the file: "ok", else its first complaint.
+Status passes_check(Db& db, const char* pragma) {
+    auto check = db.prepare(pragma);
+    if (!check) return not_sqlite(check.error());
+    auto row = check->step();
+    if (!row) return not_sqlite(row.error());
+    if (!*row) return not_sqlite("its check gives no answer");
+    const std::string answer = check->text(0);
+    if (answer != "ok") return Error{"Backup file is corrupted (" + first_complaint(answer) + "). Restore aborted."};
+    return {};
 }
 
 }  // namespace
@@ -106,19 +101,8 @@ std::optional<std::uint64_t> available_space(const fs::path& folder) {
     return std::uint64_t{fs_info.f_bavail} * fs_info.f_frsize;
 }
 
-Status check_chosen_file(int fd) {
-    auto opened = open_where_it_lies(fd);
-    if (!opened) return not_sqlite(opened.error());
-    Db& db = **opened;
-    {
-        auto check = db.prepare("PRAGMA quick_check");
-        if (!check) return not_sqlite(check.error());
-        auto row = check->step();
-        if (!row) return not_sqlite(row.error());
-        if (!*row) return not_sqlite("its check gives no answer");
-        const std::string answer = check->text(0);
-        if (answer != "ok") return Error{"Backup file is corrupted (" + first_complaint(answer) + "). Restore aborted."};
-    }
+Status check_chosen_file(Db& db) {
+    TAV_TRY(passes_check(db, "PRAGMA quick_check"));
     auto marked = db.query_int64(
         "SELECT COUNT(*) = 3 FROM sqlite_master WHERE type = 'table' AND name IN ('app_settings', 'accounts', "
         "'transactions')");
@@ -144,6 +128,12 @@ Status bring_staged_copy_up_to_date(const fs::path& staged) {
     // a blob where an amount belongs would fail every list of its table for good.
     if (auto s = compare_with_migrated_schema(**db, kSchemaVersion); !s) return not_ours(s.error());
     if (auto s = check_column_types(**db); !s) return not_ours(s.error());
+    // The quick check of the chosen file holds no row to its CHECK constraints and no index to its table;
+    // the whole check does, on the copy that goes live.
+    TAV_TRY(passes_check(**db, "PRAGMA integrity_check"));
+    if (auto s = check_references(**db); !s) return not_ours(s.error());
+    if (auto s = check_money_figures(**db); !s) return not_ours(s.error());
+    if (auto s = rebuild_balances(**db); !s) return not_ours(s.error());
     return {};
 }
 

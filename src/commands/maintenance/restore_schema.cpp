@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/maintenance/check_clauses.h"
 #include "db/migrations.h"
 
 namespace tavrine {
@@ -20,6 +21,7 @@ struct TableShape {
     std::map<std::string, std::string> columns;  // name -> type, NOT NULL, default, key position, hidden
     std::map<std::string, std::string> declared_types;
     std::vector<std::string> foreign_keys;  // sorted
+    std::vector<std::string> checks;        // the CHECK clauses of its CREATE TABLE text, sorted
 };
 
 struct SchemaShape {
@@ -123,7 +125,10 @@ Result<SchemaShape> read_shape(Db& db, const SchemaShape* names_of_interest, con
     // Details only of what the reference has too: an unknown table is refused by its name alone, and
     // its pragmas may not even read (a virtual table of a module this program lacks).
     for (const Object& o : objects) {
-        if (o.type == "table" && wanted(&SchemaShape::tables, o.name)) TAV_TRY(read_table(db, o.name, shape.tables[o.name]));
+        if (o.type == "table" && wanted(&SchemaShape::tables, o.name)) {
+            TAV_TRY(read_table(db, o.name, shape.tables[o.name]));
+            shape.tables[o.name].checks = check_clauses(o.sql);
+        }
         if (o.type == "index" && wanted(&SchemaShape::indexes, o.name))
             TAV_TRY(read_index(db, o.name, o.table, shape.indexes[o.name]));
     }
@@ -185,6 +190,8 @@ Status compare_table(const std::string& name, const TableShape& want, const Tabl
     }
     if (have.foreign_keys != want.foreign_keys)
         return Error{"the foreign keys of the table " + name + " are not those this program makes"};
+    if (have.checks != want.checks)
+        return Error{"the CHECK constraints of the table " + name + " are not those this program makes"};
     return {};
 }
 

@@ -3,7 +3,7 @@
 // for the version the file records. A file from outside can carry triggers, views and indexes of its own;
 // opening it runs nothing, but a trigger fires on the program's own later writes, and a dropped or
 // retyped column breaks every read of its table. So every table is compared with its columns and
-// foreign keys, and every index, trigger and view must be one the migrations make.
+// foreign keys and CHECK constraints, and every index, trigger and view must be one the migrations make.
 #include <cstdint>
 
 #include "db/database.h"

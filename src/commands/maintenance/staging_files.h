@@ -4,7 +4,7 @@
 // A backup is written as "." + its name + "." + six random characters + ".partial" in its folder (SQLite
 // adds "-journal" while it writes) and renamed once whole. A restore stages its copy beside the database
 // as the database's name + ".restore." + six random characters (SQLite adds "-wal", "-shm" or "-journal"
-// while the copy is migrated) and renames it over the database.
+// while the copy is migrated and checked) and writes it into the database through SQLite.
 //
 // Why unique names and a lock rather than fixed names or an age limit: a second copy of the program may
 // run on the same data folder and be in the middle of a backup or a restore. Unique names keep two

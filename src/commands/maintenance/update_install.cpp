@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "lib/child_process.h"
@@ -19,6 +22,8 @@ namespace {
 
 constexpr std::size_t kListingCap = 16u << 20;
 const char* const kExtractFailed = "Failed to extract update archive";
+const char* const kStreamTooLarge = "Update package unpacks to more than 200 MB. Update aborted for safety.";
+const char* const kMembersTooLarge = "Update package holds more than 200 MB of files. Update aborted for safety.";
 
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -41,7 +46,36 @@ bool is_unsafe_name(std::string_view name) {
     }
 }
 
-// tar with the package, the listing switches and nothing else; the listing or tar's failure.
+// The size column of a verbose listing line ("-rw-r--r-- 0/0  1234 2024-01-01 00:00 name"): the third
+// field, as LC_ALL=C and --numeric-owner print it. A field that is not a number counts as past any cap.
+std::uint64_t listed_size(std::string_view line) {
+    for (int field = 0; field < 2; ++field) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string_view::npos) return UINT64_MAX;
+        line.remove_prefix(start);
+        line.remove_prefix(std::min(line.find(' '), line.size()));
+    }
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    std::uint64_t size = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), size);
+    if (ec != std::errc{} || end == line.data()) return UINT64_MAX;
+    return size;
+}
+
+// The package with its gzip layer undone by gzip itself, which is what tar -z runs: a stream of more
+// than kUnpackCap bytes ends it, so nothing past the cap is held or written.
+Result<std::string> unpacked_archive(const fs::path& package) {
+    ChildOptions options;
+    options.capture_stdout = true;
+    options.output_cap = kUnpackCap;
+    auto run = run_child({"gzip", "-dc", "--", package.string()}, options);
+    if (!run) return Error{"Failed to extract update package: " + run.error()};
+    if (run->output_too_large) return Error{kStreamTooLarge};
+    if (run->exit_status != 0) return Error{kExtractFailed};
+    return std::move(run->stdout_bytes);
+}
+
+// tar with the archive, the listing switches and nothing else; the listing or tar's failure.
 Result<std::string> list_archive(const fs::path& package, const char* switches) {
     ChildOptions options;
     options.capture_stdout = true;
@@ -108,16 +142,21 @@ Result<std::string> run_curl(std::string_view max_time, std::size_t max_bytes, c
     return std::move(run->stdout_bytes);
 }
 
-Status check_archive_members(std::string_view verbose_listing, std::string_view name_listing) {
+Status check_archive_members(std::string_view verbose_listing, std::string_view name_listing, std::uint64_t size_cap) {
     const auto entries = lines_of(verbose_listing);
     const auto names = lines_of(name_listing);
     if (entries.size() != names.size() || names.empty())
         return Error{"Update package could not be listed. Update aborted for safety."};
+    std::uint64_t total = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const char type = entries[i].empty() ? '?' : entries[i].front();
         if ((type != '-' && type != 'd') || is_unsafe_name(names[i]))
             return Error{"Update package holds an unsafe entry (" + std::string(names[i]) +
                          "). Update aborted for safety."};
+        // A sparse member is listed at the size it unpacks to, larger than what the archive stores.
+        const std::uint64_t size = listed_size(entries[i]);
+        if (size > size_cap - total) return Error{kMembersTooLarge};
+        total += size;
     }
     return {};
 }
@@ -139,12 +178,20 @@ Result<std::string> install_update_worker(const std::string& url, const std::str
     if (auto s = write_new_file(package_path, package, 0600); !s)
         return Error{"Failed to save update package: " + s.error()};
 
-    // Every member is looked at before anything is unpacked.
-    TAV_ASSIGN(const std::string verbose, list_archive(package_path, "-tzvf"));
-    TAV_ASSIGN(const std::string names, list_archive(package_path, "-tzf"));
-    TAV_TRY(check_archive_members(verbose, names));
+    // The archive is unpacked in two bounded layers: its gzip stream to at most kUnpackCap bytes, and the
+    // members of that archive, whose listed sizes must add up to no more. Every member is looked at
+    // before anything is unpacked.
+    const fs::path archive_path = paths.staging / "package.tar";
+    {
+        TAV_ASSIGN(const std::string archive, unpacked_archive(package_path));
+        if (auto s = write_new_file(archive_path, archive, 0600); !s)
+            return Error{"Failed to extract update package: " + s.error()};
+    }
+    TAV_ASSIGN(const std::string verbose, list_archive(archive_path, "-tvf"));
+    TAV_ASSIGN(const std::string names, list_archive(archive_path, "-tf"));
+    TAV_TRY(check_archive_members(verbose, names, kUnpackCap));
 
-    auto extract = run_child({"tar", "--no-same-owner", "-xzf", package_path.string(), "-C", paths.staging.string()},
+    auto extract = run_child({"tar", "--no-same-owner", "-xf", archive_path.string(), "-C", paths.staging.string()},
                              ChildOptions{});
     if (!extract) return Error{"Failed to extract update package: " + extract.error()};
     if (extract->exit_status != 0) return Error{kExtractFailed};

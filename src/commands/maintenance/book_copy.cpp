@@ -1,0 +1,28 @@
+#include "commands/maintenance/book_copy.h"
+
+#include <string>
+
+namespace tavrine {
+
+Status copy_pages(Db& from, Db& to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (backup == nullptr) return Error{to.last_error()};
+    // All pages in one step: the destination's write lock is held once, and the copy commits whole.
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);  // rolls an unfinished copy back
+    if (stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED) return Error{kBookBusy};
+    if (stepped != SQLITE_DONE) return Error{sqlite3_errstr(stepped)};
+    if (finished != SQLITE_OK) return Error{to.last_error()};
+    return {};
+}
+
+Status use_page_size(Db& db, std::int64_t page_size) {
+    TAV_ASSIGN(const std::int64_t current, db.query_int64("PRAGMA page_size"));
+    if (current == page_size) return {};
+    // VACUUM applies a new page size only outside WAL mode, which a copy of a WAL book's pages is in.
+    TAV_TRY(db.exec("PRAGMA journal_mode = DELETE;"));
+    TAV_TRY(db.run("PRAGMA page_size = " + std::to_string(page_size)));
+    return db.exec("VACUUM;");
+}
+
+}  // namespace tavrine

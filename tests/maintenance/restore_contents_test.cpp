@@ -1,0 +1,184 @@
+// What a backup holds must be what the program itself would write: its tables as the migrations make
+// them (CHECK constraints and NOT NULL included), rows that keep those constraints, references that
+// resolve, amounts within the money bound; and its balances are rebuilt from its ledger.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "accounts/money_fixture.h"
+#include "commands/maintenance/restore_checks.h"
+#include "maintenance/restore_fixture.h"
+
+namespace tavrine {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+const std::string kNotOurs = "Selected file is not a valid Tavrine database backup: ";
+
+// The book every case starts from: Milk on the list, the account 1 with an opening balance of 10 and the
+// transaction 1, an expense of 2 tagged with the tag 1 (ledger rows 1 and 2).
+struct Book {
+    FrozenClock clock{kMarchTenth};
+    TestApp app;
+    std::int64_t account = 0;
+    Book() {
+        add_item(app, "Milk");
+        account = add_account(app, "Cash", "INR", 10, "cash");
+        Json p = payload(account, "expense", 2);
+        p["tags"] = Json::array({app.scalar("SELECT name FROM tags WHERE id = 1")});
+        add_transaction(app, p);
+    }
+    // Everything the book holds that a refused restore must leave as it was.
+    std::string state() {
+        return app.scalar("SELECT (SELECT group_concat(name) FROM shopping_list_items) || ' ' ||"
+                          " (SELECT group_concat(id || ':' || type || ':' || current_balance) FROM accounts) || ' ' ||"
+                          " (SELECT count(*) FROM transactions) || ' ' || (SELECT count(*) FROM account_ledger)");
+    }
+};
+
+// Writes in the schema without a reload; `sql` may then use what it declares.
+std::string rewritten_schema(const std::string& table, const std::string& from, const std::string& to) {
+    return "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '" + from + "', '" + to +
+           "') WHERE name = '" + table + "'; PRAGMA writable_schema = RESET;";
+}
+
+struct ContentCase {
+    const char* name;
+    std::string sql;    // applied to a copy of the book, with foreign keys off
+    std::string error;  // the whole text, or its start when it ends in "..."
+};
+
+TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUntouched) {
+    const std::string kLargest = "90071992547409.91";
+    const ContentCase cases[] = {
+        {"accounts without their type CHECK",
+         rewritten_schema("accounts", " CHECK (type IN (''bank'',''cash'',''investment'',''credit_card'',''other''))", "") +
+             "INSERT INTO accounts (name, type) VALUES ('Evil', 'evil');",
+         kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
+        {"transactions without their type CHECK",
+         rewritten_schema("transactions", " CHECK (type IN (''income'',''expense'',''transfer''))", "") +
+             "INSERT INTO transactions (account_id, type, amount, base_amount) VALUES (1, 'gift', 1, 1);",
+         kNotOurs + "the CHECK constraints of the table transactions are not those this program makes"},
+        {"a CHECK of another rule",
+         rewritten_schema("accounts", "''credit_card'',''other''", "''credit_card'',''other'',''evil''"),
+         kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
+        {"a name without NOT NULL", rewritten_schema("accounts", "name TEXT NOT NULL", "name TEXT"),
+         kNotOurs + "the column accounts.name is not declared as this program declares it"},
+        {"a row past its CHECK",
+         "PRAGMA ignore_check_constraints = ON; UPDATE accounts SET type = 'evil';",
+         "Backup file is corrupted (CHECK constraint failed in accounts). Restore aborted."},
+        {"a stored balance of 1e300", "UPDATE accounts SET current_balance = 1e300;",
+         kNotOurs + "the column accounts.current_balance of the row 1 holds 1.0e+300, more than any amount may be"},
+        {"a ledger amount past the bound", "UPDATE account_ledger SET amount = -1e16 WHERE id = 2;",
+         kNotOurs + "the column account_ledger.amount of the row 2 holds -1.0e+16, more than any amount may be"},
+        {"a bill past the bound", "INSERT INTO bills (name, amount, due_date) VALUES ('Tax', 1e20, '2026-04-01');",
+         kNotOurs + "the column bills.amount of the row 1 holds 1.0e+20, more than any amount may be"},
+        {"a ledger that adds up past the bound",
+         "INSERT INTO account_ledger (account_id, txn_type, amount, balance_after) VALUES (1, 'income', " + kLargest +
+             ", 0), (1, 'income', " + kLargest + ", 0);",
+         kNotOurs + "the ledger of the account 1 adds up to ..."},
+        {"a transaction of a missing account",
+         "INSERT INTO transactions (id, account_id, type, amount, base_amount) VALUES (5, 99, 'expense', 1, 1);",
+         kNotOurs + "the transaction 5 belongs to the account 99, which does not exist"},
+        {"a transfer into a missing account",
+         "INSERT INTO transactions (id, account_id, type, transfer_to_account_id, amount, base_amount)"
+         " VALUES (6, 1, 'transfer', 98, 1, 1);",
+         kNotOurs + "the transaction 6 moves money into the account 98, which does not exist"},
+        {"a ledger row of a missing account",
+         "INSERT INTO account_ledger (id, account_id, txn_type, amount, balance_after) VALUES (7, 97, 'opening', 1, 1);",
+         kNotOurs + "the ledger row 7 belongs to the account 97, which does not exist"},
+        {"a ledger row of a missing transaction",
+         "INSERT INTO account_ledger (id, account_id, txn_type, amount, balance_after, reference_type, reference_id)"
+         " VALUES (8, 1, 'expense', -1, 7, 'debt_payment', 77);",
+         kNotOurs + "the ledger row 8 belongs to the transaction 77, which does not exist"},
+        {"a tag link of a missing transaction", "INSERT INTO transaction_tags (transaction_id, tag_id) VALUES (76, 1);",
+         kNotOurs + "a link of the tag 1 names the transaction 76, which does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        const fs::path file = altered_copy(b.app, "PRAGMA foreign_keys = OFF; " + c.sql);
+        const std::string before = b.state();
+        const std::string error = b.app.err("restore_backup", {{"backupFilePath", file.string()}});
+        if (c.error.size() > 3 && c.error.compare(c.error.size() - 3, 3, "...") == 0)
+            EXPECT_EQ(error.substr(0, c.error.size() - 3), c.error.substr(0, c.error.size() - 3)) << error;
+        else
+            EXPECT_EQ(error, c.error);
+        EXPECT_EQ(b.state(), before);
+        EXPECT_EQ(leftovers(b.app), std::vector<std::string>{});
+    }
+}
+
+TEST(RestoreContents, BalancesAreRebuiltFromTheLedgerOfTheFile) {
+    Book b;
+    const fs::path file = altered_copy(b.app, "UPDATE accounts SET current_balance = 12345;"
+                                              " UPDATE account_ledger SET balance_after = -1;");
+    add_transaction(b.app, payload(b.account, "income", 500));
+    b.app.ok("restore_backup", {{"backupFilePath", file.string()}});
+    EXPECT_EQ(balance(b.app, b.account), 8.0);
+    EXPECT_EQ(ledger_rows(b.app, b.account), (Rows{"opening 10.0 10.0 account", "expense -2.0 8.0 transaction"}));
+}
+
+// The schema is judged twice: the chosen file at the version it records, and the staged copy once the
+// migrations have brought it up to date. Each sees what the other cannot.
+TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
+    const std::string bill_payments =
+        "CREATE TABLE bill_payments (\n    transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id) ON DELETE "
+        "CASCADE,\n    bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE\n);";
+    struct Older {
+        const char* name;
+        int version;
+        std::string sql;
+        std::string error;
+    };
+    // Refused as the file lies: the migrations would have made these right (migration 7 makes the
+    // transactions table anew), or reported something else.
+    const Older older[] = {
+        {"a version-8 file with migration 9's index on another column", 8,
+         bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(transaction_id);",
+         kNotOurs + "it has an index idx_bill_payments_bill that this program does not make"},
+        {"a version-6 file whose transactions lack their type CHECK", 6,
+         rewritten_schema("transactions", " CHECK (type IN (''income'',''expense'',''transfer''))", ""),
+         kNotOurs + "the CHECK constraints of the table transactions are not those this program makes"},
+    };
+    for (const auto& c : older) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        const fs::path file = b.app.root() / "older.db";
+        {
+            auto db = open_at_version(file, c.version);
+            exec(*db, c.sql);
+        }
+        const std::string before = b.state();
+        EXPECT_EQ(b.app.err("restore_backup", {{"backupFilePath", file.string()}}), c.error);
+        EXPECT_EQ(b.state(), before);
+    }
+
+    // Refused once migrated: what the migrations left must be the current schema, whatever the file was.
+    struct Current {
+        const char* name;
+        std::string sql;
+        std::string error;
+    };
+    const Current current[] = {
+        {"an index on another column",
+         "DROP INDEX idx_bill_payments_bill; CREATE INDEX idx_bill_payments_bill ON bill_payments(transaction_id);",
+         kNotOurs + "the index idx_bill_payments_bill is not the one this program makes"},
+        {"a CHECK on another column", rewritten_schema("accounts", " CHECK (type IN", " CHECK (name IN"),
+         kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
+    };
+    for (const auto& c : current) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        const fs::path staged = altered_copy(b.app, c.sql);
+        const Status checked = bring_staged_copy_up_to_date(staged);
+        ASSERT_FALSE(checked.ok());
+        EXPECT_EQ(checked.error(), c.error);
+    }
+}
+
+}  // namespace
+}  // namespace tavrine
