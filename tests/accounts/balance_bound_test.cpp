@@ -85,7 +85,7 @@ const BoundCase kCases[] = {
     {"debt repayment", "record_debt_payment", [](Edge& e) { return movement(e, e.low, 1.01); },
      [](Edge& e) { return movement(e, e.low, 1); }, "Debt amount is too large"},
     {"bill payment", "mark_bill_paid", [](Edge& e) { return bill(e, 1.01); }, [](Edge& e) { return bill(e, 1); },
-     "Transaction amount is too large"},
+     "Bill amount is too large"},
     {"recurring rule", "process_recurring_rules",
      [](Edge& e) {
          e.app.ok("create_recurring_rule",

@@ -17,8 +17,11 @@ Result<model::Transaction> create_transaction(Db& db, const CreateTransactionPay
         if (auto s = insert_transaction_warranty(db, id, *payload.warranty, payload.txn_date); !s)
             return with_lead("Failed to link warranty: ", s.error());
     }
+    // Read inside the write: another program restoring the book between the commit and the read would
+    // otherwise answer a row of the restored book, or none, for what was just written.
+    TAV_ASSIGN(model::Transaction created, get_transaction_by_id(db, id));
     TAV_TRY(txn.commit());
-    return get_transaction_by_id(db, id);
+    return created;
 }
 
 void register_transaction_create(CommandTable& table) {

@@ -20,8 +20,10 @@ Result<model::Transaction> update_transaction(Db& db, std::int64_t id, const Upd
     TAV_ASSIGN(ResolvedTransaction resolved, resolve_transaction(db, payload));
     TAV_TRY(repost_transaction(db, id, posting_from(db, std::move(resolved), payload.tags)));
     if (payload.warranty) TAV_TRY(replace_transaction_warranty(db, id, *payload.warranty, payload.txn_date));
+    // Read inside the write, as creating does.
+    TAV_ASSIGN(model::Transaction updated, get_transaction_by_id(db, id));
     TAV_TRY(txn.commit());
-    return get_transaction_by_id(db, id);
+    return updated;
 }
 
 Status delete_transaction(Db& db, std::int64_t id) {

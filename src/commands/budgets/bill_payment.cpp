@@ -83,6 +83,8 @@ Error payment_failure(const PostingFailure& failure) {
     switch (failure.step) {
         case PostingStep::Row: return with_lead("Failed to create transaction for bill: ", failure.cause.text);
         case PostingStep::Ledger: return ledger_row_error(failure.cause);
+        // The account's balance would pass the bound: it is the bill's amount that is too large for it.
+        case PostingStep::Balance: return Error{"Bill amount is too large"};
         default: return failure.cause;
     }
 }
@@ -105,24 +107,22 @@ Status add_next_occurrence(Db& db, const BillToPay& bill) {
 
 // A bill that was already paid is paid again: a second payment and, when recurring, a second next bill.
 Result<model::Transaction> mark_bill_paid(Db& db, std::int64_t id) {
-    std::int64_t payment_id = 0;
-    {
-        TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-        TAV_ASSIGN(BillToPay bill, read_bill_to_pay(db, id));
-        TAV_ASSIGN(std::int64_t account, paying_account(db, bill));
-        TAV_ASSIGN(Posting posting, payment_posting(db, bill, account));
-        PostingFailure failure;
-        auto posted = post_transaction(db, posting, nullptr, failure);
-        if (!posted) return payment_failure(failure);
-        payment_id = *posted;
-        if (auto s = record_bill_payment(db, id, payment_id); !s)
-            return with_lead("Failed to record bill payment: ", s.error());
-        if (auto s = db.run("UPDATE bills SET is_paid = 1 WHERE id = ?1", id); !s)
-            return with_lead("Failed to update bill status: ", s.error());
-        TAV_TRY(add_next_occurrence(db, bill));
-        TAV_TRY(txn.commit());
-    }
-    return get_transaction_by_id(db, payment_id);
+    TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
+    TAV_ASSIGN(BillToPay bill, read_bill_to_pay(db, id));
+    TAV_ASSIGN(std::int64_t account, paying_account(db, bill));
+    TAV_ASSIGN(Posting posting, payment_posting(db, bill, account));
+    PostingFailure failure;
+    auto posted = post_transaction(db, posting, nullptr, failure);
+    if (!posted) return payment_failure(failure);
+    if (auto s = record_bill_payment(db, id, *posted); !s)
+        return with_lead("Failed to record bill payment: ", s.error());
+    if (auto s = db.run("UPDATE bills SET is_paid = 1 WHERE id = ?1", id); !s)
+        return with_lead("Failed to update bill status: ", s.error());
+    TAV_TRY(add_next_occurrence(db, bill));
+    // Read inside the write, as creating a transaction does.
+    TAV_ASSIGN(model::Transaction payment, get_transaction_by_id(db, *posted));
+    TAV_TRY(txn.commit());
+    return payment;
 }
 
 // Steps shared by the undo and the delete: revert the bill's own payments (every one found), drop any
