@@ -31,7 +31,7 @@ export function BillFormDialog(props: BillFormDialogProps) {
   };
 
   return (
-    <DialogFrame titleId="bill-form-title" testId="bill-form" wide>
+    <DialogFrame titleId="bill-form-title" testId="bill-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="bill-form-close">
         <h2 id="bill-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Bill" : "Add Upcoming Bill"}

@@ -29,7 +29,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
   };
 
   return (
-    <DialogFrame titleId="budget-form-title" testId="budget-form">
+    <DialogFrame titleId="budget-form-title" testId="budget-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="budget-form-close">
         <h2 id="budget-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Budget" : "Create New Budget"}

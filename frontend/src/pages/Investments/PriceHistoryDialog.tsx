@@ -24,7 +24,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
   const newestFirst = [...points].reverse();
 
   return (
-    <DialogFrame titleId="price-history-title" testId="price-history-dialog" wide>
+    <DialogFrame titleId="price-history-title" testId="price-history-dialog" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="price-history-close">
         <div>
           <h2 id="price-history-title" className="flex items-center gap-2 text-lg font-bold text-white">

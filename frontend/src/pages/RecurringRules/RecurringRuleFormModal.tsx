@@ -78,7 +78,7 @@ export function RecurringRuleFormModal({ isOpen, onClose, initialRule }: Recurri
   };
 
   return (
-    <DialogFrame titleId="rule-form-title" testId="rule-form" wide>
+    <DialogFrame titleId="rule-form-title" testId="rule-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="rule-form-close">
         <div>
           <h2 id="rule-form-title" className="text-lg font-bold text-white">

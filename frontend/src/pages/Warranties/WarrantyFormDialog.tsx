@@ -27,7 +27,7 @@ export function WarrantyFormDialog({ editing, fields, onChange, error, saving, o
   };
 
   return (
-    <DialogFrame titleId="warranty-form-title" testId="warranty-form">
+    <DialogFrame titleId="warranty-form-title" testId="warranty-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="warranty-form-close">
         <h2 id="warranty-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Warranty" : "Track New Warranty"}
