@@ -5,6 +5,7 @@ import type { Category } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { LABEL } from "../shared/formStyles";
 import { LabelledInput } from "../shared/LabelledField";
+import { pickedDateHandlers } from "../shared/pickedDate";
 import { capitalised } from "./budgetCardModel";
 import { BUDGET_PERIODS, allSelected, toggleCategory, type BudgetFormFields } from "./budgetFormModel";
 
@@ -90,10 +91,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
             type="date"
             required
             value={fields.startDate}
-            onChange={(event) => {
-              onChange({ startDate: event.target.value });
-              event.target.blur();
-            }}
+            {...pickedDateHandlers((startDate) => onChange({ startDate }))}
           />
           {fields.period === "custom" && (
             <LabelledInput
@@ -102,10 +100,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
               type="date"
               required
               value={fields.endDate}
-              onChange={(event) => {
-                onChange({ endDate: event.target.value });
-                event.target.blur();
-              }}
+              {...pickedDateHandlers((endDate) => onChange({ endDate }))}
             />
           )}
         </div>

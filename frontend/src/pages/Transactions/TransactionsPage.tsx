@@ -21,6 +21,7 @@ import {
 import { transactionExportRows } from "./transactionExport";
 import { useDebouncedValue } from "./useDebouncedValue";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
+import { pickedDateHandlers } from "../shared/pickedDate";
 
 /** The wait after the last change of a filter control before the list is loaded. */
 export const FILTER_LOAD_DELAY_MS = 300;
@@ -312,10 +313,7 @@ export function TransactionsPage() {
                   data-testid="filter-start-date"
                   data-empty={controls.startDate === "" || undefined}
                   value={controls.startDate}
-                  onChange={(event) => {
-                    setControl("startDate", event.target.value);
-                    event.target.blur();
-                  }}
+                  {...pickedDateHandlers((date) => setControl("startDate", date))}
                   className={clsx(SELECT, "min-w-0 px-2")}
                 />
                 <span className="text-zinc-500">-</span>
@@ -325,10 +323,7 @@ export function TransactionsPage() {
                   data-testid="filter-end-date"
                   data-empty={controls.endDate === "" || undefined}
                   value={controls.endDate}
-                  onChange={(event) => {
-                    setControl("endDate", event.target.value);
-                    event.target.blur();
-                  }}
+                  {...pickedDateHandlers((date) => setControl("endDate", date))}
                   className={clsx(SELECT, "min-w-0 px-2")}
                 />
               </div>
