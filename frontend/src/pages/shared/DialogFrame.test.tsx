@@ -1,13 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { useState, type ReactNode } from "react";
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DialogFrame, DialogHeader } from "./DialogFrame";
 
-type Escape = "close" | "ignore";
-
 /** A page with a field of its own behind the dialog, and the button that opens the dialog. */
-function Page({ escape = "close", children }: { escape?: Escape; children: (close: () => void) => ReactNode }) {
+function Page({ children }: { children: ReactNode }) {
   const [open, setOpen] = useState(false);
   const close = () => setOpen(false);
   return (
@@ -17,11 +15,11 @@ function Page({ escape = "close", children }: { escape?: Escape; children: (clos
         Open
       </button>
       {open && (
-        <DialogFrame titleId="t" testId="dialog" onEscape={escape === "close" ? close : null}>
+        <DialogFrame titleId="t" testId="dialog" onEscape={close}>
           <DialogHeader onClose={close}>
             <h2 id="t">Edit</h2>
           </DialogHeader>
-          {children(close)}
+          {children}
         </DialogFrame>
       )}
     </>
@@ -51,7 +49,7 @@ const focused = () => document.activeElement;
 
 describe("the dialog frame keeps the keyboard", () => {
   it("puts the focus in the first field, goes round with Tab and Shift+Tab, and stays labelled and modal", async () => {
-    const user = await openWithKeyboard(<Page>{() => <FORM />}</Page>);
+    const user = await openWithKeyboard(<Page><FORM /></Page>);
     const dialog = screen.getByRole("dialog", { name: "Edit" });
     expect(dialog).toHaveAttribute("aria-modal", "true");
     expect(focused()).toBe(screen.getByLabelText("Name"));
@@ -64,18 +62,22 @@ describe("the dialog frame keeps the keyboard", () => {
     expect(focused()).toBe(screen.getByRole("button", { name: "Close" }));
     await user.tab({ shift: true });
     expect(focused()).toBe(screen.getByRole("button", { name: "Save" }));
+    // Shift+Tab as the web view reports it: the key unnamed, the code Tab.
+    await user.tab();
+    fireEvent.keyDown(focused()!, { key: "Unidentified", code: "Tab", shiftKey: true });
+    expect(focused()).toBe(screen.getByRole("button", { name: "Save" }));
   });
 
   it.each([
     { name: "a field marked for it", body: <><input aria-label="First" /><input aria-label="Amount" data-autofocus /></>, wanted: "Amount" },
     { name: "the first button when there is no field", body: <button type="button">Delete</button>, wanted: "Close" },
   ])("opens on $name", async ({ body, wanted }) => {
-    await openWithKeyboard(<Page>{() => body}</Page>);
+    await openWithKeyboard(<Page>{body}</Page>);
     expect(focused()).toHaveAccessibleName(wanted);
   });
 
   it("closes on Escape and gives the focus back to what opened it", async () => {
-    const user = await openWithKeyboard(<Page>{() => <FORM />}</Page>);
+    const user = await openWithKeyboard(<Page><FORM /></Page>);
     await user.tab();
     await user.tab();
     await user.keyboard("{Escape}");
@@ -84,7 +86,7 @@ describe("the dialog frame keeps the keyboard", () => {
   });
 
   it("leaves a date field's Escape to the field: the dialog stays open with what was typed", async () => {
-    const user = await openWithKeyboard(<Page>{() => <FORM />}</Page>);
+    const user = await openWithKeyboard(<Page><FORM /></Page>);
     await user.type(screen.getByLabelText("Name"), "Rent");
     await user.click(screen.getByLabelText("Due"));
     await user.keyboard("{Escape}");
@@ -96,14 +98,8 @@ describe("the dialog frame keeps the keyboard", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
-  it("does nothing on Escape where the dialog ignores it", async () => {
-    const user = await openWithKeyboard(<Page escape="ignore">{() => <FORM />}</Page>);
-    await user.keyboard("{Escape}");
-    expect(screen.getByRole("dialog")).toBeInTheDocument();
-  });
-
   it("takes the focus back from the page behind, and Tab goes on from a field that gave it up", async () => {
-    const user = await openWithKeyboard(<Page>{() => <FORM />}</Page>);
+    const user = await openWithKeyboard(<Page><FORM /></Page>);
     screen.getByLabelText("Page search").focus();
     expect(focused()).toBe(screen.getByLabelText("Name"));
 

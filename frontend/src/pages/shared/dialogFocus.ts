@@ -83,10 +83,14 @@ function moveTab(dialog: OpenDialog, event: KeyboardEvent): void {
   }
 }
 
+// The web view names Shift+Tab's key "Unidentified" (its key is the left tab of the keyboard's
+// layout); its code is still "Tab".
+const isTab = (event: KeyboardEvent) => event.key === "Tab" || event.code === "Tab";
+
 function onKeyDown(event: KeyboardEvent): void {
   const dialog = top();
   if (!dialog || event.defaultPrevented) return;
-  if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey) moveTab(dialog, event);
+  if (isTab(event) && !event.ctrlKey && !event.altKey && !event.metaKey) moveTab(dialog, event);
   else if (event.key === "Escape" && !fieldKeepsEscape(event.target)) dialog.escape()?.();
 }
 
