@@ -234,8 +234,8 @@ appTest("each report tab shows the back end's figures and exports them", withDow
     return rows.length === 1 ? rows : null;
   });
   assert.equal(performanceRows[0][2], "0.125");
-  assert.deepEqual(performanceRows[0].slice(5, 7).map(Number), [btc.cost_basis_base, btc.current_value_base]);
-  await waitText(app, tid("performance-value"), `INR ${report.total_current_value.toFixed(2)}`);
+  assert.deepEqual(performanceRows[0].slice(5, 7).map(amountOf), [btc.cost_basis_base, btc.current_value_base]);
+  await waitText(app, tid("performance-value"), (t) => t.startsWith("₹") && amountOf(t) === report.total_current_value);
   await snap(app, "reports-investments");
 
   // ---- each tab's export, after every picture is taken: the driver's screenshots now and then never

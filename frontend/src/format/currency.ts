@@ -38,18 +38,21 @@ export interface FormatCurrencyOptions {
   unmasked?: boolean;
 }
 
+/** The full form with the currency's decimals, or the short one of a chart's axis: "₹80L", "$1.25M". */
+type AmountForm = "full" | "short";
+
 // Building a number formatter is costly and long lists format thousands of amounts.
 const formatters = new Map<string, Intl.NumberFormat>();
 
-function formatterFor(locale: string, decimals: number, currency?: string): Intl.NumberFormat {
-  const key = `${locale}|${decimals}|${currency ?? ""}`;
+function formatterFor(locale: string, form: AmountForm, decimals: number, currency?: string): Intl.NumberFormat {
+  const key = `${locale}|${form}|${decimals}|${currency ?? ""}`;
   let formatter = formatters.get(key);
   if (!formatter) {
-    formatter = new Intl.NumberFormat(locale, {
-      ...(currency ? { style: "currency", currency } : {}),
-      minimumFractionDigits: decimals,
-      maximumFractionDigits: decimals,
-    });
+    const digits: Intl.NumberFormatOptions =
+      form === "full"
+        ? { minimumFractionDigits: decimals, maximumFractionDigits: decimals }
+        : { notation: "compact", minimumFractionDigits: 0, maximumSignificantDigits: 3 };
+    formatter = new Intl.NumberFormat(locale, { ...(currency ? { style: "currency", currency } : {}), ...digits });
     formatters.set(key, formatter);
   }
   return formatter;
@@ -58,6 +61,23 @@ function formatterFor(locale: string, decimals: number, currency?: string): Intl
 function toAmount(value: unknown): number {
   const n = typeof value === "number" ? value : Number(value);
   return Number.isNaN(n) ? 0 : n;
+}
+
+function formatAmount(amount: unknown, currency: string | null | undefined, form: AmountForm, unmasked: boolean): string {
+  if (!unmasked && readPreference(STORAGE_KEYS.privacyMode) === "true") return PRIVACY_MASK;
+
+  const value = toAmount(amount);
+  const given = (currency ?? "").trim();
+  const code = (given || readPreference(STORAGE_KEYS.baseCurrency) || "INR").trim().toUpperCase();
+  const locale = NUMBER_FORMAT_LOCALES[getNumberFormat()];
+  const decimals = ZERO_DECIMAL_CURRENCIES.includes(code) ? 0 : 2;
+
+  try {
+    return formatterFor(locale, form, decimals, code).format(value);
+  } catch {
+    // The platform rejects codes it cannot use as a currency (not three letters, for one).
+    return `${code} ${formatterFor(locale, form, decimals).format(value)}`;
+  }
 }
 
 /**
@@ -69,18 +89,13 @@ export function formatCurrency(
   currency?: string | null,
   options: FormatCurrencyOptions = {},
 ): string {
-  if (!options.unmasked && readPreference(STORAGE_KEYS.privacyMode) === "true") return PRIVACY_MASK;
+  return formatAmount(amount, currency, "full", options.unmasked === true);
+}
 
-  const value = toAmount(amount);
-  const given = (currency ?? "").trim();
-  const code = (given || readPreference(STORAGE_KEYS.baseCurrency) || "INR").trim().toUpperCase();
-  const locale = NUMBER_FORMAT_LOCALES[getNumberFormat()];
-  const decimals = ZERO_DECIMAL_CURRENCIES.includes(code) ? 0 : 2;
-
-  try {
-    return formatterFor(locale, decimals, code).format(value);
-  } catch {
-    // The platform rejects codes it cannot use as a currency (not three letters, for one).
-    return `${code} ${formatterFor(locale, decimals).format(value)}`;
-  }
+/**
+ * An amount in a few characters, for the ticks of a chart's axis: the currency's sign and at most three
+ * digits with the grouping's word for the size (₹80L, ₹1.2Cr, $8M, $950). Masked as every amount is.
+ */
+export function formatCurrencyShort(amount: unknown, currency?: string | null): string {
+  return formatAmount(amount, currency, "short", false);
 }

@@ -1,6 +1,7 @@
 import type { FormEvent } from "react";
 import clsx from "clsx";
 import { Check } from "lucide-react";
+import { formatCount } from "../../format";
 import type { Category } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { LABEL } from "../shared/formStyles";
@@ -126,7 +127,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
 
         <div>
           <div className="mb-1 flex items-center justify-between">
-            <span className={LABEL}>Combine Categories * ({fields.categoryIds.length} selected)</span>
+            <span className={LABEL}>Combine Categories * ({formatCount(fields.categoryIds.length)} selected)</span>
             <button
               type="button"
               data-testid="budget-form-select-all"

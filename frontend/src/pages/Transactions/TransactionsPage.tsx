@@ -1,7 +1,7 @@
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import clsx from "clsx";
 import { Download, Filter, FolderTree, Plus, Receipt, Search } from "lucide-react";
-import { formatCurrency, todayIso } from "../../format";
+import { formatCount, formatCurrency, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { exportCsv } from "./exportFile";
@@ -337,7 +337,7 @@ export function TransactionsPage() {
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">
             <p className="text-xs font-semibold text-zinc-400">Filtered Count</p>
             <p className="mt-1 text-xl font-black text-white" data-testid="totals-count">
-              {totals.count} txns
+              {formatCount(totals.count)} txns
             </p>
           </div>
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">
