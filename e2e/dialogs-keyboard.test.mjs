@@ -86,24 +86,25 @@ const PAGES = [
   ]],
 ];
 
-// Where the focus is, seen from the dialog: inside it or not, and whether it is on its first or last stop.
-// The stops are what Tab can reach in it, in document order.
+// The dialog's stops (what Tab can reach in it, in document order) and where the focus is among them;
+// with arguments[1] set, the focus is put on the last stop first.
 const WHERE = `
   const dialog = document.querySelector(arguments[0]);
   if (!dialog) return null;
   const stops = [...dialog.querySelectorAll("a[href], button, input, select, textarea, [tabindex]")]
     .filter((e) => e.tabIndex >= 0 && !e.disabled && e.checkVisibility({ visibilityProperty: true }));
+  if (arguments[1]) stops[stops.length - 1].focus();
   const active = document.activeElement;
   return {
     inside: dialog.contains(active) && active !== document.body,
     first: active === stops[0],
     last: active === stops[stops.length - 1],
     stops: stops.length,
-    opener: active === window.__dialogOpener,
     what: active ? active.outerHTML.slice(0, 120) : null,
   };`;
 
-const where = (app, css) => app.execute(WHERE, css);
+const where = (app, css, focusLast = false) => app.execute(WHERE, css, focusLast);
+const focus = (app, css) => app.execute("document.querySelector(arguments[0]).focus();", css);
 
 // Lets the page react to a key: two frames.
 const settle = (app) =>
@@ -130,13 +131,7 @@ async function openWithKeyboard(app, entry) {
 
 // Tab from the last stop comes round to the first, Shift+Tab from the first back to the last.
 async function checkTabGoesRound(app, css, name) {
-  await app.execute(
-    `const dialog = document.querySelector(arguments[0]);
-     const stops = [...dialog.querySelectorAll("a[href], button, input, select, textarea, [tabindex]")]
-       .filter((e) => e.tabIndex >= 0 && !e.disabled && e.checkVisibility({ visibilityProperty: true }));
-     stops[stops.length - 1].focus();`,
-    css,
-  );
+  await where(app, css, true);
   await pressKeys(app, TAB);
   const forward = await where(app, css);
   assert.ok(forward.inside && forward.first, `${name}: Tab from the last stop went to ${forward.what}`);
@@ -159,7 +154,7 @@ async function checkDialog(app, entry) {
   if (entry.escape === false) {
     await settle(app);
     assert.ok((await where(app, css))?.inside, `${entry.name} closed on Escape`);
-    await app.execute("document.querySelector(arguments[0]).focus();", tid(entry.close));
+    await focus(app, tid(entry.close));
     await pressKeys(app, ENTER);
   }
   await waitGone(app, css);
@@ -194,14 +189,25 @@ appTest("every dialog of every page takes the keyboard, keeps it and gives it ba
   await openPage(app, "Transactions", tid("transactions-page"));
   await openWithKeyboard(app, { keys: [CONTROL, "n"], dialog: "txn-form" });
   await app.type(tid("txn-note"), "Lunch with the team");
-  await app.execute(`document.querySelector(arguments[0]).focus();`, tid("txn-date"));
+  await focus(app, tid("txn-date"));
   await pressKeys(app, ESCAPE);
   await settle(app);
   assert.equal(await app.execute("return document.querySelector(arguments[0])?.value ?? null;", tid("txn-note")), "Lunch with the team");
   assert.ok((await where(app, tid("txn-form"))).inside);
   await snap(app, "dialogs-keyboard-date-escape");
   // Tab goes on through the date's parts; from a plain field Escape closes the form.
-  await app.execute(`document.querySelector(arguments[0]).focus();`, tid("txn-note"));
+  await focus(app, tid("txn-note"));
+  await pressKeys(app, ESCAPE);
+  await waitGone(app, tid("txn-form"));
+
+  // ---- opened with the mouse (the focus leaves the page's button for the form), then a click on the
+  // form's text: Tab stays in the form and Escape still closes it ---------------------------------------
+  await app.click(tid("transactions-add"));
+  await app.find(tid("txn-form"), SLOW);
+  await app.click(`${tid("txn-form")} h2`);
+  await pressKeys(app, TAB);
+  const afterClick = await where(app, tid("txn-form"));
+  assert.ok(afterClick.inside, `Tab after a click on the form's heading went to ${afterClick.what}`);
   await pressKeys(app, ESCAPE);
   await waitGone(app, tid("txn-form"));
 
@@ -209,7 +215,7 @@ appTest("every dialog of every page takes the keyboard, keeps it and gives it ba
   // focus key after key (this web view's date field has no calendar, only its parts to type into) ------
   await openPage(app, /^Bills\b/, tid("bills-page"));
   await openWithKeyboard(app, { open: "bills-add", dialog: "bill-form" });
-  await app.execute(`document.querySelector(arguments[0]).focus();`, tid("bill-form-due"));
+  await focus(app, tid("bill-form-due"));
   const dueDates = [await app.execute("return document.querySelector(arguments[0]).value;", tid("bill-form-due"))];
   for (let step = 0; step < 2; step += 1) {
     await pressKeys(app, "\uE013"); // arrow up: the next value of the date's part in the field
@@ -218,7 +224,7 @@ appTest("every dialog of every page takes the keyboard, keeps it and gives it ba
   assert.equal(new Set(dueDates).size, 3, `the due date read ${dueDates.join(", ")}`);
   assert.ok(dueDates.every((date) => /^\d{4}-\d{2}-\d{2}$/.test(date)), dueDates.join(", "));
   await pressKeys(app, ESCAPE); // the date field's own: the form stays
-  await app.execute(`document.querySelector(arguments[0]).focus();`, tid("bill-form-name"));
+  await focus(app, tid("bill-form-name"));
   await pressKeys(app, ESCAPE);
   await waitGone(app, tid("bill-form"));
 
