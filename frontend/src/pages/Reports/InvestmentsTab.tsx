@@ -13,6 +13,8 @@ interface InvestmentsTabProps {
 }
 
 const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red-400");
+// A figure never breaks over two lines, not even between its sign and its amount.
+const FIGURE = clsx(CELL, "whitespace-nowrap");
 const plus = (figure: number) => (figure >= 0 ? "+" : "");
 const signedPercent = (percent: number) => `${plus(percent)}${percent.toFixed(2)}`;
 
@@ -74,15 +76,15 @@ export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
                 </td>
                 <td className={clsx(CELL, "text-zinc-300")}>{holding.account_name}</td>
                 <td className={clsx(CELL, "text-zinc-300")}>{holding.quantity}</td>
-                <td className={clsx(CELL, "text-zinc-300")}>{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
-                <td className={clsx(CELL, "text-zinc-300")}>{formatCurrency(holding.last_price, holding.currency)}</td>
-                <td className={clsx(CELL, "text-white")}>{formatCurrency(holding.cost_basis_base, code)}</td>
-                <td className={clsx(CELL, "text-white")}>{formatCurrency(holding.current_value_base, code)}</td>
-                <td className={clsx(CELL, "font-bold", toneOf(holding.unrealized_pnl_base))}>
+                <td className={clsx(FIGURE, "text-zinc-300")}>{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
+                <td className={clsx(FIGURE, "text-zinc-300")}>{formatCurrency(holding.last_price, holding.currency)}</td>
+                <td className={clsx(FIGURE, "text-white")}>{formatCurrency(holding.cost_basis_base, code)}</td>
+                <td className={clsx(FIGURE, "text-white")}>{formatCurrency(holding.current_value_base, code)}</td>
+                <td className={clsx(FIGURE, "font-bold", toneOf(holding.unrealized_pnl_base))}>
                   {plus(holding.unrealized_pnl_base)}
                   {formatCurrency(holding.unrealized_pnl_base, code)}
                 </td>
-                <td className={clsx(CELL, "font-bold", toneOf(holding.pnl_percent))}>{signedPercent(holding.pnl_percent)}%</td>
+                <td className={clsx(FIGURE, "font-bold", toneOf(holding.pnl_percent))}>{signedPercent(holding.pnl_percent)}%</td>
               </tr>
             ))}
           </tbody>
