@@ -1,4 +1,4 @@
-import { NUMBER_FORMAT_LOCALES, getNumberFormat } from "./numberFormat";
+import { NUMBER_FORMAT_LOCALES, getNumberFormat, type NumberFormat } from "./numberFormat";
 import { STORAGE_KEYS, readPreference } from "./storage";
 
 export interface CurrencyOption {
@@ -51,11 +51,31 @@ function formatterFor(locale: string, form: AmountForm, decimals: number, curren
     const digits: Intl.NumberFormatOptions =
       form === "full"
         ? { minimumFractionDigits: decimals, maximumFractionDigits: decimals }
-        : { notation: "compact", minimumFractionDigits: 0, maximumSignificantDigits: 3 };
+        : { minimumFractionDigits: 0, maximumSignificantDigits: 3 };
     formatter = new Intl.NumberFormat(locale, { ...(currency ? { style: "currency", currency } : {}), ...digits });
     formatters.set(key, formatter);
   }
   return formatter;
+}
+
+// The words for a size, largest first. They are the program's own: the platforms' short forms differ
+// (the web view's writes a thousand rupees as "₹1T").
+const SHORT_UNITS: Record<NumberFormat, ReadonlyArray<readonly [size: number, unit: string]>> = {
+  indian: [[1e7, "Cr"], [1e5, "L"], [1e3, "K"]],
+  international: [[1e12, "T"], [1e9, "B"], [1e6, "M"], [1e3, "K"]],
+};
+
+/** The amount in units of its size, three digits at most, the unit after the last digit ("-₹25L"). */
+function shortText(formatter: Intl.NumberFormat, value: number, numberFormat: NumberFormat): string {
+  // Rounded first, so that 999,999 is a million rather than 1,000 thousand.
+  const rounded = Number(value.toPrecision(3));
+  const [size, unit] = SHORT_UNITS[numberFormat].find(([size]) => Math.abs(rounded) >= size) ?? [1, ""];
+  const parts = formatter.formatToParts(rounded / size);
+  let lastDigit = -1;
+  parts.forEach((part, index) => {
+    if (part.type === "integer" || part.type === "fraction") lastDigit = index;
+  });
+  return parts.map((part, index) => (index === lastDigit ? part.value + unit : part.value)).join("");
 }
 
 function toAmount(value: unknown): number {
@@ -69,14 +89,17 @@ function formatAmount(amount: unknown, currency: string | null | undefined, form
   const value = toAmount(amount);
   const given = (currency ?? "").trim();
   const code = (given || readPreference(STORAGE_KEYS.baseCurrency) || "INR").trim().toUpperCase();
-  const locale = NUMBER_FORMAT_LOCALES[getNumberFormat()];
+  const numberFormat = getNumberFormat();
+  const locale = NUMBER_FORMAT_LOCALES[numberFormat];
   const decimals = ZERO_DECIMAL_CURRENCIES.includes(code) ? 0 : 2;
+  const write = (formatter: Intl.NumberFormat) =>
+    form === "full" ? formatter.format(value) : shortText(formatter, value, numberFormat);
 
   try {
-    return formatterFor(locale, form, decimals, code).format(value);
+    return write(formatterFor(locale, form, decimals, code));
   } catch {
     // The platform rejects codes it cannot use as a currency (not three letters, for one).
-    return `${code} ${formatterFor(locale, form, decimals).format(value)}`;
+    return `${code} ${write(formatterFor(locale, form, decimals))}`;
   }
 }
 

@@ -80,6 +80,10 @@ describe("the short form of chart axes and the form of counts", () => {
     [950, "EUR", "international", "€950"],
     [-2500000, "USD", "international", "-$2.5M"],
     [0, "INR", "indian", "₹0"],
+    [1500, "INR", "indian", "₹1.5K"],
+    [250000, "INR", "indian", "₹2.5L"],
+    [999999, "USD", "international", "$1M"],
+    [1500, "XY", "international", "XY 1.5K"],
   ])("writes %s %s (%s) as %s", (amount, code, numberFormat, expected) => {
     storeFormat(numberFormat);
     expect(plain(formatCurrencyShort(amount, code))).toBe(expected);
