@@ -186,7 +186,7 @@ appTest("a CSV statement with one bad row imports the good rows and names the ba
   assert.deepEqual(await chosen(["date", "amount", "type", "category", "note"].map((f) => tid(`csv-map-${f}`)).join(",")), [
     "Date", "Amount", "Type", "Category", "Note",
   ]);
-  assert.deepEqual(await chosen(tid("csv-target-account")), ["Statement Account (INR 1000.00)"]);
+  assert.deepEqual(await chosen(tid("csv-target-account")), ["Statement Account (₹1,000.00)"]);
   await waitText(app, tid("csv-valid-count"), "2 Valid Transactions Ready");
   await waitText(app, tid("csv-invalid-count"), "1 row(s) contain errors and will be clearly reported");
   assert.equal((await texts(app, tid("csv-preview-row"))).length, 3);

@@ -160,7 +160,7 @@ appTest(
     const question = await acceptAlert(app);
     assert.equal(
       question,
-      'Are you sure you want to mark "Rent" as paid now?\n\nThis will immediately deduct INR 1500.00 from Everyday Bank and record a paid expense in your ledger today.',
+      'Are you sure you want to mark "Rent" as paid now?\n\nThis will immediately deduct ₹1,500.00 from Everyday Bank and record a paid expense in your ledger today.',
     );
     await waitText(app, tid("bills-tab-paid"), "Paid History (2)");
     assert.equal(await balanceOf(app, bank.id), before - 3000);
@@ -171,7 +171,7 @@ appTest(
 
     await clickCss(app, tid("bills-tab-paid"));
     await clickCss(app, `${billCard(second.id)} ${tid("bill-undo")}`);
-    assert.match(await acceptAlert(app), /^Undo payment for "Rent"\?\n\nThis will revert the payment transaction, restore INR 1500\.00 back/);
+    assert.match(await acceptAlert(app), /^Undo payment for "Rent"\?\n\nThis will revert the payment transaction, restore ₹1,500\.00 back/);
     await waitText(app, tid("bills-tab-paid"), "Paid History (1)");
     assert.equal(await balanceOf(app, bank.id), before - 1500);
     const undone = (await app.invoke("get_bills")).find((b) => b.id === second.id);

@@ -154,7 +154,7 @@ appTest("a goal receives a deposit and a withdrawal", { timeout: 240000 }, async
     { amount: 2500, note: "Deposit" },
     { amount: -500, note: "Withdrawal" },
   ]);
-  await waitText(app, tid("goals-total-saved"), "INR 3,000.00");
+  await waitText(app, tid("goals-total-saved"), "₹3,000.00");
   await waitText(app, tid("goals-progress"), "30%");
   await waitText(app, tid("goal-percentage"), "30% Saved");
   await snap(app, "goals");

@@ -211,6 +211,15 @@ appTest("each report tab shows the back end's figures and exports them", withDow
   });
   assert.deepEqual(trendRows.map((cells) => [cells[0], amountOf(cells[1]), amountOf(cells[2].slice(1)), amountOf(cells[3])]), trend.map((r) => [r.period, r.income, r.expense, r.net]));
   await waitText(app, tid("trend-savings-rate"), "64.0%");
+  // The value axis writes its ticks in the short form of amounts, up to the month's ₹5,000 of income.
+  const ticks = await eventually("the value axis", () =>
+    app.execute(
+      `const ticks = [...document.querySelectorAll(arguments[0])];
+       return ticks.length > 1 ? ticks.map((tick) => tick.textContent) : null;`,
+      `${tid("income-expense-tab")} .recharts-yAxis-tick-labels text`,
+    ),
+  );
+  assert.ok(ticks.every((tick) => /^₹\d+(\.\d+)?K?$/.test(tick)) && ticks.includes("₹0"), ticks.join(" "));
   await snapSettled(app, "reports-income-expense");
 
   // ---- net worth ------------------------------------------------------------------------------------
@@ -235,8 +244,8 @@ appTest("each report tab shows the back end's figures and exports them", withDow
     return rows.length === 1 ? rows : null;
   });
   assert.equal(performanceRows[0][2], "0.125");
-  assert.deepEqual(performanceRows[0].slice(5, 7).map(Number), [btc.cost_basis_base, btc.current_value_base]);
-  await waitText(app, tid("performance-value"), `INR ${report.total_current_value.toFixed(2)}`);
+  assert.deepEqual(performanceRows[0].slice(5, 7).map(amountOf), [btc.cost_basis_base, btc.current_value_base]);
+  await waitText(app, tid("performance-value"), (t) => t.startsWith("₹") && amountOf(t) === report.total_current_value);
   await snap(app, "reports-investments");
 
   // ---- each tab's export, after every picture is taken: the driver's screenshots now and then never

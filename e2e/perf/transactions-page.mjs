@@ -57,7 +57,7 @@ const KEYS_AND_TIME = `
   const shows = () => {
     const shown = document.querySelector('[data-testid="totals-count"]');
     if (count === 0) return shown === null && document.querySelector('[data-testid="transactions-empty"]') !== null;
-    return shown !== null && shown.innerText.trim() === count + " txns" && document.querySelector('[data-testid="transaction-row"]') !== null;
+    return shown !== null && shown.innerText.trim().replace(/,/g, "") === count + " txns" && document.querySelector('[data-testid="transaction-row"]') !== null;
   };
   const check = () => {
     if (mark.firstKey !== null) {

@@ -15,6 +15,7 @@ import { COLLECTION_FIELDS } from "../store/collectionLoads";
 import type { FieldName } from "../store/fields";
 import { flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
 import { makeAccount, makeTransaction } from "../test/records";
+import { makeGoal } from "../pages/Goals/testData";
 import { resetStore, settingsWith } from "../test/testStore";
 import { DASHBOARD_CARDS, DashboardPage } from "./DashboardPage";
 import { ShowCard } from "./dashboardCard";
@@ -78,6 +79,13 @@ describe("dashboard", () => {
     expect(screen.getByTestId("dashboard-privacy-toggle")).toHaveTextContent("Masked");
     fireEvent.click(screen.getByTestId("dashboard-privacy-toggle"));
     expect(screen.getByTestId("net-worth-value")).toHaveTextContent("₹1,000.00");
+  });
+
+  it("writes the goals' amounts as every amount is written", () => {
+    renderDashboard({ goals: [makeGoal(1, { target_amount: 500000, current_amount: 250000, percentage: 50, remaining_amount: 250000 })] });
+    const card = within(screen.getByTestId("goals-card"));
+    expect(card.getByText("₹2,50,000.00 / ₹5,00,000.00 (50%)")).toBeInTheDocument();
+    expect(card.getByText("₹2,50,000.00 remaining")).toBeInTheDocument();
   });
 
   describe("while collections are on their way", () => {

@@ -1,11 +1,11 @@
 import clsx from "clsx";
 import { Target, Trophy } from "lucide-react";
-import { PRIVACY_MASK } from "../format";
+import { formatCount } from "../format";
 import { useAppStore } from "../store";
 import { dashboardCard, type CardData } from "./dashboardCard";
 import type { Goal } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
-import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
+import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
 
 const SHOWN_GOALS = 3;
 
@@ -15,14 +15,12 @@ export function isGoalReached(goal: Goal): boolean {
 
 const READS = ["goals"] as const;
 
-/** The first three goals; their amounts are plain figures after the base currency's code. */
+/** The first three goals, their amounts in the base currency. */
 function GoalsCard({ goals }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
-  const isPrivacyMode = useAppStore((s) => s.isPrivacyMode);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
-  const baseCurrency = useBaseCurrency();
+  const money = useMaskedAmount();
   const light = theme === "light";
-  const money = (value: number) => (isPrivacyMode ? PRIVACY_MASK : Number(value).toFixed(2));
 
   return (
     <section className={cardClass(theme)} data-testid="goals-card">
@@ -32,7 +30,7 @@ function GoalsCard({ goals }: CardData<typeof READS>) {
           Financial Goals
         </h3>
         <button type="button" onClick={() => setActiveTab("goals")} className={linkClass(theme)}>
-          View all ({goals.length}) →
+          View all ({formatCount(goals.length)}) →
         </button>
       </div>
       {goals.length === 0 ? (
@@ -56,7 +54,7 @@ function GoalsCard({ goals }: CardData<typeof READS>) {
                     {reached && <Trophy size={14} className="shrink-0 text-amber-500" />}
                   </span>
                   <span className={clsx("shrink-0 text-xs", mutedText(theme))}>
-                    {baseCurrency} {money(goal.current_amount)} / {money(goal.target_amount)} ({goal.percentage.toFixed(0)}%)
+                    {money(goal.current_amount)} / {money(goal.target_amount)} ({goal.percentage.toFixed(0)}%)
                   </span>
                 </div>
                 <div className={clsx("h-2 overflow-hidden rounded-full", light ? "bg-slate-200" : "bg-zinc-800")}>
@@ -66,7 +64,7 @@ function GoalsCard({ goals }: CardData<typeof READS>) {
                   />
                 </div>
                 <div className={clsx("mt-1 flex justify-between text-[11px]", mutedText(theme))}>
-                  <span>{reached ? "🎉 Milestone reached!" : `${baseCurrency} ${money(goal.remaining_amount)} remaining`}</span>
+                  <span>{reached ? "🎉 Milestone reached!" : `${money(goal.remaining_amount)} remaining`}</span>
                   {goal.target_date && <span>Target: {goal.target_date}</span>}
                 </div>
               </li>

@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import { Clock } from "lucide-react";
+import { formatCount } from "../format";
 import { useAppStore } from "../store";
 import { dashboardCard, type CardData } from "./dashboardCard";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
@@ -23,7 +24,7 @@ function PendingBanner({ monthSummary: summary }: CardData<typeof READS>) {
     >
       <Clock size={16} className="shrink-0" />
       <p className="flex-1">
-        You have <strong>{summary.pending_count} pending transaction(s)</strong> totaling{" "}
+        You have <strong>{formatCount(summary.pending_count)} pending transaction(s)</strong> totaling{" "}
         {masked(summary.pending_expense_total)}. These affect your balance but are excluded from confirmed monthly
         reports.
       </p>

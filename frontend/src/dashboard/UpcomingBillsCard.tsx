@@ -1,7 +1,7 @@
 import { useState } from "react";
 import clsx from "clsx";
 import { Receipt } from "lucide-react";
-import { formatDate, todayIso } from "../format";
+import { formatCount, formatDate, todayIso } from "../format";
 import { errorMessage, useAppStore } from "../store";
 import { dashboardCard, type CardData } from "./dashboardCard";
 import type { BillItem } from "../store/types";
@@ -50,7 +50,7 @@ function UpcomingBillsCard({ bills }: CardData<typeof READS>) {
           Upcoming Bills (Next 30 Days)
         </h3>
         <button type="button" onClick={() => setActiveTab("bills")} className={linkClass(theme)}>
-          View all ({unpaidCount}) →
+          View all ({formatCount(unpaidCount)}) →
         </button>
       </div>
       {due.length === 0 ? (

@@ -6,7 +6,9 @@ import {
   applyCurrencyNumberFormat,
   dateProblem,
   datesProblem,
+  formatCount,
   formatCurrency,
+  formatCurrencyShort,
   formatDate,
   formatDateTime,
   getNumberFormat,
@@ -65,6 +67,40 @@ describe("formatCurrency", () => {
     expect(formatCurrency(1000000, "USD")).toBe("$10,00,000.00");
     applyCurrencyNumberFormat("usd");
     expect(formatCurrency(1000000, "USD")).toBe("$1,000,000.00");
+  });
+});
+
+describe("the short form of chart axes and the form of counts", () => {
+  it.each([
+    // amount, code, number format, short form
+    [8000000, "INR", "indian", "₹80L"],
+    [12345678, "INR", "indian", "₹1.23Cr"],
+    [8000000, "USD", "international", "$8M"],
+    [2450.75, "USD", "international", "$2.45K"],
+    [950, "EUR", "international", "€950"],
+    [-2500000, "USD", "international", "-$2.5M"],
+    [0, "INR", "indian", "₹0"],
+    [1500, "INR", "indian", "₹1.5K"],
+    [250000, "INR", "indian", "₹2.5L"],
+    [999999, "USD", "international", "$1M"],
+    [1500, "XY", "international", "XY 1.5K"],
+  ])("writes %s %s (%s) as %s", (amount, code, numberFormat, expected) => {
+    storeFormat(numberFormat);
+    expect(plain(formatCurrencyShort(amount, code))).toBe(expected);
+  });
+
+  it("masks the short form in privacy mode", () => {
+    localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
+    expect(formatCurrencyShort(8000000, "INR")).toBe(PRIVACY_MASK);
+  });
+
+  it.each([
+    ["indian", 100000, "1,00,000"],
+    ["international", 100000, "100,000"],
+    ["indian", 7, "7"],
+  ])("groups a count in the %s format: %d as %s", (numberFormat, count, expected) => {
+    storeFormat(numberFormat);
+    expect(formatCount(count)).toBe(expected);
   });
 });
 

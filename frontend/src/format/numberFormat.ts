@@ -13,6 +13,19 @@ export function numberFormatForCurrency(code?: string | null): NumberFormat {
   return normalised === "" || normalised === "INR" ? "indian" : "international";
 }
 
+const countFormatters = new Map<NumberFormat, Intl.NumberFormat>();
+
+/** A count (of transactions, rows, goals) grouped as amounts are: 1,00,000 or 100,000. */
+export function formatCount(count: number): string {
+  const format = getNumberFormat();
+  let formatter = countFormatters.get(format);
+  if (!formatter) {
+    formatter = new Intl.NumberFormat(NUMBER_FORMAT_LOCALES[format], { maximumFractionDigits: 0 });
+    countFormatters.set(format, formatter);
+  }
+  return formatter.format(count);
+}
+
 export function getNumberFormat(): NumberFormat {
   const stored = readPreference(STORAGE_KEYS.numberFormat);
   if (stored === "indian" || stored === "international") return stored;

@@ -28,7 +28,7 @@ export function SettingsDialog({ title, icon: Icon, error, submitLabel, busy, on
   };
   const titleId = `${testId}-title`;
   return (
-    <DialogFrame titleId={titleId} testId={testId}>
+    <DialogFrame titleId={titleId} testId={testId} onEscape={onClose}>
       <DialogHeader onClose={onClose}>
         <h2 id={titleId} className="flex items-center gap-2 text-lg font-bold text-white">
           <Icon size={18} className="text-purple-400" />

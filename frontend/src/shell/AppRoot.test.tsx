@@ -146,6 +146,22 @@ describe("keyboard shortcuts", () => {
     expect(dialog("Command Palette")).toBeNull();
     expect(dialog("New Transaction")).toBeNull();
     expect(useAppStore.getState().isUnlocked).toBe(true);
+    // Escape does nothing either, in the wizard's own field.
+    expect(dialog("Quick Setup")).toContainElement(document.activeElement as HTMLElement);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(dialog("Quick Setup")).not.toBeNull();
+  });
+
+  it("put the focus in the form that Ctrl+N opens, and leave a date field's Escape to the field", () => {
+    resetStore(unlocked());
+    render(<AppRoot />);
+    ctrl("n");
+    expect(dialog("New Transaction")).toContainElement(document.activeElement as HTMLElement);
+    fireEvent.change(screen.getByTestId("txn-note"), { target: { value: "Lunch" } });
+    fireEvent.keyDown(screen.getByTestId("txn-date"), { key: "Escape" });
+    expect(screen.getByTestId("txn-note")).toHaveValue("Lunch");
+    fireEvent.keyDown(screen.getByTestId("txn-note"), { key: "Escape" });
+    expect(dialog("New Transaction")).toBeNull();
   });
 });
 

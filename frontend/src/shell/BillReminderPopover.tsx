@@ -1,7 +1,8 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import clsx from "clsx";
 import { Calendar, Check, CheckCircle2, CreditCard, Loader2, RefreshCw, Settings, X } from "lucide-react";
 import { formatCurrency, formatDate } from "../format";
+import { useDialogFocus } from "../pages/shared/dialogFocus";
 import { useFormatRefresh } from "../pages/shared/useFormatRefresh";
 import { useAppStore } from "../store";
 import { currencyOfBill } from "../store/billCurrency";
@@ -32,6 +33,9 @@ export function BillReminderPopover({ onClose }: { onClose: () => void }) {
   const markBillPaid = useAppStore((s) => s.markBillPaid);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   useFormatRefresh();
+  // Not modal: a press outside closes it (the bell's own rule) and the focus goes where it was pressed.
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogFocus(panel, { onEscape: onClose, modal: false });
 
   const [refreshing, setRefreshing] = useState(false);
   const [payingBillId, setPayingBillId] = useState<Id | null>(null);
@@ -66,14 +70,18 @@ export function BillReminderPopover({ onClose }: { onClose: () => void }) {
 
   return (
     <div
+      ref={panel}
       role="dialog"
-      aria-label="Bill Reminders"
+      aria-labelledby="bill-popover-title"
+      tabIndex={-1}
       data-testid="bill-popover"
-      className="fixed top-4 left-[16.5rem] z-50 flex max-h-[85vh] w-96 flex-col overflow-hidden rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
+      className="fixed top-4 left-[16.5rem] z-50 flex max-h-[85vh] w-96 flex-col overflow-hidden rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl outline-none"
     >
       <div className="flex items-start justify-between gap-3 border-b border-zinc-800 px-4 py-3">
         <div>
-          <h2 className="text-base font-bold text-white">Bill Reminders</h2>
+          <h2 id="bill-popover-title" className="text-base font-bold text-white">
+            Bill Reminders
+          </h2>
           <p className="text-xs text-zinc-400" data-testid="bill-popover-subtitle">
             {popoverSubtitle(reminders.length)}
           </p>

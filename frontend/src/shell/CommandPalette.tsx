@@ -1,8 +1,8 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { useEffect, useMemo, useState, type KeyboardEvent, type MouseEvent } from "react";
 import clsx from "clsx";
 import { Search } from "lucide-react";
 import { errorMessage, useAppStore } from "../store";
-import { FullWindowOverlay } from "../styles/FullWindowOverlay";
+import { ModalOverlay } from "../pages/shared/DialogFrame";
 import { buildPaletteItems, matchPaletteItems, type PaletteItem } from "./CommandPaletteItems";
 
 export interface CommandPaletteProps {
@@ -10,8 +10,6 @@ export interface CommandPaletteProps {
   onClose: () => void;
   onOpenNewTransaction: () => void;
 }
-
-const FOCUS_DELAY_MS = 50;
 
 function KeyHint({ keys, label, light }: { keys: string; label: string; light: boolean }) {
   return (
@@ -37,7 +35,6 @@ export function CommandPalette({ isOpen, onClose, onOpenNewTransaction }: Comman
 
   const [query, setQuery] = useState("");
   const [highlighted, setHighlighted] = useState(0);
-  const inputRef = useRef<HTMLInputElement>(null);
   const light = theme === "light";
 
   // Rebuilt when a source changes, not per keystroke. The privacy mode and each opening count as
@@ -50,12 +47,11 @@ export function CommandPalette({ isOpen, onClose, onOpenNewTransaction }: Comman
 
   useEffect(() => setHighlighted(0), [items]);
 
+  // The frame puts the focus in the search field as the palette opens.
   useEffect(() => {
     if (!isOpen) return;
     setQuery("");
     setHighlighted(0);
-    const timer = setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
-    return () => clearTimeout(timer);
   }, [isOpen]);
 
   if (!isOpen) return null;
@@ -114,14 +110,13 @@ export function CommandPalette({ isOpen, onClose, onOpenNewTransaction }: Comman
   };
 
   return (
-    <FullWindowOverlay
+    <ModalOverlay
+      onEscape={onClose}
       className="z-40 flex items-start justify-center bg-black/60 p-4 pt-20 backdrop-blur-sm"
       panelClassName={clsx(
         "w-full max-w-xl overflow-hidden rounded-2xl border shadow-2xl",
         light ? "border-slate-200 bg-white text-slate-900" : "border-zinc-800 bg-zinc-900 text-zinc-100",
       )}
-      role="dialog"
-      aria-modal="true"
       aria-label="Command Palette"
       onClick={onBackdropClick}
       data-testid="command-palette"
@@ -129,7 +124,6 @@ export function CommandPalette({ isOpen, onClose, onOpenNewTransaction }: Comman
       <div className={clsx("flex items-center gap-3 border-b px-4 py-3", light ? "border-slate-200" : "border-zinc-800")}>
         <Search size={18} className={light ? "text-slate-400" : "text-zinc-500"} />
         <input
-          ref={inputRef}
           type="text"
           value={query}
           onChange={(event) => {
@@ -205,6 +199,6 @@ export function CommandPalette({ isOpen, onClose, onOpenNewTransaction }: Comman
         <KeyHint keys="ESC" label="Close" light={light} />
         <span className="ml-auto font-mono">Tavrine Command Launcher</span>
       </div>
-    </FullWindowOverlay>
+    </ModalOverlay>
   );
 }

@@ -213,7 +213,7 @@ describe("WIPE DATA reset", () => {
     typeDigits("12");
     expect(filledDots()).toBe(0);
     fireEvent.change(confirmField(), { target: { value: "WIPE" } });
-    press("Escape");
+    fireEvent.keyDown(confirmField(), { key: "Escape" });
     expect(screen.queryByRole("dialog")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Forgot your PIN?" }));
     expect(confirmField()).toHaveValue("");

@@ -180,10 +180,8 @@ export function PinLockScreen() {
   // The window listener is added once and always reaches the handler of the latest render.
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.repeat) return;
-    if (showWipeDialog) {
-      if (event.key === "Escape") closeWipeDialog();
-      return;
-    }
+    // The wipe dialog has the keyboard: typing goes into its field, and its Escape closes it.
+    if (showWipeDialog) return;
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (/^[0-9]$/.test(event.key)) {
       event.preventDefault();

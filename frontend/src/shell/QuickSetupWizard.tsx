@@ -3,7 +3,7 @@ import clsx from "clsx";
 import { Check, ChevronLeft, ChevronRight, Eye, EyeOff, Lock, RefreshCw, ShieldCheck, X } from "lucide-react";
 import { CURRENCIES, STORAGE_KEYS, writeLocalStorage, type NumberFormat } from "../format";
 import { useAppStore } from "../store";
-import { FullWindowOverlay } from "../styles/FullWindowOverlay";
+import { ModalOverlay } from "../pages/shared/DialogFrame";
 import { LOGO_URL } from "./appInfo";
 import {
   PIN_LENGTH,
@@ -106,18 +106,20 @@ export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWiz
   };
 
   return (
-    <FullWindowOverlay
+    // Escape does nothing here: the wizard closes only by its close button or by finishing.
+    <ModalOverlay
+      onEscape={null}
       className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
       panelClassName="w-full max-w-lg overflow-hidden rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
-      aria-label="Quick Setup"
+      aria-labelledby="wizard-title"
       data-testid="quick-setup-wizard"
     >
       <div className="flex items-center gap-3 px-5 pt-5 pb-4">
         <img src={LOGO_URL} alt="Tavrine" className="h-10 w-10 rounded-lg" />
         <div className="flex-1">
-          <h2 className="text-lg font-black text-white">Quick Setup</h2>
+          <h2 id="wizard-title" className="text-lg font-black text-white">
+            Quick Setup
+          </h2>
           <p className="text-xs text-zinc-400" data-testid="wizard-step">
             Step {step} of 3
           </p>
@@ -386,6 +388,6 @@ export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWiz
           </button>
         )}
       </div>
-    </FullWindowOverlay>
+    </ModalOverlay>
   );
 }

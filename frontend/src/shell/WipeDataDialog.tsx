@@ -1,5 +1,5 @@
 import { RefreshCw, TriangleAlert } from "lucide-react";
-import { FullWindowOverlay } from "../styles/FullWindowOverlay";
+import { ModalOverlay } from "../pages/shared/DialogFrame";
 
 /** Typed exactly, case and blank included, before a forgotten PIN may wipe everything. */
 export const WIPE_CONFIRMATION = "WIPE DATA";
@@ -16,11 +16,11 @@ interface WipeDataDialogProps {
 export function WipeDataDialog({ confirmText, onConfirmTextChange, busy, onCancel, onConfirm }: WipeDataDialogProps) {
   const canWipe = confirmText === WIPE_CONFIRMATION && !busy;
   return (
-    <FullWindowOverlay
+    // Escape cancels, which also empties the field.
+    <ModalOverlay
+      onEscape={onCancel}
       className="z-50 flex items-center justify-center bg-black/80 p-4 backdrop-blur-sm"
       panelClassName="w-full max-w-md rounded-2xl border border-zinc-800 bg-zinc-900 p-6 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
       aria-labelledby="wipe-dialog-title"
     >
       <div className="mb-4 flex items-center gap-3">
@@ -47,7 +47,6 @@ export function WipeDataDialog({ confirmText, onConfirmTextChange, busy, onCance
       <input
         id="wipe-confirm"
         type="text"
-        autoFocus
         autoComplete="off"
         spellCheck={false}
         value={confirmText}
@@ -73,6 +72,6 @@ export function WipeDataDialog({ confirmText, onConfirmTextChange, busy, onCance
           Erase &amp; Reset All Data
         </button>
       </div>
-    </FullWindowOverlay>
+    </ModalOverlay>
   );
 }

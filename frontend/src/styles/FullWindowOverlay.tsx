@@ -1,7 +1,8 @@
-import type { HTMLAttributes, ReactNode } from "react";
+import type { HTMLAttributes, ReactNode, Ref } from "react";
 import clsx from "clsx";
 
-interface FullWindowOverlayProps extends HTMLAttributes<HTMLDivElement> {
+export interface FullWindowOverlayProps extends HTMLAttributes<HTMLDivElement> {
+  ref?: Ref<HTMLDivElement>;
   /** Classes of the panel, the overlay's one direct child. */
   panelClassName?: string;
   children: ReactNode;

@@ -26,7 +26,7 @@ export function AccountFormDialog({ mode, fields, onChange, error, saving, onSub
   };
 
   return (
-    <DialogFrame titleId="account-form-title" testId="account-form">
+    <DialogFrame titleId="account-form-title" testId="account-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="account-form-close">
         <h2 id="account-form-title" className="text-lg font-bold text-white">
           {creating ? "Create New Account" : "Edit Account"}
@@ -41,7 +41,7 @@ export function AccountFormDialog({ mode, fields, onChange, error, saving, onSub
           label="Account Name *"
           type="text"
           required
-          autoFocus
+          data-autofocus
           placeholder={creating ? "e.g. HDFC Salary, Wallet, Zerodha" : undefined}
           value={fields.name}
           onChange={(event) => onChange({ name: event.target.value })}

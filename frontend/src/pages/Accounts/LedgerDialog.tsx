@@ -2,8 +2,7 @@ import clsx from "clsx";
 import { Clock, RefreshCw } from "lucide-react";
 import { formatCurrency, formatDateTime } from "../../format";
 import type { Account, AccountLedgerEntry } from "../../store/types";
-import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
-import { DialogHeader } from "../shared/DialogFrame";
+import { DialogHeader, ModalOverlay } from "../shared/DialogFrame";
 import { useWindowedRows } from "../shared/useWindowedRows";
 import { WindowedTableBody } from "../shared/WindowedTableBody";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
@@ -84,11 +83,10 @@ function LedgerTable({ rows, currency }: { rows: readonly AccountLedgerEntry[]; 
 export function LedgerDialog({ account, rows, loading, onClose }: LedgerDialogProps) {
   useFormatRefresh();
   return (
-    <FullWindowOverlay
+    <ModalOverlay
+      onEscape={onClose}
       className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
       panelClassName="flex max-h-[92vh] w-full max-w-3xl flex-col rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl"
-      role="dialog"
-      aria-modal="true"
       aria-labelledby="ledger-title"
       data-testid="ledger-dialog"
     >
@@ -124,6 +122,6 @@ export function LedgerDialog({ account, rows, loading, onClose }: LedgerDialogPr
           Close
         </button>
       </div>
-    </FullWindowOverlay>
+    </ModalOverlay>
   );
 }

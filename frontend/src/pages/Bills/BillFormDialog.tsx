@@ -5,6 +5,7 @@ import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton 
 import { accountCodeBalanceLabel } from "../shared/accountChoices";
 import { LABEL } from "../shared/formStyles";
 import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
+import { pickedDateHandlers } from "../shared/pickedDate";
 import { RECURRENCE_CHOICES, type BillFormFields } from "./billModel";
 
 interface BillFormDialogProps {
@@ -31,7 +32,7 @@ export function BillFormDialog(props: BillFormDialogProps) {
   };
 
   return (
-    <DialogFrame titleId="bill-form-title" testId="bill-form" wide>
+    <DialogFrame titleId="bill-form-title" testId="bill-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="bill-form-close">
         <h2 id="bill-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Bill" : "Add Upcoming Bill"}
@@ -68,10 +69,7 @@ export function BillFormDialog(props: BillFormDialogProps) {
             type="date"
             required
             value={fields.dueDate}
-            onChange={(event) => {
-              onChange({ dueDate: event.target.value });
-              event.target.blur();
-            }}
+            {...pickedDateHandlers((dueDate) => onChange({ dueDate }))}
           />
         </div>
 

@@ -81,7 +81,7 @@ describe("paying and undoing", () => {
     expect(calls("mark_bill_paid")).toEqual([]);
     fireEvent.click(screen.getByTestId("bill-pay"));
     expect(confirm).toHaveBeenLastCalledWith(
-      'Are you sure you want to mark "Gym" as paid now?\n\nThis will immediately deduct USD 30.00 from your default account and record a paid expense in your ledger today.',
+      'Are you sure you want to mark "Gym" as paid now?\n\nThis will immediately deduct $30.00 from your default account and record a paid expense in your ledger today.',
     );
     await settle();
     expect(calls("mark_bill_paid")).toEqual([{ id: 1 }]);
@@ -112,7 +112,7 @@ describe("the bill dialog and deletion", () => {
     fireEvent.click(screen.getByTestId("bills-add"));
     expect(screen.getByTestId("bill-form-account")).toHaveValue("1");
     expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
-      "-- Auto select default account --", "Everyday (INR 5000.00)", "Dollars (USD 120.50)", "-- Select Category --", "Utilities",
+      "-- Auto select default account --", "Everyday (₹5,000.00)", "Dollars ($120.50)", "-- Select Category --", "Utilities",
     ]);
     fireEvent.change(screen.getByTestId("bill-form-account"), { target: { value: "2" } });
     expect(screen.getByText("Amount (USD) *")).toBeInTheDocument();

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import clsx from "clsx";
 import { Plus, Receipt } from "lucide-react";
+import { formatCount } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import { billPostingCurrency } from "../../store/billCurrency";
 import type { BillItem, Id } from "../../store/types";
@@ -128,15 +129,15 @@ export function BillsPage() {
 
       <div className="flex gap-2" role="tablist">
         <button type="button" role="tab" aria-selected={tab === "upcoming"} data-testid="bills-tab-upcoming" onClick={() => setTab("upcoming")} className={tabClass(tab === "upcoming")}>
-          <span>Upcoming Dues ({upcoming.length})</span>
+          <span>Upcoming Dues ({formatCount(upcoming.length)})</span>
           {overdueCount > 0 && (
             <span className="rounded-full bg-rose-600 px-1.5 py-px text-[10px] font-bold text-white" data-testid="bills-overdue-count">
-              {overdueCount} Overdue
+              {formatCount(overdueCount)} Overdue
             </span>
           )}
         </button>
         <button type="button" role="tab" aria-selected={tab === "paid"} data-testid="bills-tab-paid" onClick={() => setTab("paid")} className={tabClass(tab === "paid")}>
-          Paid History ({paid.length})
+          Paid History ({formatCount(paid.length)})
         </button>
       </div>
 

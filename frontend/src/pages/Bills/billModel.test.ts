@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { STORAGE_KEYS } from "../../format";
 import { makeAccount } from "../../test/records";
 import {
   checkBillForm,
@@ -11,6 +12,8 @@ import {
   updateBillPayload,
 } from "./billModel";
 import { makeBill } from "./testBills";
+
+beforeEach(() => localStorage.clear());
 
 describe("the bills' tabs", () => {
   it("split paid from unpaid and count only unpaid overdue bills", () => {
@@ -35,17 +38,20 @@ describe("the bills' tabs", () => {
 });
 
 describe("the confirmations", () => {
-  it("name the bill, the posting currency, the plain amount and the paying account", () => {
-    const bill = makeBill(1, { name: "Electricity", amount: 1234.5, account_name: "HDFC" });
+  it("name the bill, the amount as every amount is written, and the paying account", () => {
+    const bill = makeBill(1, { name: "Electricity", amount: 201350.5, account_name: "HDFC" });
     expect(payConfirmText(bill, "INR")).toBe(
       'Are you sure you want to mark "Electricity" as paid now?\n\n' +
-        "This will immediately deduct INR 1234.50 from HDFC and record a paid expense in your ledger today.",
+        "This will immediately deduct ₹2,01,350.50 from HDFC and record a paid expense in your ledger today.",
     );
-    expect(payConfirmText({ ...bill, account_name: null }, "USD")).toContain("deduct USD 1234.50 from your default account and");
+    localStorage.setItem(STORAGE_KEYS.numberFormat, "international");
+    expect(payConfirmText({ ...bill, account_name: null }, "USD")).toContain("deduct $201,350.50 from your default account and");
     expect(undoConfirmText(bill, "EUR")).toBe(
       'Undo payment for "Electricity"?\n\n' +
-        "This will revert the payment transaction, restore EUR 1234.50 back to your account balance, and return this bill to Upcoming Dues.",
+        "This will revert the payment transaction, restore €201,350.50 back to your account balance, and return this bill to Upcoming Dues.",
     );
+    localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
+    expect(payConfirmText(bill, "INR")).toContain("deduct •••••• from HDFC");
   });
 });
 

@@ -1,6 +1,6 @@
 // The Bills page's rules apart from its components: the two tabs, the confirmation texts, and the
 // form's fields, checks and payloads.
-import { dateProblem, todayIso } from "../../format";
+import { dateProblem, formatCurrency, todayIso } from "../../format";
 import type {
   Account,
   BillItem,
@@ -38,13 +38,10 @@ export function recurrenceBadge(recurrence: string | null): string | null {
   return recurrence.charAt(0).toUpperCase() + recurrence.slice(1);
 }
 
-/** Confirmation amounts are plain digits, never masked: the user is agreeing to move exactly this. */
-const plainAmount = (amount: number) => Number(amount).toFixed(2);
-
 export function payConfirmText(bill: BillItem, currency: string): string {
   return (
     `Are you sure you want to mark "${bill.name}" as paid now?\n\n` +
-    `This will immediately deduct ${currency} ${plainAmount(bill.amount)} from ${bill.account_name || "your default account"} ` +
+    `This will immediately deduct ${formatCurrency(bill.amount, currency)} from ${bill.account_name || "your default account"} ` +
     "and record a paid expense in your ledger today."
   );
 }
@@ -52,7 +49,7 @@ export function payConfirmText(bill: BillItem, currency: string): string {
 export function undoConfirmText(bill: BillItem, currency: string): string {
   return (
     `Undo payment for "${bill.name}"?\n\n` +
-    `This will revert the payment transaction, restore ${currency} ${plainAmount(bill.amount)} back to your account balance, ` +
+    `This will revert the payment transaction, restore ${formatCurrency(bill.amount, currency)} back to your account balance, ` +
     "and return this bill to Upcoming Dues."
   );
 }

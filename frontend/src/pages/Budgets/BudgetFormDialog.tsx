@@ -1,10 +1,12 @@
 import type { FormEvent } from "react";
 import clsx from "clsx";
 import { Check } from "lucide-react";
+import { formatCount } from "../../format";
 import type { Category } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { LABEL } from "../shared/formStyles";
 import { LabelledInput } from "../shared/LabelledField";
+import { pickedDateHandlers } from "../shared/pickedDate";
 import { capitalised } from "./budgetCardModel";
 import { BUDGET_PERIODS, allSelected, toggleCategory, type BudgetFormFields } from "./budgetFormModel";
 
@@ -29,7 +31,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
   };
 
   return (
-    <DialogFrame titleId="budget-form-title" testId="budget-form">
+    <DialogFrame titleId="budget-form-title" testId="budget-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="budget-form-close">
         <h2 id="budget-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Budget" : "Create New Budget"}
@@ -90,10 +92,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
             type="date"
             required
             value={fields.startDate}
-            onChange={(event) => {
-              onChange({ startDate: event.target.value });
-              event.target.blur();
-            }}
+            {...pickedDateHandlers((startDate) => onChange({ startDate }))}
           />
           {fields.period === "custom" && (
             <LabelledInput
@@ -102,10 +101,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
               type="date"
               required
               value={fields.endDate}
-              onChange={(event) => {
-                onChange({ endDate: event.target.value });
-                event.target.blur();
-              }}
+              {...pickedDateHandlers((endDate) => onChange({ endDate }))}
             />
           )}
         </div>
@@ -131,7 +127,7 @@ export function BudgetFormDialog(props: BudgetFormDialogProps) {
 
         <div>
           <div className="mb-1 flex items-center justify-between">
-            <span className={LABEL}>Combine Categories * ({fields.categoryIds.length} selected)</span>
+            <span className={LABEL}>Combine Categories * ({formatCount(fields.categoryIds.length)} selected)</span>
             <button
               type="button"
               data-testid="budget-form-select-all"

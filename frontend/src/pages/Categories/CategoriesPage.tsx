@@ -1,6 +1,7 @@
 import { useState } from "react";
 import clsx from "clsx";
 import { ArrowDownLeft, ArrowUpRight, Plus, Tag } from "lucide-react";
+import { formatCount } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Category, CategoryKind } from "../../store/types";
 import { CategoryCard } from "./CategoryCard";
@@ -138,7 +139,7 @@ export function CategoriesPage() {
               )}
             >
               <Icon size={16} />
-              {`${kindLabel(tab.kind)} (${ofKind(categories, tab.kind).length})`}
+              {`${kindLabel(tab.kind)} (${formatCount(ofKind(categories, tab.kind).length)})`}
             </button>
           );
         })}

@@ -1,4 +1,5 @@
 import { Pen, Trash2 } from "lucide-react";
+import { formatCount } from "../../format";
 import type { Category } from "../../store/types";
 import { badgeLook, type CategoryGroup } from "./categoryModel";
 
@@ -40,7 +41,7 @@ export function CategoryCard({ group, onEdit, onDelete }: CategoryCardProps) {
 
       {subcategories.length > 0 && (
         <div className="mt-4 border-t border-zinc-800 pt-3">
-          <p className="mb-2 text-xs font-semibold text-zinc-500">Subcategories ({subcategories.length})</p>
+          <p className="mb-2 text-xs font-semibold text-zinc-500">Subcategories ({formatCount(subcategories.length)})</p>
           <div className="flex flex-wrap gap-2">
             {subcategories.map((sub) => (
               <div

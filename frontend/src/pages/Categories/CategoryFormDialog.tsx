@@ -39,7 +39,7 @@ export function CategoryFormDialog(props: CategoryFormDialogProps) {
   };
 
   return (
-    <DialogFrame titleId="category-form-title" testId="category-form">
+    <DialogFrame titleId="category-form-title" testId="category-form" onEscape={props.onClose}>
       <DialogHeader onClose={props.onClose} closeTestId="category-form-close">
         <h2 id="category-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Category" : "Create Category"}
@@ -54,7 +54,7 @@ export function CategoryFormDialog(props: CategoryFormDialogProps) {
           label="Category Name *"
           type="text"
           required
-          autoFocus
+          data-autofocus
           placeholder="e.g. Groceries, Freelance, Fuel"
           value={fields.name}
           onChange={(event) => onChange({ name: event.target.value })}

@@ -22,7 +22,7 @@ export function DebtEditDialog({ debt, fields, onFields, error, saving, onSubmit
     onSubmit();
   };
   return (
-    <DialogFrame titleId="debt-edit-title" testId="debt-edit-form" wide>
+    <DialogFrame titleId="debt-edit-title" testId="debt-edit-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="debt-edit-close">
         <h2 id="debt-edit-title" className="text-lg font-bold text-white">Edit Facility: {debt.name}</h2>
       </DialogHeader>

@@ -23,7 +23,7 @@ interface DebtHistoryDialogProps {
 
 export function DebtHistoryDialog({ debt, rows, loading, baseCurrency, onClose }: DebtHistoryDialogProps) {
   return (
-    <DialogFrame titleId="debt-history-title" testId="debt-history-dialog" wide>
+    <DialogFrame titleId="debt-history-title" testId="debt-history-dialog" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="debt-history-close">
         <div>
           <h2 id="debt-history-title" className="text-lg font-bold text-white">Facility Activity Ledger</h2>

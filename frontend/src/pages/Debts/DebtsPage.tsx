@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import clsx from "clsx";
 import { ArrowDownLeft, CreditCard, Layers, Plus, Search, Sparkles, TrendingDown, X, type LucideIcon } from "lucide-react";
-import { formatCurrency } from "../../format";
+import { formatCount, formatCurrency } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { DebtItem, DebtTransactionItem } from "../../store/types";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
@@ -146,10 +146,10 @@ export function DebtsPage() {
   };
 
   const filters: readonly { key: DebtFilter; label: string }[] = [
-    { key: "all", label: `All (${summary.count})` },
-    { key: "active", label: `Active (${summary.activeCount})` },
+    { key: "all", label: `All (${formatCount(summary.count)})` },
+    { key: "active", label: `Active (${formatCount(summary.activeCount)})` },
     { key: "due_soon", label: "Due Soon" },
-    { key: "settled", label: `Settled (${summary.count - summary.activeCount})` },
+    { key: "settled", label: `Settled (${formatCount(summary.count - summary.activeCount)})` },
   ];
 
   const dialogProps = { baseCurrency, error, saving, onClose: close };
@@ -176,7 +176,7 @@ export function DebtsPage() {
         <SummaryCard label="Lifetime Repayments" icon={ArrowDownLeft} value={money(summary.lifetimeRepaid)} tone="text-white" line="Total principal & dues cleared" testId="debts-lifetime-repaid" />
         <SummaryCard
           label="Total Sanctioned Limit" icon={Layers} value={money(summary.totalSanctioned)} tone="text-white" testId="debts-total-sanctioned"
-          line={`Across ${summary.count} facilities (${summary.activeCount} active)`}
+          line={`Across ${formatCount(summary.count)} facilities (${formatCount(summary.activeCount)} active)`}
         />
       </FigureTiles>
 

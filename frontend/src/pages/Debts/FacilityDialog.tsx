@@ -45,7 +45,7 @@ export function FacilityDialog({ fields, onFields, accounts, baseCurrency, error
   };
 
   return (
-    <DialogFrame titleId="facility-form-title" testId="facility-form" wide>
+    <DialogFrame titleId="facility-form-title" testId="facility-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="facility-form-close">
         <div>
           <h2 id="facility-form-title" className="text-lg font-bold text-white">Add Loan / Credit Facility</h2>
@@ -58,7 +58,7 @@ export function FacilityDialog({ fields, onFields, accounts, baseCurrency, error
           <div>
             <label htmlFor="facility-name" className={LABEL}>Facility / Loan Name *</label>
             <input
-              id="facility-name" type="text" required autoFocus data-testid="facility-name"
+              id="facility-name" type="text" required data-autofocus data-testid="facility-name"
               placeholder="e.g. HDFC Credit Card, Loan from Uncle"
               value={fields.name} onChange={(event) => set({ name: event.target.value })} className={FIELD}
             />

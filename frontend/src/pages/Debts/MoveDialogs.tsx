@@ -32,7 +32,7 @@ function MoveFrame({ prefix, title, subtitle, submitLabel, busyLabel, error, sav
     onSubmit();
   };
   return (
-    <DialogFrame titleId={`${prefix}-form-title`} testId={`${prefix}-form`} wide>
+    <DialogFrame titleId={`${prefix}-form-title`} testId={`${prefix}-form`} wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId={`${prefix}-form-close`}>
         <div>
           <h2 id={`${prefix}-form-title`} className="text-lg font-bold text-white">{title}</h2>
@@ -79,7 +79,7 @@ function MoveFieldsBody({ layout, fields, onFields, accounts, baseCurrency }: { 
       <div>
         <label htmlFor={`${prefix}-amount`} className={LABEL}>{layout.amountLabel} ({baseCurrency}) *</label>
         <input
-          id={`${prefix}-amount`} type="number" required min="0.01" step="any" placeholder="0.00" autoFocus data-testid={`${prefix}-amount`}
+          id={`${prefix}-amount`} type="number" required min="0.01" step="any" placeholder="0.00" data-autofocus data-testid={`${prefix}-amount`}
           value={fields.amount} onChange={(event) => set({ amount: event.target.value })} className={FIELD}
         />
         {layout.quick.length > 0 && (
@@ -191,7 +191,7 @@ export function SpendDialog({ fields, onFields, categories, ...props }: SpendDia
     <MoveFrame prefix="spend" title="Direct Spend from Facility" subtitle={`Record a swipe/expense on ${props.debt.name}`} submitLabel="Record Spend" busyLabel="Recording..." {...props}>
       <div>
         <label htmlFor="spend-amount" className={LABEL}>Expense Amount ({props.baseCurrency}) *</label>
-        <input id="spend-amount" type="number" required min="0.01" step="any" placeholder="0.00" autoFocus data-testid="spend-amount" value={fields.amount} onChange={(event) => set({ amount: event.target.value })} className={FIELD} />
+        <input id="spend-amount" type="number" required min="0.01" step="any" placeholder="0.00" data-autofocus data-testid="spend-amount" value={fields.amount} onChange={(event) => set({ amount: event.target.value })} className={FIELD} />
       </div>
       <div>
         <label htmlFor="spend-category" className={LABEL}>Category</label>

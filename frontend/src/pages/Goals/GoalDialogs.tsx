@@ -41,7 +41,7 @@ export function GoalFormDialog({ mode, goal, fields, onFields, accounts, baseCur
   const creating = mode === "create";
   const Icon = creating ? Target : Pencil;
   return (
-    <DialogFrame titleId="goal-form-title" testId="goal-form">
+    <DialogFrame titleId="goal-form-title" testId="goal-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="goal-form-close">
         <h2 id="goal-form-title" className="flex items-center gap-2 text-lg font-bold text-white">
           <Icon size={18} className="text-purple-400" />
@@ -53,7 +53,7 @@ export function GoalFormDialog({ mode, goal, fields, onFields, accounts, baseCur
         <div>
           <label htmlFor="goal-name" className={LABEL}>Goal Name *</label>
           <input
-            id="goal-name" type="text" required autoFocus data-testid="goal-form-name"
+            id="goal-name" type="text" required data-autofocus data-testid="goal-form-name"
             placeholder={creating ? "e.g. Emergency Fund, New Laptop, Japan Trip" : undefined}
             value={fields.name} onChange={(event) => set({ name: event.target.value })} className={FIELD}
           />
@@ -152,7 +152,7 @@ export function ContributionDialog(props: ContributionDialogProps) {
     </button>
   );
   return (
-    <DialogFrame titleId="contribution-title" testId="contribution-form">
+    <DialogFrame titleId="contribution-title" testId="contribution-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="contribution-close">
         <h2 id="contribution-title" className="flex items-center gap-2 text-lg font-bold text-white">
           <Coins size={18} className="text-amber-400" />
@@ -168,7 +168,7 @@ export function ContributionDialog(props: ContributionDialogProps) {
         <div>
           <label htmlFor="contribution-amount" className={LABEL}>Amount ({baseCurrency}) *</label>
           <input
-            id="contribution-amount" type="number" required min="0.01" step="0.01" placeholder="5000" autoFocus data-testid="contribution-amount"
+            id="contribution-amount" type="number" required min="0.01" step="0.01" placeholder="5000" data-autofocus data-testid="contribution-amount"
             value={amount} onChange={(event) => onAmount(event.target.value)} className={FIELD}
           />
         </div>

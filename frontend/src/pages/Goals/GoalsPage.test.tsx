@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { STORAGE_KEYS } from "../../format";
 import { useAppStore } from "../../store";
 import type { Goal } from "../../store/types";
 import { resetStore } from "../../test/testStore";
@@ -23,6 +24,7 @@ const submit = (formTestId: string) => fireEvent.submit(screen.getByTestId(formT
 
 beforeEach(() => {
   localStorage.clear();
+  localStorage.setItem(STORAGE_KEYS.baseCurrency, "USD");
   goals = [];
   install();
   resetStore();
@@ -37,8 +39,8 @@ afterEach(() => {
 describe("the goals page", () => {
   it("reads zero everywhere with no goals, never loads on its own, and offers to create one", () => {
     render(<GoalsPage />);
-    expect(screen.getByTestId("goals-total-target")).toHaveTextContent("USD 0.00");
-    expect(screen.getByTestId("goals-total-saved-line")).toHaveTextContent("USD 0.00 remaining");
+    expect(screen.getByTestId("goals-total-target")).toHaveTextContent("$0.00");
+    expect(screen.getByTestId("goals-total-saved-line")).toHaveTextContent("$0.00 remaining");
     expect(screen.getByTestId("goals-progress")).toHaveTextContent("0%");
     expect(screen.getByTestId("goals-reached")).toHaveTextContent("0 / 0");
     expect(screen.getByTestId("goals-add-first")).toHaveTextContent("Create a Goal");
@@ -55,11 +57,16 @@ describe("the goals page", () => {
       ],
     });
     render(<GoalsPage />);
-    expect(screen.getByTestId("goals-total-target")).toHaveTextContent("USD 1,51,000.00");
+    // The tiles write their sums as the cards write theirs.
+    expect(screen.getByTestId("goals-total-target")).toHaveTextContent(/^\$151,000\.00$/);
+    expect(screen.getByTestId("goals-total-saved-line")).toHaveTextContent(/^\$150,100\.00 remaining$/);
     const [car, phone] = screen.getAllByTestId("goal-card");
     expect(within(car).getByText("Savings")).toBeInTheDocument();
     expect(within(phone).getByTestId("goal-achieved")).toHaveTextContent("Goal Milestone Achieved! 🎉");
     expect(within(phone).getByTestId("goal-percentage")).toHaveTextContent("90% Saved");
+
+    act(() => useAppStore.setState({ isPrivacyMode: true }));
+    expect(screen.getByTestId("goals-total-target")).toHaveTextContent(/^••••••$/);
   });
 
   it("refuses a blank name, then creates and re-loads the list", async () => {

@@ -1,10 +1,11 @@
 import { useState, type ReactNode } from "react";
 import { Coins, Plus, Sparkles, Target, TrendingUp, Trophy, type LucideIcon } from "lucide-react";
-import { PRIVACY_MASK } from "../../format";
+import { formatCount } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Goal } from "../../store/types";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
+import { useMaskedAmount } from "../shared/useMaskedAmount";
 import { GoalCard } from "./GoalCard";
 import { ContributionDialog, GoalFormDialog } from "./GoalDialogs";
 import {
@@ -15,7 +16,6 @@ import {
   editGoalFields,
   filterGoals,
   goalTiles,
-  tileAmount,
   type ContributionMode,
   type GoalFields,
   type GoalFilter,
@@ -44,7 +44,7 @@ export function GoalsPage() {
   const goals = useAppStore((s) => s.goals);
   const accounts = useAppStore((s) => s.accounts);
   const baseCurrency = useBaseCurrency();
-  const isPrivacyMode = useAppStore((s) => s.isPrivacyMode);
+  const figure = useMaskedAmount();
   const store = useAppStore.getState;
   useFormatRefresh();
 
@@ -59,8 +59,6 @@ export function GoalsPage() {
 
   const tiles = goalTiles(goals);
   const shown = filterGoals(goals, filter);
-  // The tiles write plain figures; privacy mode hides them like every other amount.
-  const figure = (value: number) => (isPrivacyMode ? PRIVACY_MASK : tileAmount(baseCurrency, value));
   const close = () => setDialog({ kind: "none" });
 
   const openCreate = () => {
@@ -81,7 +79,7 @@ export function GoalsPage() {
   };
 
   const filters: readonly { key: GoalFilter; label: string }[] = [
-    { key: "all", label: `All (${tiles.count})` },
+    { key: "all", label: `All (${formatCount(tiles.count)})` },
     { key: "active", label: `In Progress (${tiles.count - tiles.reached})` },
     { key: "reached", label: `Reached (${tiles.reached})` },
   ];
@@ -103,14 +101,14 @@ export function GoalsPage() {
       </div>
 
       <FigureTiles basis={16}>
-        <Tile label="Total Targets" icon={Target} figure={figure(tiles.totalTarget)} line={`${tiles.count} total goals tracked`} testId="goals-total-target" />
+        <Tile label="Total Targets" icon={Target} figure={figure(tiles.totalTarget)} line={`${formatCount(tiles.count)} total goals tracked`} testId="goals-total-target" />
         <Tile label="Total Saved" icon={Coins} figure={figure(tiles.totalSaved)} line={`${figure(tiles.remaining)} remaining`} testId="goals-total-saved" />
         <Tile label="Overall Progress" icon={TrendingUp} figure={`${tiles.progress}%`} testId="goals-progress">
           <div className="mt-2 h-1.5 overflow-hidden rounded-full bg-zinc-800">
             <div className="h-full rounded-full bg-purple-500" style={{ width: `${tiles.progress}%` }} />
           </div>
         </Tile>
-        <Tile label="Milestones Reached" icon={Trophy} figure={`${tiles.reached} / ${tiles.count}`} line={`${tiles.count - tiles.reached} active in progress`} testId="goals-reached" />
+        <Tile label="Milestones Reached" icon={Trophy} figure={`${formatCount(tiles.reached)} / ${formatCount(tiles.count)}`} line={`${formatCount(tiles.count - tiles.reached)} active in progress`} testId="goals-reached" />
       </FigureTiles>
 
       <FilterButtons filters={filters} value={filter} onChange={setFilter} testIdPrefix="goals-filter" />

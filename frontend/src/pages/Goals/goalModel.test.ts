@@ -8,27 +8,17 @@ import {
   filterGoals,
   goalTiles,
   targetDateFigures,
-  tileAmount,
 } from "./goalModel";
 import { makeGoal } from "./testData";
 
 describe("summary tiles", () => {
   it("read zero with no goals", () => {
     expect(goalTiles([])).toEqual({ totalTarget: 0, totalSaved: 0, remaining: 0, progress: 0, reached: 0, count: 0 });
-    expect(tileAmount("INR", 0)).toBe("INR 0.00");
   });
 
   it("let a goal saved beyond its target make up for another's shortfall", () => {
     const goals = [makeGoal(1, { current_amount: 1500, is_reached: 1 }), makeGoal(2)];
     expect(goalTiles(goals)).toEqual({ totalTarget: 2000, totalSaved: 1500, remaining: 500, progress: 75, reached: 1, count: 2 });
-  });
-
-  it.each([
-    [150000, "USD 1,50,000.00"],
-    [1234.5678, "USD 1,234.568"],
-    [0.1, "USD 0.10"],
-  ])("write %d in lakh grouping with two to three decimals: %s", (value, text) => {
-    expect(tileAmount("USD", value)).toBe(text);
   });
 });
 

@@ -43,13 +43,6 @@ export function goalTiles(goals: readonly Goal[]): GoalTiles {
   };
 }
 
-const TILE_NUMBER = new Intl.NumberFormat("en-IN", { minimumFractionDigits: 2, maximumFractionDigits: 3 });
-
-/** The tiles' figures: the code and the number in lakh grouping, whatever format the user chose. */
-export function tileAmount(code: string, value: number): string {
-  return `${code} ${TILE_NUMBER.format(value)}`;
-}
-
 export type GoalFilter = "all" | "active" | "reached";
 
 export function filterGoals(goals: readonly Goal[], filter: GoalFilter): Goal[] {

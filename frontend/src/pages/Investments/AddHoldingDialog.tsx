@@ -27,7 +27,7 @@ export function AddHoldingDialog({ fields, investmentAccounts, onChange, error, 
   };
 
   return (
-    <DialogFrame titleId="holding-add-title" testId="holding-add-dialog" wide>
+    <DialogFrame titleId="holding-add-title" testId="holding-add-dialog" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="holding-add-close">
         <h2 id="holding-add-title" className="flex items-center gap-2 text-lg font-bold text-white">
           <Plus size={18} className="text-purple-400" />
@@ -71,7 +71,7 @@ export function AddHoldingDialog({ fields, investmentAccounts, onChange, error, 
             label="Symbol / Ticker *"
             type="text"
             required
-            autoFocus
+            data-autofocus
             placeholder="e.g. RELIANCE, BTC"
             value={fields.symbol}
             onChange={(event) => onChange({ symbol: event.target.value.toUpperCase() })}

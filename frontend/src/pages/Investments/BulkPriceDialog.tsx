@@ -17,7 +17,7 @@ interface BulkPriceDialogProps {
 
 export function BulkPriceDialog({ holdings, texts, onChange, saving, onSave, onClose }: BulkPriceDialogProps) {
   return (
-    <DialogFrame titleId="bulk-price-title" testId="bulk-price-dialog" wide>
+    <DialogFrame titleId="bulk-price-title" testId="bulk-price-dialog" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="bulk-price-close">
         <div>
           <h2 id="bulk-price-title" className="flex items-center gap-2 text-lg font-bold text-white">

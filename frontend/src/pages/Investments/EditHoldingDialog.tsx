@@ -23,7 +23,7 @@ export function EditHoldingDialog({ symbol, fields, onChange, error, saving, onS
   };
 
   return (
-    <DialogFrame titleId="holding-edit-title" testId="holding-edit-dialog">
+    <DialogFrame titleId="holding-edit-title" testId="holding-edit-dialog" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="holding-edit-close">
         <h2 id="holding-edit-title" className="flex items-center gap-2 text-lg font-bold text-white">
           <Pencil size={18} className="text-blue-400" />

@@ -1,6 +1,6 @@
 import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { ChartLine, RefreshCw } from "lucide-react";
-import { formatCurrency, formatDateTime } from "../../format";
+import { formatCurrency, formatCurrencyShort, formatDateTime } from "../../format";
 import type { InvestmentHolding, PriceHistoryPoint } from "../../store/types";
 import { DIALOG_STICKY_FOOTER, DialogFrame, DialogHeader } from "../shared/DialogFrame";
 
@@ -24,7 +24,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
   const newestFirst = [...points].reverse();
 
   return (
-    <DialogFrame titleId="price-history-title" testId="price-history-dialog" wide>
+    <DialogFrame titleId="price-history-title" testId="price-history-dialog" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="price-history-close">
         <div>
           <h2 id="price-history-title" className="flex items-center gap-2 text-lg font-bold text-white">
@@ -52,7 +52,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
                 <LineChart data={series} margin={{ top: 5, right: 10, left: 10, bottom: 0 }}>
                   <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
                   <XAxis dataKey="label" tick={{ fontSize: 10 }} stroke="#a1a1aa" />
-                  <YAxis domain={["auto", "auto"]} tick={{ fontSize: 10 }} stroke="#a1a1aa" />
+                  <YAxis domain={["auto", "auto"]} tick={{ fontSize: 10 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, holding.currency)} />
                   <Tooltip
                     formatter={(value) => [formatCurrency(value, holding.currency), "Price"]}
                     contentStyle={{ background: "#18181b", border: "1px solid #3f3f46", borderRadius: "0.75rem", fontSize: "11px" }}

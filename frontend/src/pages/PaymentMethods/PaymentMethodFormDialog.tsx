@@ -34,7 +34,7 @@ export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSu
   const listed = PAYMENT_TYPES.some((type) => type.key === fields.type_key);
 
   return (
-    <DialogFrame titleId="payment-method-form-title" testId="payment-method-form">
+    <DialogFrame titleId="payment-method-form-title" testId="payment-method-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="payment-method-form-close">
         <h2 id="payment-method-form-title" className="flex items-center gap-2 text-lg font-bold text-white">
           <Wallet size={18} className="text-purple-400" />
@@ -50,7 +50,7 @@ export function PaymentMethodFormDialog({ editing, fields, onChange, error, onSu
           label={<>Payment Method Name <span className="text-red-500">*</span></>}
           type="text"
           required
-          autoFocus
+          data-autofocus
           placeholder="e.g. PhonePe, Apple Pay, PayPay, Chase Checking, Cash"
           value={fields.name}
           onChange={(event) => onChange({ name: event.target.value })}

@@ -4,6 +4,7 @@ import { errorMessage, useAppStore } from "../../store";
 import type { RecurringRule, TransactionType } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { LabelledInput, LabelledSelect } from "../shared/LabelledField";
+import { pickedDateHandlers } from "../shared/pickedDate";
 import {
   FREQUENCY_CHOICES,
   categoryChoices,
@@ -78,7 +79,7 @@ export function RecurringRuleFormModal({ isOpen, onClose, initialRule }: Recurri
   };
 
   return (
-    <DialogFrame titleId="rule-form-title" testId="rule-form" wide>
+    <DialogFrame titleId="rule-form-title" testId="rule-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="rule-form-close">
         <div>
           <h2 id="rule-form-title" className="text-lg font-bold text-white">
@@ -198,10 +199,7 @@ export function RecurringRuleFormModal({ isOpen, onClose, initialRule }: Recurri
             type="date"
             required
             value={state.nextDueDate}
-            onChange={(event) => {
-              change({ nextDueDate: event.target.value });
-              event.target.blur();
-            }}
+            {...pickedDateHandlers((nextDueDate) => change({ nextDueDate }))}
           />
           <LabelledSelect
             id="rule-form-payment"

@@ -1,7 +1,7 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
-import { formatCurrency } from "../../format";
+import { formatCurrency, formatCurrencyShort } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { plainBar } from "./plainBar";
 import { SeriesBars } from "./seriesBars";
@@ -9,7 +9,7 @@ import { goodSavingsRate, trendFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
-import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
+import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE } from "./reportStyles";
 
 interface IncomeExpenseTabProps {
   rows: readonly IncomeExpenseTrendItem[];
@@ -82,8 +82,8 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                   <BarChart width={width} height={height} data={[...rows]}>
                     <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
                     <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
-                    <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
-                    <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
+                    <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, code)} />
+                    <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
                     <Legend />
                     {/* A short trend grows the chart's own bars into place. A long one registers each series
                         with the chart (axes, legend, tooltip) by a line that is never shown, and draws its bars

@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, Briefcase } from "lucide-react";
+import { formatCurrency } from "../../format";
 import type { InvestmentPerformanceReport } from "../../store/types";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
@@ -12,7 +13,10 @@ interface InvestmentsTabProps {
 }
 
 const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red-400");
-const signed = (amount: number) => `${amount >= 0 ? "+" : ""}${amount.toFixed(2)}`;
+// A figure never breaks over two lines, not even between its sign and its amount.
+const FIGURE = clsx(CELL, "whitespace-nowrap");
+const plus = (figure: number) => (figure >= 0 ? "+" : "");
+const signedPercent = (percent: number) => `${plus(percent)}${percent.toFixed(2)}`;
 
 export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
   if (loading) return <ReportLoading text="Calculating portfolio performance..." />;
@@ -30,24 +34,24 @@ export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
       <FigureTiles basis={16}>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Total Cost Basis</p>
-          <p className={clsx(CARD_VALUE, "text-white")} data-testid="performance-cost">{code} {report.total_cost_basis.toFixed(2)}</p>
+          <p className={clsx(CARD_VALUE, "text-white")} data-testid="performance-cost">{formatCurrency(report.total_cost_basis, code)}</p>
         </div>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Current Market Value</p>
-          <p className={clsx(CARD_VALUE, "text-white")} data-testid="performance-value">{code} {report.total_current_value.toFixed(2)}</p>
+          <p className={clsx(CARD_VALUE, "text-white")} data-testid="performance-value">{formatCurrency(report.total_current_value, code)}</p>
         </div>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Unrealized P&amp;L</p>
           <p className={clsx(CARD_VALUE, "flex items-center gap-1", toneOf(pnl))} data-testid="performance-pnl">
             <PnlIcon size={20} data-testid={pnl >= 0 ? "performance-up" : "performance-down"} />
-            {pnl >= 0 ? "+" : ""}
-            {code} {pnl.toFixed(2)}
+            {plus(pnl)}
+            {formatCurrency(pnl, code)}
           </p>
         </div>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Overall Return %</p>
           <p className={clsx(CARD_VALUE, toneOf(report.total_pnl_percent))} data-testid="performance-return">
-            {signed(report.total_pnl_percent)}%
+            {signedPercent(report.total_pnl_percent)}%
           </p>
         </div>
       </FigureTiles>
@@ -72,12 +76,15 @@ export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
                 </td>
                 <td className={clsx(CELL, "text-zinc-300")}>{holding.account_name}</td>
                 <td className={clsx(CELL, "text-zinc-300")}>{holding.quantity}</td>
-                <td className={clsx(CELL, "text-zinc-300")}>{holding.avg_buy_price.toFixed(2)} {holding.currency}</td>
-                <td className={clsx(CELL, "text-zinc-300")}>{holding.last_price.toFixed(2)} {holding.currency}</td>
-                <td className={clsx(CELL, "text-white")}>{holding.cost_basis_base.toFixed(2)}</td>
-                <td className={clsx(CELL, "text-white")}>{holding.current_value_base.toFixed(2)}</td>
-                <td className={clsx(CELL, "font-bold", toneOf(holding.unrealized_pnl_base))}>{signed(holding.unrealized_pnl_base)}</td>
-                <td className={clsx(CELL, "font-bold", toneOf(holding.pnl_percent))}>{signed(holding.pnl_percent)}%</td>
+                <td className={clsx(FIGURE, "text-zinc-300")}>{formatCurrency(holding.avg_buy_price, holding.currency)}</td>
+                <td className={clsx(FIGURE, "text-zinc-300")}>{formatCurrency(holding.last_price, holding.currency)}</td>
+                <td className={clsx(FIGURE, "text-white")}>{formatCurrency(holding.cost_basis_base, code)}</td>
+                <td className={clsx(FIGURE, "text-white")}>{formatCurrency(holding.current_value_base, code)}</td>
+                <td className={clsx(FIGURE, "font-bold", toneOf(holding.unrealized_pnl_base))}>
+                  {plus(holding.unrealized_pnl_base)}
+                  {formatCurrency(holding.unrealized_pnl_base, code)}
+                </td>
+                <td className={clsx(FIGURE, "font-bold", toneOf(holding.pnl_percent))}>{signedPercent(holding.pnl_percent)}%</td>
               </tr>
             ))}
           </tbody>

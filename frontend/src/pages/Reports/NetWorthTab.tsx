@@ -1,11 +1,11 @@
 import clsx from "clsx";
 import { DollarSign, RefreshCw } from "lucide-react";
 import { Area, AreaChart, CartesianGrid, Legend, Tooltip, XAxis, YAxis } from "recharts";
-import { formatCurrency, formatDate } from "../../format";
+import { formatCurrency, formatCurrencyShort, formatDate } from "../../format";
 import type { NetWorthSnapshotItem } from "../../store/types";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { ReportEmpty } from "./ReportStates";
-import { CARD, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
+import { CARD, CELL, HEAD, TABLE, TOOLTIP_STYLE } from "./reportStyles";
 
 interface NetWorthTabProps {
   rows: readonly NetWorthSnapshotItem[];
@@ -59,8 +59,8 @@ export function NetWorthTab({ rows, code, snapshotRunning, onSnapshot }: NetWort
                     </defs>
                     <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
                     <XAxis dataKey="snapshot_date" tick={{ fontSize: 11 }} stroke="#a1a1aa" />
-                    <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={["auto", "auto"]} />
-                    <Tooltip formatter={(value, name) => [codeAmount(code, value), name]} contentStyle={TOOLTIP_STYLE} />
+                    <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, code)} domain={["auto", "auto"]} />
+                    <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
                     <Legend />
                     <Area
                       type="monotone"

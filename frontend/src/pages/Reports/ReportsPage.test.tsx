@@ -243,9 +243,13 @@ describe("the net-worth and investment tabs", () => {
     click("reports-tab-investments");
     await settle();
     expect(screen.getByTestId("performance-down")).toBeInTheDocument();
-    expect(screen.getByTestId("performance-pnl")).toHaveTextContent("USD -100.00");
+    expect(screen.getByTestId("performance-pnl")).toHaveTextContent(/^-\$100\.00$/);
     expect(screen.getByTestId("performance-pnl").textContent).not.toContain("+");
     expect(screen.getByTestId("performance-return")).toHaveTextContent("-10.00%");
     expect(screen.getByTestId("performance-row")).toHaveTextContent("0.125");
+    // Prices in the holding's currency, the rest in the base currency, all as amounts are written.
+    expect([...screen.getByTestId("performance-row").querySelectorAll("td")].slice(3).map((cell) => cell.textContent)).toEqual([
+      "₹8,000.00", "₹7,200.00", "$1,000.00", "$900.00", "-$100.00", "-10.00%",
+    ]);
   });
 });

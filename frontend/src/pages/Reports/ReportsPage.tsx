@@ -5,6 +5,7 @@ import { todayIso } from "../../format";
 import { useAppStore } from "../../store";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
+import { pickedDateHandlers } from "../shared/pickedDate";
 import { exportCsv } from "../Transactions/exportFile";
 import { IncomeExpenseTab } from "./IncomeExpenseTab";
 import { InvestmentsTab } from "./InvestmentsTab";
@@ -147,10 +148,7 @@ export function ReportsPage() {
                 aria-label="From"
                 data-testid="reports-custom-start"
                 value={customStart}
-                onChange={(event) => {
-                  setCustomStart(event.target.value);
-                  event.target.blur();
-                }}
+                {...pickedDateHandlers(setCustomStart)}
                 className="rounded-md border border-zinc-700 bg-zinc-950 px-2 py-1 text-white"
               />
               to
@@ -159,10 +157,7 @@ export function ReportsPage() {
                 aria-label="To"
                 data-testid="reports-custom-end"
                 value={customEnd}
-                onChange={(event) => {
-                  setCustomEnd(event.target.value);
-                  event.target.blur();
-                }}
+                {...pickedDateHandlers(setCustomEnd)}
                 className="rounded-md border border-zinc-700 bg-zinc-950 px-2 py-1 text-white"
               />
             </span>

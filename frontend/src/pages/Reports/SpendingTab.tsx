@@ -1,13 +1,13 @@
 import clsx from "clsx";
 import { ChartPie } from "lucide-react";
 import { Bar, BarChart, Cell, Pie, PieChart, Tooltip, XAxis, YAxis } from "recharts";
-import { formatCurrency } from "../../format";
+import { formatCount, formatCurrency } from "../../format";
 import type { CategorySpendingReportItem } from "../../store/types";
 import { categoryColour, spendingFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
-import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE, codeAmount } from "./reportStyles";
+import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE } from "./reportStyles";
 
 interface SpendingTabProps {
   rows: readonly CategorySpendingReportItem[];
@@ -26,7 +26,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
         </div>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Categories Active</p>
-          <p className={clsx(CARD_VALUE, "text-white")} data-testid="spending-count">{figures.count}</p>
+          <p className={clsx(CARD_VALUE, "text-white")} data-testid="spending-count">{formatCount(figures.count)}</p>
         </div>
         <div className={CARD}>
           <p className={CARD_CAPTION}>Top Spending Category</p>
@@ -57,7 +57,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
                           <Cell key={`${row.category_id}-${row.category_name}`} fill={categoryColour(index)} />
                         ))}
                       </Pie>
-                      <Tooltip formatter={(value) => [codeAmount(code, value), "Spent"]} contentStyle={TOOLTIP_STYLE} />
+                      <Tooltip formatter={(value) => [formatCurrency(value, code), "Spent"]} contentStyle={TOOLTIP_STYLE} />
                     </PieChart>
                   )}
                 </MeasuredChart>
@@ -100,7 +100,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
                         {row.category_name}
                       </span>
                     </td>
-                    <td className={clsx(CELL, "text-zinc-300")}>{row.transaction_count}</td>
+                    <td className={clsx(CELL, "text-zinc-300")}>{formatCount(row.transaction_count)}</td>
                     <td className={clsx(CELL, "whitespace-nowrap font-bold text-red-400")}>{formatCurrency(row.total_spent, code)}</td>
                     <td className={clsx(CELL, "text-zinc-300")}>{row.percentage.toFixed(1)}%</td>
                     <td className={CELL}>

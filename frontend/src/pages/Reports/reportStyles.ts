@@ -6,6 +6,3 @@ export const TABLE = "w-full text-left text-sm";
 export const HEAD = "border-b border-zinc-800 text-xs uppercase tracking-wider text-zinc-500";
 export const CELL = "px-4 py-3";
 export const TOOLTIP_STYLE = { background: "#18181b", border: "1px solid #3f3f46", borderRadius: "0.75rem", fontSize: "11px" };
-
-/** "INR 1234.50": the tooltips' plain form of an amount. */
-export const codeAmount = (code: string, value: unknown) => `${code} ${Number(value ?? 0).toFixed(2)}`;

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import clsx from "clsx";
 import { CheckCheck, Plus, Search, ShoppingCart, Sparkles, Tag, Trash2, X } from "lucide-react";
+import { formatCount } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { CreateShoppingItemPayload, ShoppingListItem } from "../../store/types";
 import { FIELD } from "../shared/formStyles";
@@ -88,7 +89,7 @@ export function ShoppingListPage() {
   };
 
   const clearCompleted = async () => {
-    if (!window.confirm(`Remove all ${all.purchased.length} purchased items from the list?`)) return;
+    if (!window.confirm(`Remove all ${formatCount(all.purchased.length)} purchased items from the list?`)) return;
     await alertOnFailure(() => clearCompletedShoppingItems());
   };
 
@@ -108,7 +109,7 @@ export function ShoppingListPage() {
             <div className="flex flex-wrap items-center gap-2">
               <h1 className="text-2xl font-black text-white">Shopping List</h1>
               <span className="rounded-full bg-purple-500/15 px-2.5 py-0.5 text-xs font-bold text-purple-300" data-testid="shopping-count">
-                {`${all.toBuy.length} to buy`}
+                {`${formatCount(all.toBuy.length)} to buy`}
               </span>
             </div>
             <p className="text-sm text-zinc-400">Plan purchases and groceries, then easily convert them into expense transactions.</p>
@@ -123,7 +124,7 @@ export function ShoppingListPage() {
             data-testid="shopping-clear"
           >
             <Trash2 size={16} />
-            {`Clear Completed (${all.purchased.length})`}
+            {`Clear Completed (${formatCount(all.purchased.length)})`}
           </button>
         )}
       </div>
@@ -193,7 +194,7 @@ export function ShoppingListPage() {
                   )}
                   data-testid={`shopping-tab-${id}`}
                 >
-                  {`${label} (${count})`}
+                  {`${label} (${formatCount(count)})`}
                 </button>
               );
             })}
@@ -224,7 +225,7 @@ export function ShoppingListPage() {
 
       {showsToBuy(tab) && (
         <section className="space-y-3" data-testid="shopping-group-unbought">
-          <h2 className="text-sm font-bold tracking-wide text-zinc-300 uppercase">{`To Buy (${shown.toBuy.length})`}</h2>
+          <h2 className="text-sm font-bold tracking-wide text-zinc-300 uppercase">{`To Buy (${formatCount(shown.toBuy.length)})`}</h2>
           {shown.toBuy.length > 0 ? (
             <ul className="space-y-2">
               {shown.toBuy.map((item) => (
@@ -266,7 +267,7 @@ export function ShoppingListPage() {
 
       {showsPurchased(tab) && shown.purchased.length > 0 && (
         <section className="space-y-3 border-t border-zinc-800 pt-6" data-testid="shopping-group-bought">
-          <h2 className="text-sm font-bold tracking-wide text-zinc-300 uppercase">{`Purchased (${shown.purchased.length})`}</h2>
+          <h2 className="text-sm font-bold tracking-wide text-zinc-300 uppercase">{`Purchased (${formatCount(shown.purchased.length)})`}</h2>
           <ul className="space-y-2">
             {shown.purchased.map((item) => (
               <PurchasedRow

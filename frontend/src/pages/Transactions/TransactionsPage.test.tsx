@@ -173,7 +173,7 @@ describe("rows", () => {
     const many = Array.from({ length: 100_000 }, (_, i) => makeTransaction(i + 1));
     useAppStore.setState({ transactions: many });
     render(<TransactionsPage />);
-    expect(screen.getByTestId("totals-count")).toHaveTextContent("100000 txns");
+    expect(screen.getByTestId("totals-count")).toHaveTextContent("1,00,000 txns");
     expect(screen.getAllByTestId("transaction-row").length).toBeLessThan(40);
   });
 

@@ -1,7 +1,7 @@
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import clsx from "clsx";
 import { Download, Filter, FolderTree, Plus, Receipt, Search } from "lucide-react";
-import { formatCurrency, todayIso } from "../../format";
+import { formatCount, formatCurrency, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { deleteConfirmText } from "./deleteConfirm";
@@ -22,6 +22,7 @@ import {
 import { transactionExportRows } from "./transactionExport";
 import { useDebouncedValue } from "./useDebouncedValue";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
+import { pickedDateHandlers } from "../shared/pickedDate";
 
 /** The wait after the last change of a filter control before the list is loaded. */
 export const FILTER_LOAD_DELAY_MS = 300;
@@ -312,10 +313,7 @@ export function TransactionsPage() {
                   data-testid="filter-start-date"
                   data-empty={controls.startDate === "" || undefined}
                   value={controls.startDate}
-                  onChange={(event) => {
-                    setControl("startDate", event.target.value);
-                    event.target.blur();
-                  }}
+                  {...pickedDateHandlers((date) => setControl("startDate", date))}
                   className={clsx(SELECT, "min-w-0 px-2")}
                 />
                 <span className="text-zinc-500">-</span>
@@ -325,10 +323,7 @@ export function TransactionsPage() {
                   data-testid="filter-end-date"
                   data-empty={controls.endDate === "" || undefined}
                   value={controls.endDate}
-                  onChange={(event) => {
-                    setControl("endDate", event.target.value);
-                    event.target.blur();
-                  }}
+                  {...pickedDateHandlers((date) => setControl("endDate", date))}
                   className={clsx(SELECT, "min-w-0 px-2")}
                 />
               </div>
@@ -342,7 +337,7 @@ export function TransactionsPage() {
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">
             <p className="text-xs font-semibold text-zinc-400">Filtered Count</p>
             <p className="mt-1 text-xl font-black text-white" data-testid="totals-count">
-              {totals.count} txns
+              {formatCount(totals.count)} txns
             </p>
           </div>
           <div className="rounded-xl border border-zinc-800 bg-zinc-900 p-4">

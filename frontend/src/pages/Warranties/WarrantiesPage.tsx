@@ -217,7 +217,7 @@ export function WarrantiesPage() {
       )}
 
       {deleteId !== null && (
-        <DialogFrame titleId="warranty-delete-title" testId="warranty-delete-dialog">
+        <DialogFrame titleId="warranty-delete-title" testId="warranty-delete-dialog" onEscape={() => setDeleteId(null)}>
           <div className="space-y-4 p-6">
             <h2 id="warranty-delete-title" className="text-lg font-bold text-white">Delete Warranty?</h2>
             <p className="text-sm text-zinc-300">Are you sure you want to delete this warranty record?</p>

@@ -1,6 +1,7 @@
 import type { ChangeEvent, FormEvent } from "react";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { FIELD, LABEL } from "../shared/formStyles";
+import { pickedDateHandlers } from "../shared/pickedDate";
 import type { WarrantyFormFields } from "./warrantyModel";
 
 interface WarrantyFormDialogProps {
@@ -20,14 +21,10 @@ export function WarrantyFormDialog({ editing, fields, onChange, error, saving, o
   };
   const set = (key: keyof WarrantyFormFields) => (event: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) =>
     onChange({ ...fields, [key]: event.target.value });
-  // A picked date closes the picker at once.
-  const setDate = (key: "purchaseDate" | "expiresOn") => (event: ChangeEvent<HTMLInputElement>) => {
-    set(key)(event);
-    event.target.blur();
-  };
+  const dateHandlers = (key: "purchaseDate" | "expiresOn") => pickedDateHandlers((value) => onChange({ ...fields, [key]: value }));
 
   return (
-    <DialogFrame titleId="warranty-form-title" testId="warranty-form">
+    <DialogFrame titleId="warranty-form-title" testId="warranty-form" onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="warranty-form-close">
         <h2 id="warranty-form-title" className="text-lg font-bold text-white">
           {editing ? "Edit Warranty" : "Track New Warranty"}
@@ -49,11 +46,11 @@ export function WarrantyFormDialog({ editing, fields, onChange, error, saving, o
         <div className="grid grid-cols-2 gap-3">
           <label className="block">
             <span className={LABEL}>Purchase Date</span>
-            <input type="date" data-empty={fields.purchaseDate === "" || undefined} value={fields.purchaseDate} onChange={setDate("purchaseDate")} className={FIELD} data-testid="warranty-form-purchase" />
+            <input type="date" data-empty={fields.purchaseDate === "" || undefined} value={fields.purchaseDate} {...dateHandlers("purchaseDate")} className={FIELD} data-testid="warranty-form-purchase" />
           </label>
           <label className="block">
             <span className={LABEL}>Expires On *</span>
-            <input type="date" required value={fields.expiresOn} onChange={setDate("expiresOn")} className={FIELD} data-testid="warranty-form-expires" />
+            <input type="date" required value={fields.expiresOn} {...dateHandlers("expiresOn")} className={FIELD} data-testid="warranty-form-expires" />
           </label>
         </div>
         <label className="block">

@@ -14,7 +14,7 @@ interface DeleteConfirmDialogProps {
 export function DeleteConfirmDialog({ heading, text, testId, onCancel, onConfirm }: DeleteConfirmDialogProps) {
   const titleId = `${testId}-title`;
   return (
-    <DialogFrame titleId={titleId} testId={testId}>
+    <DialogFrame titleId={titleId} testId={testId} onEscape={onCancel}>
       <div className="space-y-4 px-6 py-6">
         <div className="flex items-center gap-3">
           <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-rose-500/15 text-rose-400">

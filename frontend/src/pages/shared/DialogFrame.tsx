@@ -1,34 +1,57 @@
 // The pieces the page forms build their dialogs from: backdrop and panel, header with its close
-// button, the error line and the cancel/save footer.
+// button, the error line and the cancel/save footer. Every dialog of the program stands on
+// ModalOverlay, which keeps the keyboard inside it while it is open (dialogFocus.ts).
 //
 // A dialog taller than the window scrolls inside its panel, and its footer stays at the panel's bottom
 // edge while the body scrolls under it: the footer is sticky and takes the panel's background (the
 // panel's children inherit it), so the buttons are always in reach.
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
+import clsx from "clsx";
 import { RefreshCw, TriangleAlert, X } from "lucide-react";
-import { FullWindowOverlay } from "../../styles/FullWindowOverlay";
+import { FullWindowOverlay, type FullWindowOverlayProps } from "../../styles/FullWindowOverlay";
+import { useDialogFocus } from "./dialogFocus";
+
+interface ModalOverlayProps extends Omit<FullWindowOverlayProps, "ref" | "role"> {
+  /** What Escape does: usually closing the dialog; null where Escape is to do nothing. */
+  onEscape: (() => void) | null;
+}
+
+/**
+ * A modal dialog over the whole window, in the look its caller gives it. It can itself hold the focus,
+ * so that a click on its text or its backdrop leaves the keyboard inside it.
+ */
+export function ModalOverlay({ onEscape, className, children, ...rest }: ModalOverlayProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  useDialogFocus(ref, { onEscape });
+  return (
+    <FullWindowOverlay ref={ref} role="dialog" aria-modal="true" tabIndex={-1} className={clsx(className, "outline-none")} {...rest}>
+      {children}
+    </FullWindowOverlay>
+  );
+}
 
 interface DialogFrameProps {
   /** Id of the dialog's heading, which names the dialog. */
   titleId: string;
   testId: string;
+  /** What Escape does: usually what the dialog's Cancel or close button does. */
+  onEscape: (() => void) | null;
   /** A wider panel, for forms with fields side by side or pickers whose entries show a balance. */
   wide?: boolean;
   children: ReactNode;
 }
 
-export function DialogFrame({ titleId, testId, wide = false, children }: DialogFrameProps) {
+export function DialogFrame({ titleId, testId, onEscape, wide = false, children }: DialogFrameProps) {
   return (
-    <FullWindowOverlay
+    <ModalOverlay
+      onEscape={onEscape}
       className="z-40 flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm"
       panelClassName={`custom-scrollbar max-h-[92vh] w-full ${wide ? "max-w-3xl" : "max-w-lg"} overflow-y-auto rounded-2xl border border-zinc-800 bg-zinc-900 text-zinc-100 shadow-2xl [&>*]:bg-inherit`}
-      role="dialog"
-      aria-modal="true"
       aria-labelledby={titleId}
       data-testid={testId}
     >
       {children}
-    </FullWindowOverlay>
+    </ModalOverlay>
   );
 }
 

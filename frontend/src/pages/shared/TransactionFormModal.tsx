@@ -185,7 +185,7 @@ export function TransactionFormModal({
   const fieldId = (name: string) => `${ids}-${name}`;
 
   return (
-    <DialogFrame titleId={fieldId("title")} testId="txn-form" wide>
+    <DialogFrame titleId={fieldId("title")} testId="txn-form" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="txn-form-close">
         <div className="flex items-center gap-3">
           <div className={clsx("flex h-10 w-10 items-center justify-center rounded-xl", look.badge)}>

@@ -8,7 +8,7 @@ export function accountBalanceText(account: Pick<Account, "current_balance" | "c
   return formatCurrency(account.current_balance, account.currency);
 }
 
-/** "Everyday (INR 5000.00)": the name, then the currency code and the balance with two decimals. */
+/** "Everyday (₹5,000.00)": the name, then the balance in the account's currency. */
 export function accountCodeBalanceLabel(account: Pick<Account, "name" | "current_balance" | "currency">): string {
-  return `${account.name} (${account.currency} ${Number(account.current_balance).toFixed(2)})`;
+  return `${account.name} (${accountBalanceText(account)})`;
 }

@@ -2,6 +2,7 @@
 // offers, what it refuses and the payload it sends.
 import { dateProblem, parseLocalDate, todayIso } from "../../format";
 import { warrantyDatesProblem } from "../Warranties/warrantyModel";
+import { accountBalanceText } from "./accountChoices";
 import type {
   Account,
   Category,
@@ -216,16 +217,7 @@ export function buildTransactionPayload(state: TransactionFormState): CreateTran
   };
 }
 
-/** A balance in an account's own currency, always shown (no privacy mask) in Indian grouping. */
-export function formatChoiceBalance(amount: number, currency: string): string {
-  try {
-    return new Intl.NumberFormat("en-IN", { style: "currency", currency }).format(amount);
-  } catch {
-    // A code the platform cannot use as a currency (empty, or not three letters).
-    return `${currency} ${new Intl.NumberFormat("en-IN", { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(amount)}`;
-  }
-}
-
+/** "Everyday (INR • Bal: ₹5,000.00)". */
 export function accountChoiceLabel(account: Account): string {
-  return `${account.name} (${account.currency} • Bal: ${formatChoiceBalance(account.current_balance, account.currency)})`;
+  return `${account.name} (${account.currency} • Bal: ${accountBalanceText(account)})`;
 }

@@ -171,7 +171,7 @@ export function BackupRestoreSection() {
       )}
 
       {restoreTarget !== null && (
-        <DialogFrame titleId="restore-confirm-title" testId="restore-confirm-dialog">
+        <DialogFrame titleId="restore-confirm-title" testId="restore-confirm-dialog" onEscape={restoring ? null : () => setRestoreTarget(null)}>
           <div className="space-y-4 p-6">
             <div className="flex items-center gap-3">
               <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-amber-500/15 text-amber-400">

@@ -59,7 +59,7 @@ export function DangerZoneSection() {
       </div>
 
       {open && (
-        <DialogFrame titleId="reset-dialog-title" testId="reset-dialog">
+        <DialogFrame titleId="reset-dialog-title" testId="reset-dialog" onEscape={close}>
           <div className="space-y-4 p-6">
             <div className="flex items-center gap-3">
               <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-lg bg-red-500/15 text-red-500">

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { fieldKeepsEscape } from "../../pages/shared/dialogFocus";
 
 export interface ShortcutState {
   /** While the wizard is open no shortcut acts. */
@@ -11,7 +12,7 @@ export interface ShortcutActions {
   lock: () => void;
   togglePalette: () => void;
   openTransactionForm: () => void;
-  /** Escape: closes the palette and the transaction form. */
+  /** Escape: closes the palette and the transaction form, unless a field keeps it (a date field's). */
   closeOverlays: () => void;
 }
 
@@ -33,7 +34,7 @@ export function handleShortcut(event: KeyboardEvent, state: ShortcutState, actio
     event.preventDefault();
     actions.openTransactionForm();
   }
-  if (event.key === "Escape") actions.closeOverlays();
+  if (event.key === "Escape" && !fieldKeepsEscape(event.target)) actions.closeOverlays();
 }
 
 /** One window listener for the root's whole life; it always sees the latest state and actions. */
