@@ -74,8 +74,8 @@ describe("importing pasted CSV", () => {
     await waitFor(() => expect(screen.getAllByTestId("csv-preview-row")).toHaveLength(2));
     const shown = screen.getAllByTestId("csv-preview-row").map((row) => [...row.querySelectorAll("td")].map((cell) => cell.textContent));
     expect(shown).toEqual([
-      ["1", "Valid", "2024-01-15", "expense", "USD 12.50", "—", "Café"],
-      ["2", "Valid", "2024-01-16", "expense", "USD 1234.56", "—", "Crème"],
+      ["1", "Valid", "2024-01-15", "expense", "$12.50", "—", "Café"],
+      ["2", "Valid", "2024-01-16", "expense", "$1,234.56", "—", "Crème"],
     ]);
   });
 
@@ -89,7 +89,7 @@ describe("importing pasted CSV", () => {
 
     await waitFor(() => expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("1 Valid Transactions Ready"));
     expect([...screen.getByTestId("csv-preview-row").querySelectorAll("td")].map((cell) => cell.textContent)).toEqual([
-      "1", "Valid", "2024-01-15", "expense", "USD 12.50", "—", "Café",
+      "1", "Valid", "2024-01-15", "expense", "$12.50", "—", "Café",
     ]);
   });
 

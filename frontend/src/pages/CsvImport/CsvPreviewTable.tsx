@@ -1,4 +1,5 @@
 import clsx from "clsx";
+import { formatCurrency } from "../../format";
 import { useWindowedRows } from "../shared/useWindowedRows";
 import { WindowedTableBody } from "../shared/WindowedTableBody";
 import type { PreviewRow } from "./csvImportModel";
@@ -53,7 +54,7 @@ function PreviewTableRow({ row, currency, hasFallbackCategory }: PreviewTableRow
         {shownText(row.date)}
       </td>
       <td className={clsx(CELL, "font-semibold", TYPE_COLOUR[row.type])}>{row.type}</td>
-      <td className={clsx(CELL, "font-semibold text-white")}>{`${currency} ${row.amount.toFixed(2)}`}</td>
+      <td className={clsx(CELL, "font-semibold text-white")}>{formatCurrency(row.amount, currency)}</td>
       <td className={clsx(CELL, "text-zinc-300")} title={category ?? undefined}>
         {category ?? (hasFallbackCategory ? "Default Category" : "—")}
       </td>
