@@ -1,5 +1,6 @@
 #include "platform/bridge.h"
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 #include "platform/app_context.h"
 #include "platform/app_scheme.h"
 #include "platform/large_replies.h"
+#include "platform/main_thread.h"
 #include "platform/permissions.h"
 
 namespace tavrine::platform {
@@ -48,6 +50,7 @@ PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
 
 // A new page replaced the one that could fetch the kept replies, or its process ended.
 void page_gone() {
+    assert(on_main_thread());
     ++shown_page;
     forget_kept_replies();
 }
@@ -62,6 +65,7 @@ std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', f
 
 // Main thread only: WebKit objects are touched here.
 void finish_envelope(PendingReply* pending, const std::string& envelope) {
+    assert(on_main_thread());
     // The answer travels to the page as one string that the page parses itself: handing over a parsed
     // object would make WebKit copy a 100,000-row list object by object between the processes.
     JSCValue* value = jsc_value_new_string(pending->context, envelope.c_str());
@@ -308,6 +312,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 }
 
 void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+    assert(on_main_thread());
     PendingReply* pending = hold(message, reply);
     const bool is_array = jsc_value_is_array(message);
     const std::optional<std::string> secret = is_array ? exact_string_at(message, 0) : std::nullopt;

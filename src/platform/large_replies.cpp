@@ -1,9 +1,11 @@
 #include "platform/large_replies.h"
 
 #include "platform/json_scanner.h"
+#include "platform/main_thread.h"
 #include "platform/reply_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -172,7 +174,10 @@ ReplyPlace wait_for_reply_place() {
     return place;
 }
 
-void forget_kept_replies() { kept().clear(); }
+void forget_kept_replies() {
+    assert(on_main_thread());
+    kept().clear();
+}
 
 void close_reply_places() {
     Places& p = places();
@@ -203,6 +208,7 @@ std::string keep_as_stream(OutgoingReply reply) {
 }
 
 KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::size_t> cuts) {
+    assert(on_main_thread());
     auto& replies = kept();
     Kept entry;
     entry.place = std::move(place);
@@ -216,6 +222,7 @@ KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::
 }
 
 std::optional<ReplyPart> take_large_reply(std::string_view path) {
+    assert(on_main_thread());
     if (path.substr(0, kLargeReplyPath.size()) != kLargeReplyPath) return std::nullopt;
     const std::string_view rest = path.substr(kLargeReplyPath.size());
     const std::size_t slash = rest.find('/');

@@ -222,12 +222,13 @@ TEST(LargeReplies, RepliesOfAPageThatIsGoneAreForgottenAndTheirPlacesGivenBack) 
         kept.push_back(keep_large_reply(std::to_string(i), wait_for_reply_place()));
     forget_kept_replies();
     for (const KeptReply& k : kept) EXPECT_EQ(take(part_path(k, 0)), std::nullopt);
-    // All the places are free: as many replies again are kept without waiting.
+    // All the places are free: as many are taken again without waiting.
     auto again = std::async(std::launch::async, [] {
-        for (std::size_t i = 0; i < kMaxKeptReplies; ++i) (void)keep_large_reply("x", wait_for_reply_place());
+        std::vector<ReplyPlace> places;
+        for (std::size_t i = 0; i < kMaxKeptReplies; ++i) places.push_back(wait_for_reply_place());
+        return places;
     });
     EXPECT_EQ(again.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    forget_kept_replies();
 }
 
 }  // namespace
