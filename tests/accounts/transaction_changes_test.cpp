@@ -9,6 +9,7 @@
 
 #include "accounts/money_fixture.h"
 #include "commands/accounts/transaction_changes.h"
+#include "commands/accounts/transaction_journal.h"
 #include "db/connection.h"
 
 namespace tavrine::testing {
@@ -203,6 +204,30 @@ TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStarts
     // A cursor from another epoch, or one ahead of the journal, is answered whole.
     EXPECT_EQ(app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", {{"epoch", 999}, {"seq", 0}}}})["full"],
               true);
+}
+
+// The journal's check reads the same list its making does: an object added to the list is made once and
+// then found, and the journal goes on from where it stood instead of starting afresh at every read.
+TEST(TransactionChanges, AnObjectAddedToTheJournalKeepsTheJournalFromReadToRead) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    std::vector<JournalObject> objects(journal_objects().begin(), journal_objects().end());
+    objects.push_back({"txn_journal_test_extra",
+                       "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_test_extra AFTER INSERT ON main.tags BEGIN"
+                       " SELECT 1; END"});
+    const auto journal = [&] {
+        auto db = app.db();
+        auto state = current_journal(*db, objects);
+        EXPECT_TRUE(state.ok()) << state.error();
+        return state ? *state : JournalState{};
+    };
+    const JournalState first = journal();
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_temp_master WHERE name = 'txn_journal_test_extra'"), "1");
+    add_transaction(app, payload(a, "expense", 5));
+    const JournalState second = journal();
+    EXPECT_EQ(second.epoch, first.epoch);
+    EXPECT_GT(second.last_seq, first.last_seq);
+    EXPECT_EQ(journal().epoch, first.epoch);
 }
 
 // The list read ahead at start-up stands in for the first full read only while nothing it shows has

@@ -1,7 +1,6 @@
 #include "commands/accounts/transaction_changes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "commands/accounts/register.h"
 #include "commands/accounts/transaction_filter.h"
+#include "commands/accounts/transaction_journal.h"
 #include "commands/accounts/transaction_json.h"
 #include "commands/accounts/transaction_queries.h"
 #include "db/row_reader.h"
@@ -18,127 +18,6 @@
 namespace tavrine {
 
 namespace {
-
-// Past this many entries a reset is cheaper than the journal: readers take the whole list once more.
-constexpr std::int64_t kMaxJournalEntries = 200000;
-
-// Epochs are unique within the process, so a connection opened afresh (after a restore) never answers a
-// cursor of the connection before it.
-std::atomic<std::int64_t> g_next_epoch{1};
-
-constexpr const char* kJournalObjects[] = {
-    "txn_journal",           "txn_journal_state",     "txn_journal_insert",      "txn_journal_update",
-    "txn_journal_delete",    "txn_journal_tag_insert", "txn_journal_tag_update", "txn_journal_tag_delete",
-    "txn_journal_accounts_update", "txn_journal_accounts_delete", "txn_journal_categories_update",
-    "txn_journal_categories_delete", "txn_journal_tags_update", "txn_journal_tags_delete",
-};
-
-// A NULL id is a reset mark: after it, any row may have changed.
-constexpr const char* kCreateJournal =
-    "CREATE TEMP TABLE IF NOT EXISTS txn_journal (seq INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER);"
-    "CREATE TEMP TABLE IF NOT EXISTS txn_journal_state (epoch INTEGER NOT NULL, data_version INTEGER NOT NULL);"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_insert AFTER INSERT ON main.transactions BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (new.id); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_update AFTER UPDATE ON main.transactions BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (old.id);"
-    " INSERT INTO txn_journal (id) SELECT new.id WHERE new.id IS NOT old.id; END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_delete AFTER DELETE ON main.transactions BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (old.id); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_tag_insert AFTER INSERT ON main.transaction_tags BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (new.transaction_id); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_tag_update AFTER UPDATE ON main.transaction_tags BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (old.transaction_id);"
-    " INSERT INTO txn_journal (id) VALUES (new.transaction_id); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_tag_delete AFTER DELETE ON main.transaction_tags BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (old.transaction_id); END;"
-    // Balances change with every posting and are not part of a transaction's record: only what the
-    // list shows of an account, a category or a tag resets.
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_accounts_update AFTER UPDATE ON main.accounts"
-    " WHEN new.id IS NOT old.id OR new.name IS NOT old.name OR new.currency IS NOT old.currency BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (NULL); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_accounts_delete AFTER DELETE ON main.accounts BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (NULL); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_categories_update AFTER UPDATE ON main.categories"
-    " WHEN new.id IS NOT old.id OR new.name IS NOT old.name OR new.icon IS NOT old.icon"
-    " OR new.color IS NOT old.color BEGIN INSERT INTO txn_journal (id) VALUES (NULL); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_categories_delete AFTER DELETE ON main.categories BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (NULL); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_tags_update AFTER UPDATE ON main.tags"
-    " WHEN new.id IS NOT old.id OR new.name IS NOT old.name BEGIN INSERT INTO txn_journal (id) VALUES (NULL); END;"
-    "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_tags_delete AFTER DELETE ON main.tags BEGIN"
-    " INSERT INTO txn_journal (id) VALUES (NULL); END;";
-
-struct JournalState {
-    std::int64_t epoch = 0;
-    std::int64_t last_seq = 0;
-};
-
-Result<std::int64_t> data_version(Db& db) { return db.query_int64("PRAGMA data_version"); }
-
-Result<bool> journal_complete(Db& db) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT count(*) FROM sqlite_temp_master WHERE name IN ("
-                                     "'txn_journal', 'txn_journal_state', 'txn_journal_insert', "
-                                     "'txn_journal_update', 'txn_journal_delete', 'txn_journal_tag_insert', "
-                                     "'txn_journal_tag_update', 'txn_journal_tag_delete', "
-                                     "'txn_journal_accounts_update', 'txn_journal_accounts_delete', "
-                                     "'txn_journal_categories_update', 'txn_journal_categories_delete', "
-                                     "'txn_journal_tags_update', 'txn_journal_tags_delete')"));
-    TAV_ASSIGN(bool row, stmt.step());
-    if (!row) return false;
-    TAV_ASSIGN(std::int64_t count, column_int64(stmt, 0));
-    return count == static_cast<std::int64_t>(std::size(kJournalObjects));
-}
-
-// Forgets every entry and starts a new epoch at the file's current data version.
-Result<JournalState> reset_journal(Db& db) {
-    TAV_TRY(db.exec(kCreateJournal));
-    TAV_ASSIGN(std::int64_t version, data_version(db));
-    TAV_TRY(db.run("DELETE FROM txn_journal"));
-    TAV_TRY(db.run("DELETE FROM txn_journal_state"));
-    const std::int64_t epoch = g_next_epoch.fetch_add(1);
-    TAV_TRY(db.run("INSERT INTO txn_journal_state (epoch, data_version) VALUES (?1, ?2)", epoch, version));
-    return JournalState{epoch, 0};
-}
-
-// The journal as it stands, reset first when it cannot be trusted any more.
-Result<JournalState> current_journal(Db& db) {
-    TAV_ASSIGN(bool complete, journal_complete(db));
-    if (!complete) return reset_journal(db);
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT epoch, data_version FROM txn_journal_state"));
-    TAV_ASSIGN(bool row, stmt.step());
-    if (!row) return reset_journal(db);
-    JournalState state;
-    std::int64_t stored_version = 0;
-    RowReader r(stmt);
-    TAV_TRY(r.int64(0, state.epoch).int64(1, stored_version).status());
-    TAV_ASSIGN(std::int64_t version, data_version(db));
-    if (version != stored_version) return reset_journal(db);
-    TAV_ASSIGN(std::int64_t entries, db.query_int64("SELECT count(*) FROM txn_journal"));
-    if (entries > kMaxJournalEntries) return reset_journal(db);
-    TAV_ASSIGN(state.last_seq, db.query_int64("SELECT coalesce(max(seq), 0) FROM txn_journal"));
-    return state;
-}
-
-// True when the cursor can be answered with the entries after it.
-Result<bool> answerable(Db& db, const JournalState& state, const TransactionCursor& since) {
-    if (since.epoch != state.epoch || since.seq > state.last_seq) return false;
-    TAV_ASSIGN(std::int64_t marks, db.query_int64("SELECT count(*) FROM txn_journal WHERE seq > ?1 AND id IS NULL",
-                                                  since.seq));
-    return marks == 0;
-}
-
-Result<std::vector<std::int64_t>> changed_ids(Db& db, std::int64_t after_seq) {
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT DISTINCT id FROM txn_journal WHERE seq > ?1 ORDER BY id"));
-    stmt.bind_all(after_seq);
-    std::vector<std::int64_t> ids;
-    while (true) {
-        TAV_ASSIGN(bool row, stmt.step());
-        if (!row) break;
-        TAV_ASSIGN(std::int64_t id, column_int64(stmt, 0));
-        ids.push_back(id);
-    }
-    return ids;
-}
 
 // The fields whose texts many rows repeat: what an account, a category or a day shows.
 SharedTexts shared_transaction_texts() {
@@ -192,14 +71,14 @@ Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filt
     }
     bool full = !since;
     if (since) {
-        TAV_ASSIGN(bool ok, answerable(db, state, *since));
+        TAV_ASSIGN(bool ok, journal_answers(db, state, since->epoch, since->seq));
         full = !ok;
     }
 
     TAV_ASSIGN(SqlConditions where, transaction_filter_conditions(db, filter));
     std::vector<std::int64_t> changed;
     if (!full) {
-        TAV_ASSIGN(changed, changed_ids(db, since->seq));
+        TAV_ASSIGN(changed, journal_ids_after(db, since->seq));
         where.add("t.id IN (SELECT id FROM temp.txn_journal WHERE seq > ?)", {since->seq});
     }
     std::vector<std::int64_t> written;

@@ -1,14 +1,8 @@
 #pragma once
 // What changed in the transaction list since a reader's last answer, so that a page holding 100,000
-// transactions re-loads only the rows a write touched.
-//
-// The connection keeps a journal in TEMP tables: TEMP triggers note the id of every transaction inserted,
-// edited or deleted and of every tag link added or removed, inside the writer's own database transaction
-// (a rolled-back write leaves no entry). A change that many rows show at once (an account's or category's
-// name, a tag's name, a deleted account or category) resets the journal instead, and so does a commit by
-// another connection on the same file (PRAGMA data_version tells), a journal that has grown past its
-// bound, or triggers that have gone missing (a table dropped and made again). A reset starts a new epoch:
-// a reader whose cursor names an older epoch gets the whole list again.
+// transactions re-loads only the rows a write touched. The connection's journal (transaction_journal.h)
+// notes what each write touched; when it starts afresh (a new epoch), a reader whose cursor names an
+// older epoch gets the whole list again.
 #include <cstdint>
 #include <optional>
 
