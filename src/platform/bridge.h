@@ -22,7 +22,8 @@ std::string reply_envelope(bool ok, std::string_view json);
 // has no UTF-8 form) becomes U+FFFD, so the text is never cut short.
 std::string exact_page_string(JSCValue* value);
 
-// The user script's source for the given secret.
+// The user script's source for the given secret: the bridge's script of the pages' source
+// (frontend/src/bridge) with its settings filled in.
 std::string bridge_script(std::string_view secret);
 
 class Bridge {

@@ -2,6 +2,7 @@
 
 #include "platform/json_scanner.h"
 #include "platform/main_thread.h"
+#include "platform/random_token.h"
 #include "platform/reply_tables.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -50,17 +50,6 @@ struct Kept {
 std::deque<Kept>& kept() {
     static std::deque<Kept> replies;
     return replies;
-}
-
-std::string new_token() {
-    static std::random_device device;
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 4; ++i) {
-        const unsigned word = device();
-        for (int k = 0; k < 8; ++k) out += hex[(word >> (4 * k)) & 0xf];
-    }
-    return out;
 }
 
 bool is_token(std::string_view text) {
@@ -212,7 +201,7 @@ KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::
     auto& replies = kept();
     Kept entry;
     entry.place = std::move(place);
-    entry.token = new_token();
+    entry.token = random_hex(16);
     entry.cuts = cuts.empty() ? cuts_of(json) : std::move(cuts);
     entry.left = entry.cuts.size() - 1;
     entry.taken.assign(entry.left, false);

@@ -5,6 +5,7 @@
 import type { StoreAccess } from "./access";
 import { untilFirstScreenDrawn } from "./firstScreenGate";
 import { invokeShared } from "./invoke";
+import { decodeRows, decodeRowsInSlices } from "./tableRecords";
 import type { Id, Transaction, TransactionChanges, TransactionCursor, TransactionFilter } from "./types";
 
 interface Held {
@@ -29,51 +30,8 @@ function filterKey(filter: TransactionFilter): string {
   return JSON.stringify(entries);
 }
 
-// Makes row `r` of the answer a record.
-function rowDecoder(changes: TransactionChanges): (r: number) => Transaction {
-  const { fields, rows } = changes;
-  const shared = changes.shared ?? {};
-  // A shared field's rows hold an index into its list of texts (or null).
-  const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
-  return (r) => {
-    const values = rows[r];
-    const record: Record<string, unknown> = {};
-    for (let f = 0; f < fields.length; f++) {
-      const list = lists[f];
-      const value = values[f];
-      record[fields[f]] = list === null || value === null ? value : list[value as number];
-    }
-    return record as unknown as Transaction;
-  };
-}
-
-function decodeRows(changes: TransactionChanges): Transaction[] {
-  const decode = rowDecoder(changes);
-  const out = new Array<Transaction>(changes.rows.length);
-  for (let r = 0; r < out.length; r++) out[r] = decode(r);
-  return out;
-}
-
-// A long answer (every row of a ten-year book: 100,000 rows, some 100 ms of work) is made records a slice
-// at a time, each slice in a task of its own, so that the window keeps drawing while the list arrives.
+// A whole answer this long (every row of a ten-year book: 100,000 rows) is made records a slice at a time.
 const SLICED_FROM_ROWS = 10000;
-const SLICE_MS = 25;
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
-
-async function decodeRowsInSlices(changes: TransactionChanges): Promise<Transaction[]> {
-  const decode = rowDecoder(changes);
-  const out = new Array<Transaction>(changes.rows.length);
-  let r = 0;
-  while (r < out.length) {
-    const until = performance.now() + SLICE_MS;
-    do {
-      const end = Math.min(out.length, r + 1000);
-      for (; r < end; r++) out[r] = decode(r);
-    } while (r < out.length && performance.now() < until);
-    if (r < out.length) await nextTask();
-  }
-  return out;
-}
 
 // SQLite orders text by its UTF-8 bytes, which is the order of code points; UTF-16 code units agree
 // with it except where a surrogate meets a unit at U+E000 or above.
@@ -99,7 +57,7 @@ export function listOrder(a: Transaction, b: Transaction): number {
 
 /** The held list with the answer applied; the same array when nothing changed. */
 export function applyChanges(base: Transaction[], changes: TransactionChanges): Transaction[] {
-  const rows = decodeRows(changes);
+  const rows = decodeRows<Transaction>(changes);
   if (changes.full) return rows;
   if (rows.length === 0 && changes.removed.length === 0) return base;
   const drop = new Set<Id>(changes.removed);
@@ -151,7 +109,7 @@ export async function loadTransactionList(api: StoreAccess, filter: TransactionF
   const settled = request.then(async (changes) => {
     const list =
       changes.full && changes.rows.length >= SLICED_FROM_ROWS
-        ? await decodeRowsInSlices(changes)
+        ? await decodeRowsInSlices<Transaction>(changes)
         : applyChanges(held ? held.list : [], changes);
     const cursor = { epoch: changes.epoch, seq: changes.seq };
     // Answers come back in the order they were asked for; an older one never replaces a newer list.
