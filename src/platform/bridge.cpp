@@ -62,7 +62,9 @@ void finish_envelope(PendingReply* pending, const std::string& envelope) {
     delete pending;
 }
 
-void finish(PendingReply* pending, bool ok, std::string_view json) { finish_envelope(pending, reply_envelope(ok, json)); }
+void finish(PendingReply* pending, bool ok, std::string_view json, bool table = false) {
+    finish_envelope(pending, reply_envelope(ok, json, table));
+}
 
 struct Delivery {
     PendingReply* pending;
@@ -72,10 +74,10 @@ struct Delivery {
 
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
-    // The path was decided on the command's thread (prepare_reply); the text may have shrunk since.
-    if (!d->reply.large) finish(d->pending, d->ok, d->reply.json);
+    // The path was decided on the command's thread (prepare_reply).
+    if (!d->reply.large) finish(d->pending, d->ok, d->reply.json, d->reply.table);
     else if (d->pending->page == shown_page) finish_envelope(d->pending, keep_as_stream(std::move(d->reply)));
-    else finish(d->pending, false, json_text("The page that asked is gone"));  // its place is given back
+    else finish(d->pending, false, json_text("The page that asked is gone"));  // its slot is given back
     delete d;
     return G_SOURCE_REMOVE;
 }
@@ -117,8 +119,8 @@ std::string exact_page_string(JSCValue* value) {
     return parsed && parsed->is_string() ? parsed->get<std::string>() : std::string();
 }
 
-std::string reply_envelope(bool ok, std::string_view json) {
-    std::string out = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+std::string reply_envelope(bool ok, std::string_view json, bool table) {
+    std::string out = !ok ? "{\"ok\":false,\"error\":" : table ? "{\"ok\":true,\"table\":true,\"value\":" : "{\"ok\":true,\"value\":";
     out.reserve(out.size() + json.size() + 1);
     out += json;
     out += '}';
@@ -143,8 +145,8 @@ std::string bridge_script(std::string_view secret) {
 Bridge::Bridge(CommandSink commands, OperationRunner operations)
     : commands_(std::move(commands)), operations_(std::move(operations)), secret_(random_hex(32)) {}
 
-// The window is gone: a command waiting for room for its large reply stops waiting.
-Bridge::~Bridge() { close_reply_places(); }
+// The window is gone: a command waiting for a slot for its large reply stops waiting.
+Bridge::~Bridge() { close_reply_slots(); }
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     view_ = view;
@@ -206,10 +208,9 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // Commands answer from their own threads; the answer is handed to the main loop before WebKit sees it.
     // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
-    commands_(*name, std::move(*args), [pending](bool ok, std::string json) {
-        // Its path is chosen and the text made smaller here, on the command's thread, so that the main loop
-        // only hands it over.
-        OutgoingReply outgoing = ok ? prepare_reply(std::move(json)) : OutgoingReply{std::move(json)};
+    commands_(*name, std::move(*args), [pending](bool ok, PrewrittenJson reply) {
+        // Its path and cuts are chosen here, on the command's thread, so that the main loop only hands it over.
+        OutgoingReply outgoing = ok ? prepare_reply(std::move(reply)) : OutgoingReply{std::move(reply.text)};
         auto* delivery = new Delivery{pending, ok, std::move(outgoing)};
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
     });

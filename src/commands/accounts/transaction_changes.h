@@ -15,10 +15,8 @@ namespace tavrine {
 
 // Without a cursor, or with one the journal can no longer answer: every row the filter admits
 // (`"full":true`). Otherwise the rows the filter admits that changed after the cursor, and the ids of
-// changed rows it no longer admits (deleted, or edited out of the filter). Rows are arrays of values in
-// the order of `fields`, latest date first, then highest id first. The texts that many rows repeat (the
-// account's and category's fields, the type, the payment type, the date) are listed once per field in
-// `shared`, and a row holds the index into that list (a missing value stays null):
+// changed rows it no longer admits (deleted, or edited out of the filter). The rows are those of a table
+// of transactions (record_table.h) inside the record, latest date first, then highest id first:
 //   {"epoch":E,"seq":S,"full":bool,"fields":[...],"rows":[[...],...],"shared":{"2":["Wallet",...]},
 //    "removed":[ids]}
 Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filter,
