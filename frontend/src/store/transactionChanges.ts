@@ -2,9 +2,8 @@
 // load sends the cursor of the list the store holds and receives only the rows written since, which are
 // merged into exactly the list a full answer would give (same rows, same order: latest date first, then
 // highest id first). Without a cursor the answer holds every row.
-import type { StoreAccess } from "./access";
-import { untilFirstScreenDrawn } from "./firstScreenGate";
-import { invokeShared } from "./invoke";
+import type { FirstScreenGate } from "./firstScreenGate";
+import type { BridgeCalls } from "./invoke";
 import { decodeRows, decodeRowsInSlices } from "./tableRecords";
 import type { Id, Transaction, TransactionChanges, TransactionCursor, TransactionFilter } from "./types";
 
@@ -14,14 +13,34 @@ interface Held {
   list: Transaction[];
 }
 
-// Per store, the last list this module gave it, with the cursor it stands at. Only that very list (the
-// same array) is patched: whatever else the store holds is replaced by a full answer.
-const heldByStore = new WeakMap<StoreAccess["get"], Held>();
-// Per store, the last unfiltered list with its cursor, kept while a filtered one is shown (a search on
-// the Transactions page): going back to every row then asks only for the changes since it, instead of
-// reading and parsing the whole list again. Lists are never changed in place, so it stays exact at its
-// cursor.
-const unfilteredByStore = new WeakMap<StoreAccess["get"], Held>();
+/** What a store keeps of its list loads (in its session). */
+export interface TransactionListState {
+  // The last list this module gave the store, with the cursor it stands at. Only that very list (the same
+  // array) is patched: whatever else the store holds is replaced by a full answer.
+  held: Held | null;
+  // The last unfiltered list with its cursor, kept while a filtered one is shown (a search on the
+  // Transactions page): going back to every row then asks only for the changes since it, instead of
+  // reading and parsing the whole list again. Lists are never changed in place, so it stays exact at its
+  // cursor.
+  unfiltered: Held | null;
+  // The whole reads (no cursor) on their way, by filter. A second load of the same list waits for it and
+  // then asks only for what changed since: two whole reads of a long list never run side by side.
+  wholeReads: Map<string, Promise<unknown>>;
+  // The filter of the load asked for last.
+  newestKey: string | null;
+}
+
+export function createTransactionListState(): TransactionListState {
+  return { held: null, unfiltered: null, wholeReads: new Map(), newestKey: null };
+}
+
+/** What loading the list needs of a store. */
+export interface ListAccess {
+  get: () => { transactions: Transaction[] };
+  set: (partial: { transactions: Transaction[] }) => void;
+  session: { list: TransactionListState; calls: BridgeCalls; firstScreen: FirstScreenGate };
+}
+
 const UNFILTERED_KEY = filterKey({});
 
 function filterKey(filter: TransactionFilter): string {
@@ -78,15 +97,15 @@ function newer(a: TransactionCursor, b: TransactionCursor): boolean {
   return a.epoch !== b.epoch ? a.epoch > b.epoch : a.seq >= b.seq;
 }
 
-// Per store, the whole reads (no cursor) on their way, by filter. A second load of the same list waits for
-// it and then asks only for what changed since: two whole reads of a long list never run side by side.
-const wholeReadsByStore = new WeakMap<StoreAccess["get"], Map<string, Promise<unknown>>>();
-
 /** The list for `filter` as it stands now, built from the held list and the changes since it. */
-export async function loadTransactionList(api: StoreAccess, filter: TransactionFilter): Promise<Transaction[]> {
+export async function loadTransactionList(api: ListAccess, filter: TransactionFilter): Promise<Transaction[]> {
   const key = filterKey(filter);
-  const wholeReads = wholeReadsByStore.get(api.get) ?? new Map<string, Promise<unknown>>();
-  wholeReadsByStore.set(api.get, wholeReads);
+  const state = api.session.list;
+  const { wholeReads } = state;
+  state.newestKey = key;
+  // A filtered list that a load of another filter has overtaken (a search typed on) is never waited for,
+  // decoded or shown: the store keeps what it holds. Every row is always taken in, as a base for changes.
+  const overtaken = () => key !== UNFILTERED_KEY && state.newestKey !== key;
   let base: Held | null;
   for (;;) {
     const running = wholeReads.get(key);
@@ -97,28 +116,30 @@ export async function loadTransactionList(api: StoreAccess, filter: TransactionF
         // that load reports its own failure; this one reads the whole list again
       }
     }
-    const held = heldByStore.get(api.get);
+    if (overtaken()) return api.get().transactions;
+    const held = state.held;
     base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
-    if (!base && key === UNFILTERED_KEY) base = unfilteredByStore.get(api.get) ?? null;
-    const drawing = base ? null : untilFirstScreenDrawn(api);
+    if (!base && key === UNFILTERED_KEY) base = state.unfiltered;
+    const drawing = base ? null : api.session.firstScreen.untilDrawn();
     if (!drawing) break;
     await drawing;
   }
-  const request = invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
+  const request = api.session.calls.invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
   const held = base;
   const settled = request.then(async (changes) => {
+    if (overtaken()) return api.get().transactions;
     const list =
       changes.full && changes.rows.length >= SLICED_FROM_ROWS
         ? await decodeRowsInSlices<Transaction>(changes)
         : applyChanges(held ? held.list : [], changes);
+    if (overtaken()) return api.get().transactions;
     const cursor = { epoch: changes.epoch, seq: changes.seq };
     // Answers come back in the order they were asked for; an older one never replaces a newer list.
-    const latest = heldByStore.get(api.get);
-    if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
-      heldByStore.set(api.get, { filterKey: key, cursor, list });
-    const unfiltered = unfilteredByStore.get(api.get);
+    const latest = state.held;
+    if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor)) state.held = { filterKey: key, cursor, list };
+    const unfiltered = state.unfiltered;
     if (key === UNFILTERED_KEY && (!unfiltered || newer(cursor, unfiltered.cursor)))
-      unfilteredByStore.set(api.get, { filterKey: key, cursor, list });
+      state.unfiltered = { filterKey: key, cursor, list };
     // Put in the store here, before anything waiting on this read resumes, so that a load that waited
     // finds this list held and asks only for the changes since it. (The load action sets the same list.)
     api.set({ transactions: list });
