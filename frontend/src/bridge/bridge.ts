@@ -11,7 +11,7 @@ import { nextTask, rowDecoder, decodeRows, type RowTable } from "../store/tableR
 
 export const UNREADABLE = "The answer could not be read";
 
-// Parts of rows on their way at a time: a dozen at once keep the page's thread taking in their pieces, and
+// Parts of rows on their way at a time: a dozen at once keep the page's thread taking in their chunks, and
 // it draws no frame meanwhile.
 const ROW_PARTS_IN_FLIGHT = 3;
 

@@ -55,7 +55,7 @@ public:
 
 private:
     static constexpr std::size_t kMaxReservedBytes = std::size_t{256} << 20;
-    // Room left for the next row before the scratch buffer counts as full; a longer row just grows it.
+    // Space left for the next row before the scratch buffer counts as full; a longer row just grows it.
     static constexpr std::size_t kRowMargin = std::size_t{64} << 10;
 
     static std::string own_buffer(std::size_t bytes) {

@@ -54,7 +54,7 @@ Status read_transaction(const Stmt& stmt, model::Transaction& out) {
 
 // The tag names of the listed transactions. The links come from one query over the covering index of
 // transaction_tags (ids only) and the names from the small tags table, instead of a join per link; each
-// transaction keeps its tags as places in the names' ascending byte order (SQLite's BINARY collation).
+// transaction keeps its tags as positions in the names' ascending byte order (SQLite's BINARY collation).
 class TagIndex {
 public:
     Status load(Db& db, const SqlConditions& where) {
@@ -76,13 +76,13 @@ public:
             if (!tag->name_error.empty()) return Error{tag->name_error};
             if (ids_.empty() || ids_.back() != id) {
                 ids_.push_back(id);
-                starts_.push_back(static_cast<std::uint32_t>(places_.size()));
+                starts_.push_back(static_cast<std::uint32_t>(positions_.size()));
             }
-            places_.push_back(tag->place);
+            positions_.push_back(tag->position);
         }
-        starts_.push_back(static_cast<std::uint32_t>(places_.size()));
+        starts_.push_back(static_cast<std::uint32_t>(positions_.size()));
         for (std::size_t i = 0; i + 1 < starts_.size(); ++i)
-            std::sort(places_.begin() + starts_[i], places_.begin() + starts_[i + 1]);
+            std::sort(positions_.begin() + starts_[i], positions_.begin() + starts_[i + 1]);
         return {};
     }
 
@@ -91,13 +91,13 @@ public:
         if (it == ids_.end() || *it != id) return out.clear();
         const std::size_t k = static_cast<std::size_t>(it - ids_.begin());
         out.resize(starts_[k + 1] - starts_[k]);
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = names_[places_[starts_[k] + i]];
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = names_[positions_[starts_[k] + i]];
     }
 
 private:
     struct Tag {
         std::int64_t id = 0;
-        std::uint32_t place = 0;  // in names_
+        std::uint32_t position = 0;  // in names_
         std::string name_error;   // a name that is not text fails the list where a listed row uses it
     };
 
@@ -117,7 +117,7 @@ private:
         std::sort(named.begin(), named.end());
         std::sort(tags_.begin(), tags_.end(), [](const Tag& a, const Tag& b) { return a.id < b.id; });
         for (auto& [name, id] : named) {
-            find(id)->place = static_cast<std::uint32_t>(names_.size());
+            find(id)->position = static_cast<std::uint32_t>(names_.size());
             names_.push_back(std::move(name));
         }
         return {};
@@ -137,7 +137,7 @@ private:
     std::vector<std::string> names_;  // ascending byte order
     std::vector<std::int64_t> ids_;   // transactions with tags, ascending
     std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> places_;
+    std::vector<std::uint32_t> positions_;
 };
 
 }  // namespace
@@ -165,7 +165,7 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
 }
 
 TransactionTable transaction_table(Db& db, const SqlConditions& where, std::string_view leading_members) {
-    // Room for every row of the table at a generous size per row; untouched room costs nothing. The
+    // Capacity for every row of the table at a generous size per row; untouched capacity costs nothing. The
     // highest id bounds the number of rows without counting them.
     auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
     const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
