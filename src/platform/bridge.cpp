@@ -120,7 +120,9 @@ std::string exact_page_string(JSCValue* value) {
 }
 
 std::string reply_envelope(bool ok, std::string_view json, bool table) {
-    std::string out = !ok ? "{\"ok\":false,\"error\":" : table ? "{\"ok\":true,\"table\":true,\"value\":" : "{\"ok\":true,\"value\":";
+    std::string out = !ok     ? "{\"ok\":false,\"error\":"
+                      : table ? "{\"ok\":true,\"table\":true,\"value\":"
+                              : "{\"ok\":true,\"value\":";
     out.reserve(out.size() + json.size() + 1);
     out += json;
     out += '}';

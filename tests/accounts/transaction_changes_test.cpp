@@ -11,6 +11,7 @@
 #include "commands/accounts/transaction_changes.h"
 #include "commands/accounts/transaction_journal.h"
 #include "db/connection.h"
+#include "support/table_records.h"
 
 namespace tavrine::testing {
 namespace {
@@ -24,18 +25,11 @@ public:
     bool refresh(TestApp& app) {
         Json args = {{"filter", filter_}, {"since", cursor_ ? *cursor_ : Json(nullptr)}};
         Json answer = app.ok("get_transaction_changes", args);
-        const Json& fields = answer["fields"];
         if (answer["full"].get<bool>()) rows_.clear();
         for (const Json& id : answer["removed"]) rows_.erase(id.get<std::int64_t>());
-        const Json& shared = answer["shared"];
-        for (const Json& values : answer["rows"]) {
-            Json row = Json::object();
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                const std::string column = std::to_string(i);
-                const bool listed = shared.contains(column) && !values[i].is_null();
-                row[fields[i].get<std::string>()] = listed ? shared[column][values[i].get<std::size_t>()] : values[i];
-            }
-            rows_[row["id"].get<std::int64_t>()] = row;
+        for (Json& row : records_of(answer)) {
+            const std::int64_t id = row["id"].get<std::int64_t>();
+            rows_[id] = std::move(row);
         }
         cursor_ = Json{{"epoch", answer["epoch"]}, {"seq", answer["seq"]}};
         return answer["full"].get<bool>();
