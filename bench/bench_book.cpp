@@ -83,7 +83,7 @@ BenchBook::~BenchBook() {
 std::string BenchBook::call(const std::string& command, const Json& args) {
     auto r = dispatcher_->call(command, args);
     if (!r) die(command + " failed: " + r.error());
-    return std::move(r).value();
+    return std::move(r->text);
 }
 
 void BenchBook::warm_up() {

@@ -75,7 +75,7 @@ public:
     std::string call(const std::string& command, const Json& args) {
         auto r = dispatcher_->call(command, args);
         if (!r) fail(command + " failed: " + r.error());
-        return std::move(r).value();
+        return std::move(r->text);
     }
     AppState& state() { return *state_; }
     fs::path scratch(const char* name) const { return handle_.root() / name; }

@@ -1,7 +1,7 @@
 // A reply of more than a megabyte reaches the page through the application's own scheme instead of the
-// script message reply (src/platform/large_replies.h), in parts fetched side by side, a list of records
-// as one table (src/platform/reply_tables.h); the page receives exactly what the command wrote, also
-// when the table is shorter than the threshold that sent it there.
+// script message reply (src/platform/large_replies.h), in parts fetched side by side; a long list of
+// records travels as one table (src/commands/accounts/record_table.h) whichever way it goes, and the page
+// receives exactly the records the command wrote.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { appTest } from "./lib/app.mjs";

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// Turns the built pages into one C++ source that implements src/platform/embedded_assets.h:
-//   node tools/embed-assets.mjs <distDir> <out.cpp>
+// Turns the built pages and the bridge's script into one C++ source that implements
+// src/platform/embedded_assets.h:
+//   node tools/embed-assets.mjs <distDir> <out.cpp> <bridge.js>
 // Every file is Brotli-compressed (quality 11); every JavaScript file also gets the SHA-256 digest of
 // its uncompressed bytes for the script-src directive. The output is rewritten only when its content
 // changes, so an unchanged page build does not recompile the table.
@@ -67,7 +68,7 @@ function cppBytes(buf) {
   return lines.join("\n");
 }
 
-function generate(distDir) {
+function generate(distDir, bridgeScript) {
   const files = listFiles(distDir)
     .map((full) => ({ full, path: "/" + relative(distDir, full).split(sep).join("/") }))
     .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
@@ -107,20 +108,25 @@ function generate(distDir) {
   parts.push("const char* const kScriptDigests[] = {");
   parts.push(...(digests.length ? digests : ["    nullptr,"]));
   parts.push("};", `const std::size_t kScriptDigestCount = ${digests.length};`, "");
+  parts.push(`const char* const kBridgeScript = ${cppString(bridgeScript)};`, "");
   parts.push("}  // namespace tavrine::assets", "");
   return parts.join("\n");
 }
 
-const [distDir, outFile] = process.argv.slice(2);
-if (!distDir || !outFile) {
-  console.error("usage: node tools/embed-assets.mjs <distDir> <out.cpp>");
+const [distDir, outFile, bridgeFile] = process.argv.slice(2);
+if (!distDir || !outFile || !bridgeFile) {
+  console.error("usage: node tools/embed-assets.mjs <distDir> <out.cpp> <bridge.js>");
   process.exit(2);
 }
 if (!existsSync(join(distDir, "index.html"))) {
   console.error(`embed-assets: ${distDir} holds no index.html; build the pages first`);
   process.exit(1);
 }
-const source = generate(distDir);
+if (!existsSync(bridgeFile)) {
+  console.error(`embed-assets: ${bridgeFile} is missing; build the bridge's script first`);
+  process.exit(1);
+}
+const source = generate(distDir, readFileSync(bridgeFile, "utf8"));
 if (!existsSync(outFile) || readFileSync(outFile, "utf8") !== source) {
   mkdirSync(dirname(outFile), { recursive: true });
   writeFileSync(outFile, source);

@@ -44,7 +44,7 @@ Dispatcher::Dispatcher(const CommandTable& table) : table_(table) {}
 namespace {
 // A command reports failures as texts; anything thrown past it (out of memory, a library error)
 // still becomes a text instead of taking the process down.
-Result<std::string> run_guarded(const CommandEntry& entry, const CommandContext& ctx, const Json& args) {
+Result<PrewrittenJson> run_guarded(const CommandEntry& entry, const CommandContext& ctx, const Json& args) {
     try {
         return entry.handler(ctx, args);
     } catch (const std::exception& e) {
@@ -56,7 +56,7 @@ Result<std::string> run_guarded(const CommandEntry& entry, const CommandContext&
 
 }  // namespace
 
-Result<std::string> Dispatcher::call(const std::string& name, const Json& args) const {
+Result<PrewrittenJson> Dispatcher::call(const std::string& name, const Json& args) const {
     const CommandEntry* entry = table_.find(name);
     if (entry == nullptr) return Error{not_found(name)};
     return run_guarded(*entry, ctx_, args);
@@ -65,12 +65,12 @@ Result<std::string> Dispatcher::call(const std::string& name, const Json& args) 
 void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply) {
     const CommandEntry* entry = table_.find(name);
     if (entry == nullptr) {
-        reply(false, Json(not_found(name)).dump());
+        reply(false, PrewrittenJson{Json(not_found(name)).dump()});
         return;
     }
     // Refused here, before the text is read on a command thread.
     if (args_json.size() > kMaxArgumentBytes) {
-        reply(false, Json(too_large_arguments(name, args_json.size())).dump());
+        reply(false, PrewrittenJson{Json(too_large_arguments(name, args_json.size())).dump()});
         return;
     }
     auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
@@ -79,13 +79,13 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
         std::optional<DuplicateKey> duplicate;
         Result<Json> args =
             parse_arguments(args_json, &entry->arg_keys, entry->refuses_duplicate_keys ? &duplicate : nullptr);
-        Result<std::string> result =
+        Result<PrewrittenJson> result =
             !args       ? Error{"invalid args for command `" + name + "`: " + args.error()}
-            : duplicate ? Result<std::string>(Error{detail::invalid_args(duplicate->argument, name,
+            : duplicate ? Result<PrewrittenJson>(Error{detail::invalid_args(duplicate->argument, name,
                                                                           "duplicate field `" + duplicate->key + "`")})
                         : run_guarded(*entry, ctx_, *args);
         if (result) reply(true, std::move(result).value());
-        else reply(false, Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace));
+        else reply(false, PrewrittenJson{Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace)});
     };
     if (entry->mode == CommandMode::Sync) serial_.post(std::move(job));
     else pool_.post(std::move(job));

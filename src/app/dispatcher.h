@@ -44,7 +44,7 @@ public:
     void run_in_background(std::function<void()> job) { pool_.post(std::move(job)); }
 
     // Runs a command on the calling thread (tests, and the serial thread itself).
-    Result<std::string> call(const std::string& name, const Json& args) const;
+    Result<PrewrittenJson> call(const std::string& name, const Json& args) const;
 
     static std::string not_found(const std::string& name) { return "Command " + name + " not found"; }
 

@@ -55,7 +55,7 @@ struct Arg {
 enum class CommandMode { Sync, Async };
 
 // A handler takes the context and the argument object and answers serialised JSON or an error text.
-using CommandHandler = std::function<Result<std::string>(const CommandContext&, const Json& args)>;
+using CommandHandler = std::function<Result<PrewrittenJson>(const CommandContext&, const Json& args)>;
 
 struct CommandEntry {
     CommandMode mode;
@@ -87,17 +87,17 @@ Result<T> read_arg(const Json& args, const char* key, std::string_view command) 
 }
 
 template <class R>
-Result<std::string> serialise(R&& result) {
+Result<PrewrittenJson> serialise(R&& result) {
     using T = std::decay_t<R>;
     if constexpr (std::is_same_v<T, Status>) {
         if (!result) return result.take_error();
-        return std::string("null");
+        return PrewrittenJson{"null"};
     } else {
         if (!result) return result.take_error();
         if constexpr (std::is_same_v<std::decay_t<decltype(result.value())>, PrewrittenJson>)
-            return std::move(result.value().text);
+            return std::move(result.value());
         else
-            return to_json_text(result.value());
+            return PrewrittenJson{to_json_text(result.value())};
     }
 }
 
@@ -143,14 +143,14 @@ private:
         auto fn = std::get<sizeof...(I)>(parts);
         auto args = std::make_tuple(std::get<I>(parts)...);
         CommandHandler handler = [name, fn, args](const CommandContext& ctx,
-                                                  const Json& json) mutable -> Result<std::string> {
+                                                  const Json& json) mutable -> Result<PrewrittenJson> {
             return resolve_and_call<Needs>(name, fn, args, ctx, json, std::index_sequence<I...>{});
         };
         insert(name, CommandEntry{mode, std::move(handler), {std::get<I>(parts).key...}});
     }
 
     template <class Needs, class F, class ArgTuple, std::size_t... I>
-    static Result<std::string> resolve_and_call(const std::string& name, F& fn, const ArgTuple& args,
+    static Result<PrewrittenJson> resolve_and_call(const std::string& name, F& fn, const ArgTuple& args,
                                                 const CommandContext& ctx, const Json& json,
                                                 std::index_sequence<I...>) {
         // Arguments resolve left to right; the first that fails ends the call before the command runs.

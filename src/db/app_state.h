@@ -1,12 +1,14 @@
 #pragma once
 // The one piece of state every database command receives: the start-up error (absent when the database
 // opened) and the single connection behind one lock. There is no pool and no second long-lived connection.
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "db/database.h"
 
@@ -16,16 +18,21 @@ class AppState {
     // The connection is handed out first come, first served. A plain mutex lets the thread that has just
     // released it take it straight back, so a task that works in many short steps (recurring processing
     // locks once per occurrence) could keep every other command waiting for the whole task.
+    // A thread that holds the connection never asks for it again: it would wait for itself for ever. Helpers
+    // below a handler take the locked `Db&` for that reason; debug builds check it here.
     class TurnLock {
     public:
         void lock() {
             std::unique_lock<std::mutex> lock(mutex_);
+            assert(holder_ != std::this_thread::get_id() && "the connection is already held by this thread");
             const std::uint64_t ticket = next_ticket_++;
             turn_.wait(lock, [&] { return now_serving_ == ticket; });
+            holder_ = std::this_thread::get_id();
         }
         void unlock() {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
+                holder_ = std::thread::id();
                 ++now_serving_;
             }
             turn_.notify_all();
@@ -36,6 +43,7 @@ class AppState {
         std::condition_variable turn_;
         std::uint64_t next_ticket_ = 0;
         std::uint64_t now_serving_ = 0;
+        std::thread::id holder_;
     };
 
 public:

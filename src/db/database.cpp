@@ -2,7 +2,8 @@
 
 namespace tavrine {
 
-Stmt::Stmt(Stmt&& other) noexcept : db_(other.db_), stmt_(other.stmt_), key_(std::move(other.key_)) {
+Stmt::Stmt(Stmt&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), key_(std::move(other.key_)), bind_error_(std::move(other.bind_error_)) {
     other.stmt_ = nullptr;
 }
 
@@ -13,24 +14,21 @@ Stmt::~Stmt() {
     db_->give_back(std::move(key_), stmt_);
 }
 
-Stmt& Stmt::bind(int index, std::int64_t v) {
-    sqlite3_bind_int64(stmt_, index, v);
-    return *this;
-}
-Stmt& Stmt::bind(int index, double v) {
-    sqlite3_bind_double(stmt_, index, v);
-    return *this;
-}
-Stmt& Stmt::bind(int index, std::string_view v) {
-    sqlite3_bind_text64(stmt_, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return *this;
-}
-Stmt& Stmt::bind(int index, std::nullopt_t) {
-    sqlite3_bind_null(stmt_, index);
+Stmt& Stmt::note_bind(int rc, int index) {
+    if (rc != SQLITE_OK && bind_error_.empty())
+        bind_error_ = "cannot bind parameter " + std::to_string(index) + ": " + sqlite3_errstr(rc);
     return *this;
 }
 
+Stmt& Stmt::bind(int index, std::int64_t v) { return note_bind(sqlite3_bind_int64(stmt_, index, v), index); }
+Stmt& Stmt::bind(int index, double v) { return note_bind(sqlite3_bind_double(stmt_, index, v), index); }
+Stmt& Stmt::bind(int index, std::string_view v) {
+    return note_bind(sqlite3_bind_text64(stmt_, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8), index);
+}
+Stmt& Stmt::bind(int index, std::nullopt_t) { return note_bind(sqlite3_bind_null(stmt_, index), index); }
+
 Result<bool> Stmt::step() {
+    if (!bind_error_.empty()) return Error{bind_error_};
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

@@ -25,7 +25,9 @@ public:
     Stmt(const Stmt&) = delete;
     ~Stmt();
 
-    // Binding, 1-based like SQLite's ?N. A std::nullopt binds NULL.
+    // Binding, 1-based like SQLite's ?N. A std::nullopt binds NULL. A value SQLite refuses (an index the
+    // statement has no parameter for, a text too long) is remembered, and the next step fails with it
+    // instead of running with that parameter NULL.
     Stmt& bind(int index, std::int64_t v);
     Stmt& bind(int index, int v) { return bind(index, static_cast<std::int64_t>(v)); }
     Stmt& bind(int index, bool v) { return bind(index, static_cast<std::int64_t>(v ? 1 : 0)); }
@@ -46,7 +48,8 @@ public:
         return *this;
     }
 
-    // One step: true when a row is ready, false when done; an error carries SQLite's message.
+    // One step: true when a row is ready, false when done; an error carries SQLite's message (or that of
+    // the first binding it refused).
     Result<bool> step();
     // Steps to the end (for writes).
     Status run();
@@ -67,9 +70,11 @@ public:
 private:
     friend class Db;
     Stmt(Db* db, sqlite3_stmt* stmt, std::string key) : db_(db), stmt_(stmt), key_(std::move(key)) {}
+    Stmt& note_bind(int rc, int index);
     Db* db_;
     sqlite3_stmt* stmt_;
     std::string key_;
+    std::string bind_error_;  // empty while every binding was taken
 };
 
 class Db {

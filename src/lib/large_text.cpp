@@ -18,7 +18,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // boundary.
 constexpr std::size_t kAllocatorOverhead = 32;
 
-thread_local std::string kept_room;
+thread_local std::string scratch;
 
 }  // namespace
 
@@ -34,18 +34,18 @@ void reserve_large_text(std::string& text, std::size_t bytes) {
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-std::string take_kept_room() {
-    std::string room = std::move(kept_room);
-    kept_room = std::string();
-    room.clear();
-    if (room.capacity() < kKeptRoomBytes) reserve_large_text(room, kKeptRoomBytes);
-    return room;
+std::string take_scratch_buffer() {
+    std::string buffer = std::move(scratch);
+    scratch = std::string();
+    buffer.clear();
+    if (buffer.capacity() < kScratchBytes) reserve_large_text(buffer, kScratchBytes);
+    return buffer;
 }
 
-void keep_room(std::string room) {
-    if (room.capacity() > 2 * kKeptRoomBytes) return;
-    room.clear();
-    kept_room = std::move(room);
+void return_scratch_buffer(std::string buffer) {
+    if (buffer.capacity() > 2 * kScratchBytes) return;
+    buffer.clear();
+    scratch = std::move(buffer);
 }
 
 }  // namespace tavrine

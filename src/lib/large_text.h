@@ -1,26 +1,27 @@
 #pragma once
-// Room for long replies (megabytes of JSON). Each page of fresh memory costs a fault on its first
+// Buffers for long replies (megabytes of JSON). Each page of fresh memory costs a fault on its first
 // touch, and inside a virtual machine that is dear: on the benchmark machine a 5 MB reply written into
 // fresh memory took twice as long as one written into memory touched before, and a 50 MB one paid some
 // 250 ms in faults alone. So:
-// - a text of up to kKeptRoomBytes is written in room that its thread keeps from one text to the next,
-//   then copied out at its exact size (a block the allocator can hand out again once it is freed);
-// - a longer one goes into room asked to be backed by huge pages, one fault per 2 MiB instead of one
-//   per 4 KiB. Untouched room stays address space only.
+// - a text of up to kScratchBytes is written in a scratch buffer that its thread keeps from one text to
+//   the next, then copied out at its exact size (a block the allocator can hand out again once freed);
+// - a longer one goes into a buffer asked to be backed by huge pages, one fault per 2 MiB instead of one
+//   per 4 KiB. Untouched capacity stays address space only.
 #include <cstddef>
 #include <string>
 
 namespace tavrine {
 
-inline constexpr std::size_t kKeptRoomBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kScratchBytes = std::size_t{16} << 20;
 
 // Reserves at least `bytes` in `text`, which must be empty, asking for huge pages when it is large.
 void reserve_large_text(std::string& text, std::size_t bytes);
 
-// This thread's kept room, empty, with at least kKeptRoomBytes of capacity; hand it back with keep_room.
-std::string take_kept_room();
-// Keeps `room` for the next take_kept_room on this thread (room that grew past twice the kept size is
-// freed instead).
-void keep_room(std::string room);
+// This thread's scratch buffer, empty, with at least kScratchBytes of capacity; hand it back with
+// return_scratch_buffer.
+std::string take_scratch_buffer();
+// Keeps `buffer` for the next take_scratch_buffer on this thread (one that grew past twice the scratch
+// size is freed instead).
+void return_scratch_buffer(std::string buffer);
 
 }  // namespace tavrine

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lib/json.h"
+#include "lib/reply.h"
 #include "lib/result.h"
 #include "models/json_writer.h"
 
@@ -57,12 +58,6 @@ namespace detail {
 std::string json_kind(const Json& j);
 std::string invalid_type(const Json& j, std::string_view expected);
 }  // namespace detail
-
-// A value already written as JSON text (long lists stream straight into one); the command table
-// hands it on without copying.
-struct PrewrittenJson {
-    std::string text;
-};
 
 // ---- reading ---------------------------------------------------------------------------------
 

@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "lib/errors.h"
 #include "models/record.h"
 
 namespace tavrine {
 
 struct AppSettings {
     std::int64_t id = 1;
-    std::string base_currency = "INR";
+    std::string base_currency{kFallbackBaseCurrency};
     bool has_pin = false;
     std::string theme = "dark";
     std::optional<std::string> last_backup_at;

@@ -10,8 +10,8 @@
 
 namespace tavrine {
 
-// The record keeps its own name, so it lives one namespace down: tavrine::Transaction is the database
-// transaction guard of db/database.h.
+// The record lives one namespace down, so that its plain name never reads as the database transaction
+// guard (DbTransaction in db/database.h) where both are used.
 namespace model {
 
 struct Transaction {

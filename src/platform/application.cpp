@@ -10,6 +10,7 @@
 #include "platform/colour_scheme.h"
 #include "platform/desktop_app.h"
 #include "platform/gio_types.h"
+#include "platform/main_thread.h"
 #include "platform/main_window.h"
 #include "platform/renderer_choice.h"
 
@@ -25,7 +26,8 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args) {
 Application::Application(int argc, char** argv)
     : args_(argv, argv + argc), handle_(std::make_unique<DesktopApp>(config::kIdentity.identifier, args_)) {
     // Built before the dispatcher and the configuration thread start theirs: no other thread exists yet,
-    // so the renderer's variables can be set here, and GTK has not started.
+    // so the renderer's variables can be set here, and GTK has not started. This is the main thread.
+    (void)on_main_thread();
     choose_renderer();
     register_gio_types();
     for (auto& extension : core_extensions()) operations_.add(std::move(extension));

@@ -1,34 +1,22 @@
 #include "platform/bridge.h"
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
-#include <random>
 
 #include "platform/app_context.h"
 #include "platform/app_scheme.h"
+#include "platform/embedded_assets.h"
 #include "platform/large_replies.h"
+#include "platform/main_thread.h"
 #include "platform/permissions.h"
+#include "platform/random_token.h"
 
 namespace tavrine::platform {
 
 namespace {
 
 constexpr const char* kHandlerName = "tavrine";
-
-std::string random_secret() {
-    std::random_device device;
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        const unsigned word = device();
-        for (int k = 0; k < 4; ++k) {
-            const unsigned byte = (word >> (8 * k)) & 0xff;
-            out += hex[byte >> 4];
-            out += hex[byte & 0xf];
-        }
-    }
-    return out;
-}
 
 // Counts the pages shown in the view (main thread only): a large reply is kept only while the page that
 // asked for it is the one shown, since no other page can fetch it.
@@ -48,6 +36,7 @@ PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
 
 // A new page replaced the one that could fetch the kept replies, or its process ended.
 void page_gone() {
+    assert(on_main_thread());
     ++shown_page;
     forget_kept_replies();
 }
@@ -62,6 +51,7 @@ std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', f
 
 // Main thread only: WebKit objects are touched here.
 void finish_envelope(PendingReply* pending, const std::string& envelope) {
+    assert(on_main_thread());
     // The answer travels to the page as one string that the page parses itself: handing over a parsed
     // object would make WebKit copy a 100,000-row list object by object between the processes.
     JSCValue* value = jsc_value_new_string(pending->context, envelope.c_str());
@@ -72,7 +62,9 @@ void finish_envelope(PendingReply* pending, const std::string& envelope) {
     delete pending;
 }
 
-void finish(PendingReply* pending, bool ok, std::string_view json) { finish_envelope(pending, reply_envelope(ok, json)); }
+void finish(PendingReply* pending, bool ok, std::string_view json, bool table = false) {
+    finish_envelope(pending, reply_envelope(ok, json, table));
+}
 
 struct Delivery {
     PendingReply* pending;
@@ -82,10 +74,10 @@ struct Delivery {
 
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
-    // The path was decided on the command's thread (prepare_reply); the text may have shrunk since.
-    if (!d->reply.large) finish(d->pending, d->ok, d->reply.json);
+    // The path was decided on the command's thread (prepare_reply).
+    if (!d->reply.large) finish(d->pending, d->ok, d->reply.json, d->reply.table);
     else if (d->pending->page == shown_page) finish_envelope(d->pending, keep_as_stream(std::move(d->reply)));
-    else finish(d->pending, false, json_text("The page that asked is gone"));  // its place is given back
+    else finish(d->pending, false, json_text("The page that asked is gone"));  // its slot is given back
     delete d;
     return G_SOURCE_REMOVE;
 }
@@ -127,8 +119,10 @@ std::string exact_page_string(JSCValue* value) {
     return parsed && parsed->is_string() ? parsed->get<std::string>() : std::string();
 }
 
-std::string reply_envelope(bool ok, std::string_view json) {
-    std::string out = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+std::string reply_envelope(bool ok, std::string_view json, bool table) {
+    std::string out = !ok     ? "{\"ok\":false,\"error\":"
+                      : table ? "{\"ok\":true,\"table\":true,\"value\":"
+                              : "{\"ok\":true,\"value\":";
     out.reserve(out.size() + json.size() + 1);
     out += json;
     out += '}';
@@ -136,121 +130,8 @@ std::string reply_envelope(bool ok, std::string_view json) {
 }
 
 std::string bridge_script(std::string_view secret) {
-    std::string script = R"js((() => {
-  if (window !== window.top || location.protocol !== "@SCHEME@:" || location.host !== "@HOST@") return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.@HANDLER@;
-  if (!channel) return;
-  const secret = "@SECRET@";
-  const post = channel.postMessage.bind(channel);
-  const text = (e) => (e instanceof Error ? e.message : String(e));
-  // A list of records sent as one table: the same objects JSON.parse makes of the list itself. A shared
-  // column holds indexes into its list of values.
-  function records(table) {
-    const fields = table.fields;
-    const rows = table.rows;
-    const shared = fields.map((_, f) => (Object.hasOwn(table.shared, String(f)) ? table.shared[f] : null));
-    const out = new Array(rows.length);
-    for (let r = 0; r < rows.length; r++) {
-      const row = rows[r];
-      const record = {};
-      for (let f = 0; f < fields.length; f++) record[fields[f]] = shared[f] === null ? row[f] : shared[f][row[f]];
-      out[r] = record;
-    }
-    return out;
-  }
-  function invoke(cmd, args) {
-    let payload;
-    try {
-      payload = JSON.stringify(args === undefined ? {} : args);
-    } catch (e) {
-      return Promise.reject(text(e));
-    }
-    return post([secret, String(cmd), payload === undefined ? "{}" : payload]).then(
-      (reply) => {
-        let answer;
-        try {
-          answer = JSON.parse(reply);
-        } catch (e) {
-          return Promise.reject("The answer could not be read");
-        }
-        if (!answer || answer.ok !== true) return Promise.reject(answer ? answer.error : "No answer");
-        if (typeof answer.stream !== "string") return answer.value;
-        const unread = () => Promise.reject("The answer could not be read");
-        const part = (i) =>
-          fetch("@SCHEME@://@HOST@@REPLIES@" + answer.stream + "/" + i).then(
-            (response) => (response.ok ? response.text() : unread()), unread);
-        const n = answer.parts;
-        if (answer.rows === true && n >= 3) {
-          // Cut around its rows: the first and last parts make the record with an empty list, and each
-          // part between is whole rows, read (and, in a table, made records) in a task of its own, so
-          // that the window draws between them instead of waiting for the whole list at once. Three parts
-          // of rows are on their way at a time: a dozen at once keep the page's thread taking in their
-          // pieces, and it draws no frame meanwhile. Every part is fetched, whatever fails, so that the
-          // reply's place is given back.
-          const rows = (t) => JSON.parse("[" + (t.endsWith(",") ? t.slice(0, -1) : t) + "]");
-          const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
-          const quiet = (p) => (p.catch(() => {}), p);
-          return (async () => {
-            let failed = false;
-            let value = null;
-            try {
-              const [head, tail] = await Promise.all([quiet(part(0)), quiet(part(n - 1))]);
-              value = JSON.parse(head + tail);
-            } catch (e) {
-              failed = true;
-            }
-            const lists = [];
-            const coming = [];
-            let next = 1;
-            const more = () => next < n - 1 && coming.push(quiet(part(next++)));
-            for (let k = 0; k < 3; k++) more();
-            while (coming.length > 0) {
-              let text = null;
-              try {
-                text = await coming.shift();
-              } catch (e) {
-                failed = true;
-              }
-              more();
-              if (failed) continue;
-              await nextTask();
-              try {
-                const list = rows(text);
-                lists.push(answer.table === true ? records({ ...value, rows: list }) : list);
-              } catch (e) {
-                failed = true;
-              }
-            }
-            if (failed) return unread();
-            const all = [].concat(...lists);
-            if (answer.table === true) return all;
-            value.rows = all;
-            return value;
-          })();
-        }
-        const parts = [];
-        for (let i = 0; i < n; i++) parts.push(part(i));
-        return Promise.all(parts).then((texts) => {
-          let value;
-          try {
-            value = JSON.parse(texts.join(""));
-          } catch (e) {
-            return unread();
-          }
-          return answer.table === true ? records(value) : value;
-        });
-      },
-      (e) => Promise.reject(text(e)));
-  }
-  Object.defineProperty(window, "__TAVRINE_IPC__", {
-    value: Object.freeze({ invoke }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
-})();
-)js";
+    // Built from frontend/src/bridge; its settings are written there as "@NAME@".
+    std::string script = assets::kBridgeScript;
     const auto put = [&script](std::string_view key, std::string_view value) {
         for (auto at = script.find(key); at != std::string::npos; at = script.find(key, at + value.size()))
             script.replace(at, key.size(), value);
@@ -264,10 +145,10 @@ std::string bridge_script(std::string_view secret) {
 }
 
 Bridge::Bridge(CommandSink commands, OperationRunner operations)
-    : commands_(std::move(commands)), operations_(std::move(operations)), secret_(random_secret()) {}
+    : commands_(std::move(commands)), operations_(std::move(operations)), secret_(random_hex(32)) {}
 
-// The window is gone: a command waiting for room for its large reply stops waiting.
-Bridge::~Bridge() { close_reply_places(); }
+// The window is gone: a command waiting for a slot for its large reply stops waiting.
+Bridge::~Bridge() { close_reply_slots(); }
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     view_ = view;
@@ -308,6 +189,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 }
 
 void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+    assert(on_main_thread());
     PendingReply* pending = hold(message, reply);
     const bool is_array = jsc_value_is_array(message);
     const std::optional<std::string> secret = is_array ? exact_string_at(message, 0) : std::nullopt;
@@ -328,10 +210,9 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // Commands answer from their own threads; the answer is handed to the main loop before WebKit sees it.
     // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
-    commands_(*name, std::move(*args), [pending](bool ok, std::string json) {
-        // Its path is chosen and the text made smaller here, on the command's thread, so that the main loop
-        // only hands it over.
-        OutgoingReply outgoing = ok ? prepare_reply(std::move(json)) : OutgoingReply{std::move(json)};
+    commands_(*name, std::move(*args), [pending](bool ok, PrewrittenJson reply) {
+        // Its path and cuts are chosen here, on the command's thread, so that the main loop only hands it over.
+        OutgoingReply outgoing = ok ? prepare_reply(std::move(reply)) : OutgoingReply{std::move(reply.text)};
         auto* delivery = new Delivery{pending, ok, std::move(outgoing)};
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
     });

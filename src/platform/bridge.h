@@ -14,15 +14,17 @@
 
 namespace tavrine::platform {
 
-// The JSON text the bridge script receives: {"ok":true,"value":...} or {"ok":false,"error":"..."}.
-// `json` is a JSON value (the result, or the error text as a JSON string).
-std::string reply_envelope(bool ok, std::string_view json);
+// The JSON text the bridge script receives: {"ok":true,"value":...} or {"ok":false,"error":"..."}, with
+// "table":true when the value is a table whose records the page's bridge makes again. `json` is a JSON
+// value (the result, or the error text as a JSON string).
+std::string reply_envelope(bool ok, std::string_view json, bool table = false);
 
 // The exact text of a string value from the page: a NUL stays in it, and each lone surrogate (which
 // has no UTF-8 form) becomes U+FFFD, so the text is never cut short.
 std::string exact_page_string(JSCValue* value);
 
-// The user script's source for the given secret.
+// The user script's source for the given secret: the bridge's script of the pages' source
+// (frontend/src/bridge) with its settings filled in.
 std::string bridge_script(std::string_view secret);
 
 class Bridge {

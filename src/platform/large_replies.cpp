@@ -1,17 +1,17 @@
 #include "platform/large_replies.h"
 
-#include "platform/json_scanner.h"
-#include "platform/reply_tables.h"
-
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <utility>
 #include <vector>
+
+#include "platform/main_thread.h"
+#include "platform/random_token.h"
 
 namespace tavrine::platform {
 
@@ -24,20 +24,21 @@ constexpr std::size_t kMinPartBytes = std::size_t{1} << 20;
 constexpr std::size_t kRowPartBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxRowParts = 32;
 
-struct Places {
+struct Slots {
     std::mutex mutex;
     std::condition_variable freed;
     std::size_t taken = 0;
+    std::size_t waiting = 0;
     bool closed = false;
 };
 
-Places& places() {
-    static Places p;
-    return p;
+Slots& slots() {
+    static Slots s;
+    return s;
 }
 
 struct Kept {
-    ReplyPlace place;
+    ReplySlot slot;
     std::string token;
     std::shared_ptr<const std::string> text;
     std::vector<std::size_t> cuts;  // parts + 1 offsets, from 0 to the text's size
@@ -50,17 +51,6 @@ std::deque<Kept>& kept() {
     return replies;
 }
 
-std::string new_token() {
-    static std::random_device device;
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 4; ++i) {
-        const unsigned word = device();
-        for (int k = 0; k < 8; ++k) out += hex[(word >> (4 * k)) & 0xf];
-    }
-    return out;
-}
-
 bool is_token(std::string_view text) {
     if (text.size() != 32) return false;
     for (char c : text)
@@ -71,7 +61,7 @@ bool is_token(std::string_view text) {
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 // Even cuts, each moved forward to the start of a UTF-8 sequence.
-std::vector<std::size_t> cuts_of(const std::string& text) {
+std::vector<std::size_t> even_cuts(const std::string& text) {
     const std::size_t parts = std::max<std::size_t>(1, std::min(kMaxParts, text.size() / kMinPartBytes));
     std::vector<std::size_t> cuts{0};
     for (std::size_t i = 1; i < parts; ++i) {
@@ -83,131 +73,106 @@ std::vector<std::size_t> cuts_of(const std::string& text) {
     return cuts;
 }
 
-// Cuts around the list "rows" of a record (see large_replies.h); nothing when the text is no record with
-// such a list, or the list is empty.
-std::optional<std::vector<std::size_t>> row_cuts(const std::string& text) {
-    const JsonScanner s(text);
-    std::size_t at = s.skip_space(0);
-    if (s.at(at) != '{') return std::nullopt;
-    at = s.skip_space(at + 1);
-    std::size_t open = kJsonEnd;
-    for (;;) {
-        const std::size_t key_end = s.string_end(at);
-        if (key_end == kJsonEnd) return std::nullopt;
-        const bool rows = s.slice(at, key_end) == "\"rows\"";
-        at = s.skip_space(key_end);
-        if (s.at(at) != ':') return std::nullopt;
-        at = s.skip_space(at + 1);
-        if (rows && s.at(at) == '[') {
-            open = at;
-            break;
-        }
-        at = s.value_end(at);
-        if (at == kJsonEnd) return std::nullopt;
-        at = s.skip_space(at);
-        if (s.at(at) != ',') return std::nullopt;
-        at = s.skip_space(at + 1);
-    }
-    at = s.skip_space(open + 1);
-    if (s.at(at) == ']') return std::nullopt;
-    const std::size_t part_bytes = std::max(kRowPartBytes, text.size() / kMaxRowParts);
-    std::vector<std::size_t> cuts{0, open + 1};
-    while (true) {
-        at = s.value_end(at);
-        if (at == kJsonEnd) return std::nullopt;
-        at = s.skip_space(at);
-        if (s.at(at) == ']') break;
-        if (s.at(at) != ',') return std::nullopt;
-        ++at;  // a part ends with the comma after its last row
-        if (at - cuts.back() >= part_bytes) cuts.push_back(at);
-        at = s.skip_space(at);
-    }
-    cuts.push_back(at);
-    cuts.push_back(text.size());
-    // The page puts the rows into the record made of the first and last parts; a second "rows" there
-    // would be the one a parse of the whole text keeps, so such a text is cut evenly.
-    at = s.skip_space(at + 1);
-    while (s.at(at) == ',') {
-        at = s.skip_space(at + 1);
-        const std::size_t key_end = s.string_end(at);
-        if (key_end == kJsonEnd || s.slice(at, key_end) == "\"rows\"") return std::nullopt;
-        at = s.skip_space(key_end);
-        if (s.at(at) != ':') return std::nullopt;
-        at = s.value_end(s.skip_space(at + 1));
-        if (at == kJsonEnd) return std::nullopt;
-        at = s.skip_space(at);
-    }
-    if (s.at(at) != '}' || s.skip_space(at + 1) != text.size()) return std::nullopt;
+// Cuts around the rows at the breaks their writer noted (ReplyLayout::row_breaks): the head up to the
+// first, parts of rows of at least the part size from break to break, the tail from the last.
+std::vector<std::size_t> row_cuts(std::size_t size, const std::vector<std::size_t>& breaks) {
+    const std::size_t part_bytes = std::max(kRowPartBytes, size / kMaxRowParts);
+    std::vector<std::size_t> cuts{0, breaks.front()};
+    for (std::size_t i = 1; i + 1 < breaks.size(); ++i)
+        if (breaks[i] - cuts.back() >= part_bytes) cuts.push_back(breaks[i]);
+    cuts.push_back(breaks.back());
+    cuts.push_back(size);
     return cuts;
 }
 
 }  // namespace
 
-ReplyPlace& ReplyPlace::operator=(ReplyPlace&& other) noexcept {
+ReplySlot& ReplySlot::operator=(ReplySlot&& other) noexcept {
     if (this != &other) {
-        ReplyPlace old(std::move(*this));
+        ReplySlot old(std::move(*this));
         held_ = std::exchange(other.held_, false);
     }
     return *this;
 }
 
-ReplyPlace::~ReplyPlace() {
+ReplySlot::~ReplySlot() {
     if (!held_) return;
-    Places& p = places();
+    Slots& s = slots();
     {
-        std::lock_guard lock(p.mutex);
-        --p.taken;
+        std::lock_guard lock(s.mutex);
+        --s.taken;
     }
-    p.freed.notify_one();
+    s.freed.notify_one();
 }
 
-ReplyPlace wait_for_reply_place() {
-    Places& p = places();
-    std::unique_lock lock(p.mutex);
-    p.freed.wait(lock, [&p] { return p.closed || p.taken < kMaxKeptReplies; });
-    ReplyPlace place;
-    if (p.closed) return place;
-    ++p.taken;
-    place.held_ = true;
-    return place;
+ReplySlot wait_for_reply_slot() {
+    Slots& s = slots();
+    std::unique_lock lock(s.mutex);
+    ++s.waiting;
+    s.freed.wait(lock, [&s] { return s.closed || s.taken < kMaxKeptReplies; });
+    --s.waiting;
+    ReplySlot slot;
+    if (s.closed) return slot;
+    ++s.taken;
+    slot.held_ = true;
+    return slot;
 }
 
-void forget_kept_replies() { kept().clear(); }
+ReplySlot try_take_reply_slot() {
+    Slots& s = slots();
+    std::lock_guard lock(s.mutex);
+    ReplySlot slot;
+    if (s.closed || s.taken >= kMaxKeptReplies) return slot;
+    ++s.taken;
+    slot.held_ = true;
+    return slot;
+}
 
-void close_reply_places() {
-    Places& p = places();
+std::size_t reply_slot_waiters() {
+    Slots& s = slots();
+    std::lock_guard lock(s.mutex);
+    return s.waiting;
+}
+
+void forget_kept_replies() {
+    assert(on_main_thread());
+    kept().clear();
+}
+
+void close_reply_slots() {
+    Slots& s = slots();
     {
-        std::lock_guard lock(p.mutex);
-        p.closed = true;
+        std::lock_guard lock(s.mutex);
+        s.closed = true;
     }
-    p.freed.notify_all();
+    s.freed.notify_all();
 }
 
-OutgoingReply prepare_reply(std::string json) {
-    OutgoingReply out{std::move(json)};
+OutgoingReply prepare_reply(PrewrittenJson reply) {
+    OutgoingReply out{std::move(reply.text), reply.layout.table};
     out.large = out.json.size() >= kLargeReplyBytes;
     if (!out.large) return out;
-    out.table = rows_as_table(out.json);
-    std::optional<std::vector<std::size_t>> rows = row_cuts(out.json);
-    out.row_parts = rows.has_value();
-    out.cuts = rows ? std::move(*rows) : cuts_of(out.json);
-    out.place = wait_for_reply_place();
+    const std::vector<std::size_t>& breaks = reply.layout.row_breaks;
+    out.row_parts = breaks.size() >= 2;
+    out.cuts = out.row_parts ? row_cuts(out.json.size(), breaks) : even_cuts(out.json);
+    out.slot = wait_for_reply_slot();
     return out;
 }
 
 std::string keep_as_stream(OutgoingReply reply) {
     // The token is letters and digits only.
-    const KeptReply kept = keep_large_reply(std::move(reply.json), std::move(reply.place), std::move(reply.cuts));
+    const KeptReply kept = keep_large_reply(std::move(reply.json), std::move(reply.slot), std::move(reply.cuts));
     return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
            (reply.row_parts ? ",\"rows\":true" : "") + (reply.table ? ",\"table\":true}" : "}");
 }
 
-KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::size_t> cuts) {
+KeptReply keep_large_reply(std::string json, ReplySlot slot, std::vector<std::size_t> cuts) {
+    assert(on_main_thread());
     auto& replies = kept();
     Kept entry;
-    entry.place = std::move(place);
-    entry.token = new_token();
-    entry.cuts = cuts.empty() ? cuts_of(json) : std::move(cuts);
+    entry.slot = std::move(slot);
+    entry.token = random_hex(16);
+    entry.cuts = cuts.empty() ? even_cuts(json) : std::move(cuts);
     entry.left = entry.cuts.size() - 1;
     entry.taken.assign(entry.left, false);
     entry.text = std::make_shared<const std::string>(std::move(json));
@@ -216,6 +181,7 @@ KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::
 }
 
 std::optional<ReplyPart> take_large_reply(std::string_view path) {
+    assert(on_main_thread());
     if (path.substr(0, kLargeReplyPath.size()) != kLargeReplyPath) return std::nullopt;
     const std::string_view rest = path.substr(kLargeReplyPath.size());
     const std::size_t slash = rest.find('/');

@@ -9,18 +9,19 @@
 // turn of the loop then serves a chunk of every part) and joins before parsing. The cuts fall between
 // UTF-8 sequences, so every part decodes on its own.
 //
-// A reply that is a record holding a long list "rows" (a table, the transaction list's changes) is cut
-// around its rows instead, so that the page never parses the whole text in one task, which would draw no
-// frame for half a second on a ten-year book: the first part runs up to and with the list's "[", the last
-// from its "]" to the end, and each part between holds whole rows, all but the last ending with the
-// comma after its last row. The page reads each of those parts as it arrives.
+// A reply whose writer noted where its list "rows" may be cut (ReplyLayout::row_breaks: a table, the
+// transaction list's changes) is cut around its rows instead, so that the page never parses the whole text
+// in one task, which would draw no frame for half a second on a ten-year book: the first part runs up to
+// and with the list's "[", the last from its "]" to the end, and each part between holds whole rows, all
+// but the last ending with the comma after its last row. The page reads each of those parts as it arrives.
 //
 // The bridge keeps a large reply under a random token and answers the call with the token and the number
-// of parts; the page's bridge fetches "tavrine://app/__reply__/<token>/<part>" at once, and each part can
-// be fetched once. At most kMaxKeptReplies are kept or on their way at a time; a command whose large reply
-// would be one more waits on its own thread until the page has taken one, so memory is bounded by waiting
-// and no reply the page may still fetch is dropped. Replies the page can no longer fetch (it was replaced
-// by a new one) are forgotten. Kept replies are used on the main thread only.
+// of parts; the page's bridge (frontend/src/bridge) fetches "tavrine://app/__reply__/<token>/<part>" at
+// once, and each part can be fetched once. At most kMaxKeptReplies are kept or on their way at a time, one
+// slot each; a command whose large reply would need one more slot waits on its own thread until the page
+// has taken a reply, so memory is bounded by waiting and no reply the page may still fetch is dropped.
+// Replies the page can no longer fetch (it was replaced by a new one) are forgotten. Kept replies are used
+// on the main thread only.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "lib/reply.h"
 
 namespace tavrine::platform {
 
@@ -52,56 +55,59 @@ struct ReplyPart {
     std::string_view view() const { return std::string_view(*text).substr(offset, size); }
 };
 
-// One of the kMaxKeptReplies places, held from the command's thread until the page has taken every part
+// One of the kMaxKeptReplies slots, held from the command's thread until the page has taken every part
 // of the reply or can no longer take it. Given back when destroyed; an empty one holds nothing.
-class ReplyPlace {
+class ReplySlot {
 public:
-    ReplyPlace() = default;
-    ReplyPlace(ReplyPlace&& other) noexcept : held_(std::exchange(other.held_, false)) {}
-    ReplyPlace& operator=(ReplyPlace&& other) noexcept;
-    ~ReplyPlace();
+    ReplySlot() = default;
+    ReplySlot(ReplySlot&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+    ReplySlot& operator=(ReplySlot&& other) noexcept;
+    ~ReplySlot();
     explicit operator bool() const { return held_; }
 
 private:
-    friend ReplyPlace wait_for_reply_place();
+    friend ReplySlot wait_for_reply_slot();
+    friend ReplySlot try_take_reply_slot();
     bool held_ = false;
 };
 
-// On a command's thread: waits until a place is free and takes it. Once the places are closed (the
-// window is gone) it answers an empty place at once.
-ReplyPlace wait_for_reply_place();
+// On a command's thread: waits until a slot is free and takes it. Once the slots are closed (the window
+// is gone) it answers an empty slot at once.
+ReplySlot wait_for_reply_slot();
+// A free slot, or an empty one at once when none is free.
+ReplySlot try_take_reply_slot();
+// How many threads wait for a slot now.
+std::size_t reply_slot_waiters();
 
-// Main thread: the page that could fetch the kept replies is gone; they are dropped and their places
+// Main thread: the page that could fetch the kept replies is gone; they are dropped and their slots
 // given back.
 void forget_kept_replies();
 
-// The window is gone: nothing waits for a place any more, now or later.
-void close_reply_places();
+// The window is gone: nothing waits for a slot any more, now or later.
+void close_reply_slots();
 
 // A successful answer on its way from the command's thread to the main loop. Its path is decided there,
-// once, from the size the command wrote: a list at least kLargeReplyBytes long is made a table
-// (reply_tables.h), and goes through the scheme even when the table is shorter than the threshold, since
-// only that path tells the page's bridge to build the records again.
+// once, from the size the command wrote.
 struct OutgoingReply {
     std::string json;
-    bool large = false;  // through the scheme
-    bool table = false;  // `json` is the table form of a list of records
+    bool table = false;              // the page's bridge makes the records of the table again
+    bool large = false;              // through the scheme
     bool row_parts = false;          // cut around a list "rows" (see above)
     std::vector<std::size_t> cuts;   // a large reply's parts: from 0 to the text's size
-    ReplyPlace place;    // a large reply's place among the kept ones
+    ReplySlot slot;                  // a large reply's slot among the kept ones
 };
 
-// On the command's thread; for a large reply it waits for a place (wait_for_reply_place).
-OutgoingReply prepare_reply(std::string json);
+// On the command's thread; for a large reply it chooses the cuts and waits for a slot.
+OutgoingReply prepare_reply(PrewrittenJson reply);
 
 // On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
 // {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows and
 // "table":true when it is a table.
 std::string keep_as_stream(OutgoingReply reply);
 
-// Keeps `json` in `place`, cut at `cuts` (evenly between characters when none are given), and answers its
+// Keeps `json` in `slot`, cut at `cuts` (evenly between characters when none are given), and answers its
 // token and parts.
-KeptReply keep_large_reply(std::string json, ReplyPlace place, std::vector<std::size_t> cuts = {});
+KeptReply keep_large_reply(std::string json, ReplySlot slot, std::vector<std::size_t> cuts = {});
 
 // The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
 // an unknown token or a part already taken. The reply is forgotten once every part is taken.

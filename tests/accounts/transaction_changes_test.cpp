@@ -9,7 +9,9 @@
 
 #include "accounts/money_fixture.h"
 #include "commands/accounts/transaction_changes.h"
+#include "commands/accounts/transaction_journal.h"
 #include "db/connection.h"
+#include "support/table_records.h"
 
 namespace tavrine::testing {
 namespace {
@@ -23,18 +25,11 @@ public:
     bool refresh(TestApp& app) {
         Json args = {{"filter", filter_}, {"since", cursor_ ? *cursor_ : Json(nullptr)}};
         Json answer = app.ok("get_transaction_changes", args);
-        const Json& fields = answer["fields"];
         if (answer["full"].get<bool>()) rows_.clear();
         for (const Json& id : answer["removed"]) rows_.erase(id.get<std::int64_t>());
-        const Json& shared = answer["shared"];
-        for (const Json& values : answer["rows"]) {
-            Json row = Json::object();
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                const std::string column = std::to_string(i);
-                const bool listed = shared.contains(column) && !values[i].is_null();
-                row[fields[i].get<std::string>()] = listed ? shared[column][values[i].get<std::size_t>()] : values[i];
-            }
-            rows_[row["id"].get<std::int64_t>()] = row;
+        for (Json& row : records_of(answer)) {
+            const std::int64_t id = row["id"].get<std::int64_t>();
+            rows_[id] = std::move(row);
         }
         cursor_ = Json{{"epoch", answer["epoch"]}, {"seq", answer["seq"]}};
         return answer["full"].get<bool>();
@@ -203,6 +198,30 @@ TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStarts
     // A cursor from another epoch, or one ahead of the journal, is answered whole.
     EXPECT_EQ(app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", {{"epoch", 999}, {"seq", 0}}}})["full"],
               true);
+}
+
+// The journal's check reads the same list its making does: an object added to the list is made once and
+// then found, and the journal goes on from where it stood instead of starting afresh at every read.
+TEST(TransactionChanges, AnObjectAddedToTheJournalKeepsTheJournalFromReadToRead) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    std::vector<JournalObject> objects(journal_objects().begin(), journal_objects().end());
+    objects.push_back({"txn_journal_test_extra",
+                       "CREATE TEMP TRIGGER IF NOT EXISTS txn_journal_test_extra AFTER INSERT ON main.tags BEGIN"
+                       " SELECT 1; END"});
+    const auto journal = [&] {
+        auto db = app.db();
+        auto state = current_journal(*db, objects);
+        EXPECT_TRUE(state.ok()) << state.error();
+        return state ? *state : JournalState{};
+    };
+    const JournalState first = journal();
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_temp_master WHERE name = 'txn_journal_test_extra'"), "1");
+    add_transaction(app, payload(a, "expense", 5));
+    const JournalState second = journal();
+    EXPECT_EQ(second.epoch, first.epoch);
+    EXPECT_GT(second.last_seq, first.last_seq);
+    EXPECT_EQ(journal().epoch, first.epoch);
 }
 
 // The list read ahead at start-up stands in for the first full read only while nothing it shows has

@@ -77,8 +77,8 @@ TEST(Dispatcher, ArgumentsAreCheckedBeforeTheCommandRuns) {
     };
     for (const auto& c : cases) {
         auto r = d.call(c.command, Json::parse(c.args));
-        ASSERT_EQ(r.ok(), c.ok) << c.command << " " << c.args << " -> " << (r ? *r : r.error());
-        EXPECT_EQ(r ? *r : r.error(), c.answer) << c.command << " " << c.args;
+        ASSERT_EQ(r.ok(), c.ok) << c.command << " " << c.args << " -> " << (r ? r->text : r.error());
+        EXPECT_EQ(r ? r->text : r.error(), c.answer) << c.command << " " << c.args;
     }
 }
 
@@ -101,8 +101,8 @@ TEST(Dispatcher, SynchronousCallsRunInArrivalOrderOffTheCallingThread) {
     for (int i = 0; i < 20; ++i) {
         auto promise = std::make_shared<std::promise<std::string>>();
         replies.push_back(promise->get_future());
-        d.dispatch("record", "{\"n\":" + std::to_string(i) + "}", [promise](bool ok, std::string json) {
-            promise->set_value((ok ? "ok " : "err ") + json);
+        d.dispatch("record", "{\"n\":" + std::to_string(i) + "}", [promise](bool ok, PrewrittenJson reply) {
+            promise->set_value((ok ? "ok " : "err ") + reply.text);
         });
     }
     for (auto& r : replies) EXPECT_EQ(r.get(), "ok null");
@@ -123,8 +123,8 @@ TEST(Dispatcher, AsynchronousFailureAnswersAfterItsTaskWhileOthersGoOn) {
     table.sync("quick", needs_nothing, []() -> Result<std::int64_t> { return 1; });
     Dispatcher d(table);
     std::promise<std::string> slow, quick;
-    d.dispatch("slow_failure", "{}", [&](bool ok, std::string j) { slow.set_value((ok ? "ok " : "err ") + j); });
-    d.dispatch("quick", "{}", [&](bool ok, std::string j) { quick.set_value((ok ? "ok " : "err ") + j); });
+    d.dispatch("slow_failure", "{}", [&](bool ok, PrewrittenJson j) { slow.set_value((ok ? "ok " : "err ") + j.text); });
+    d.dispatch("quick", "{}", [&](bool ok, PrewrittenJson j) { quick.set_value((ok ? "ok " : "err ") + j.text); });
     EXPECT_EQ(quick.get_future().get(), "ok 1");
     release.set_value();
     EXPECT_EQ(slow.get_future().get(), "err \"it failed\"");
@@ -132,7 +132,7 @@ TEST(Dispatcher, AsynchronousFailureAnswersAfterItsTaskWhileOthersGoOn) {
 
 std::string dispatched(Dispatcher& d, const std::string& name, const std::string& args) {
     std::promise<std::string> answer;
-    d.dispatch(name, args, [&](bool ok, std::string j) { answer.set_value((ok ? "ok " : "err ") + j); });
+    d.dispatch(name, args, [&](bool ok, PrewrittenJson j) { answer.set_value((ok ? "ok " : "err ") + j.text); });
     return answer.get_future().get();
 }
 
@@ -226,8 +226,8 @@ TEST(Dispatcher, ArgumentsOverTheBoundAreRefusedBeforeAnyCommandThread) {
     ASSERT_EQ(over.size(), kMaxArgumentBytes + 1);
     std::string answer;
     std::thread::id answered_on;
-    d.dispatch("take_id", over, [&](bool ok, std::string j) {
-        answer = (ok ? "ok " : "err ") + j;
+    d.dispatch("take_id", over, [&](bool ok, PrewrittenJson j) {
+        answer = (ok ? "ok " : "err ") + j.text;
         answered_on = std::this_thread::get_id();
     });
     EXPECT_EQ(answer, R"x(err "The data sent to take_id is too large (32.0 MB; a call may send at most 32 MB)")x");
@@ -242,7 +242,7 @@ TEST(Dispatcher, UnknownNameIsRefusedAtOnce) {
     CommandTable table;
     Dispatcher d(table);
     std::string answer;
-    d.dispatch("get_tags", "{}", [&](bool ok, std::string j) { answer = (ok ? "ok " : "err ") + j; });
+    d.dispatch("get_tags", "{}", [&](bool ok, PrewrittenJson j) { answer = (ok ? "ok " : "err ") + j.text; });
     EXPECT_EQ(answer, "err \"Command get_tags not found\"");
 }
 

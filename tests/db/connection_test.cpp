@@ -141,7 +141,7 @@ TEST(Connection, TheStartUpRefusesANewerProgramsFile) {
     dispatcher.set_context(CommandContext{state->get(), &app});
     const auto status = dispatcher.call("get_startup_status", Json::object());
     ASSERT_TRUE(status.ok()) << status.error();
-    EXPECT_EQ(status.value(), "\"This database was made by a newer version of Tavrine\"");
+    EXPECT_EQ(status->text, "\"This database was made by a newer version of Tavrine\"");
     state->reset();
     EXPECT_EQ(read_text(file), before);
 }

@@ -139,8 +139,8 @@ TEST(DebtRecords, UpdateRefusesAKeyGivenTwice) {
     dispatcher.set_context(CommandContext{&app.state(), &app.app()});
     const auto send = [&](const std::string& command, const std::string& args) {
         std::promise<std::string> answer;
-        dispatcher.dispatch(command, args, [&](bool ok, std::string json) {
-            answer.set_value((ok ? "ok " : "err ") + json);
+        dispatcher.dispatch(command, args, [&](bool ok, PrewrittenJson reply) {
+            answer.set_value((ok ? "ok " : "err ") + reply.text);
         });
         return answer.get_future().get();
     };

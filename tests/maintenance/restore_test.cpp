@@ -55,8 +55,8 @@ Result<std::string> dispatch_text(TestApp& app, const std::string& command, cons
     Dispatcher dispatcher(table);
     dispatcher.set_context(CommandContext{&app.state(), &app.app()});
     std::promise<Result<std::string>> answer;
-    dispatcher.dispatch(command, args_text, [&answer](bool ok, std::string body) {
-        answer.set_value(ok ? Result<std::string>(body) : Result<std::string>(Error{Json::parse(body).get<std::string>()}));
+    dispatcher.dispatch(command, args_text, [&answer](bool ok, PrewrittenJson body) {
+        answer.set_value(ok ? Result<std::string>(body.text) : Result<std::string>(Error{Json::parse(body.text).get<std::string>()}));
     });
     auto future = answer.get_future();
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return Error{"no answer"};

@@ -35,6 +35,38 @@ TEST(Bridge, StringsFromThePageArriveWhole) {
     g_object_unref(context);
 }
 
+std::string evaluate(JSCContext* context, const std::string& script) {
+    JSCValue* value = jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size()));
+    JSCException* exception = jsc_context_get_exception(context);
+    std::string text = exception ? std::string("threw: ") + jsc_exception_get_message(exception) : exact_page_string(value);
+    jsc_context_clear_exception(context);
+    g_object_unref(value);
+    return text;
+}
+
+// The script built from the pages' source, with its settings filled in here, installs the bridge in a page
+// of the application's origin and posts each call with the secret.
+TEST(Bridge, TheInjectedScriptInstallsTheBridgeWithItsSettingsFilledIn) {
+    const std::string script = bridge_script("0123456789abcdef");
+    ASSERT_FALSE(script.empty()) << "no bridge script is embedded";
+    for (const char* setting : {"@SECRET@", "@SCHEME@", "@HOST@", "@HANDLER@", "@REPLIES@"})
+        EXPECT_EQ(script.find(setting), std::string::npos) << setting;
+
+    JSCContext* context = jsc_context_new();
+    const std::string page = R"js(
+      var posted = [];
+      var window = { location: { protocol: "tavrine:", host: "app" },
+        webkit: { messageHandlers: { tavrine: { postMessage: function (m) {
+          posted.push(m); return Promise.resolve('{"ok":true,"value":1}'); } } } } };
+      window.top = window;
+      "")js";
+    ASSERT_EQ(evaluate(context, page), "");
+    ASSERT_EQ(evaluate(context, script + "\n;\"\""), "");
+    EXPECT_EQ(evaluate(context, R"js(window.__TAVRINE_IPC__.invoke("get_tags", { a: 1 }); JSON.stringify(posted))js"),
+              R"([["0123456789abcdef","get_tags","{\"a\":1}"]])");
+    g_object_unref(context);
+}
+
 TEST(Bridge, FrameworkOperationsAnswerUnreadableArgumentsWithATextOfTheirOwn) {
     const Bridge::OperationRunner echo = [](const std::string&, const Json& args) -> Result<Json> {
         if (args.contains("throw")) return Json(args.at("missing").get<std::string>());  // throws out_of_range

@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
+#include "commands/accounts/record_table.h"
 #include "lib/json.h"
+#include "models/ledger.h"
 #include "platform/bridge.h"
-#include "platform/reply_tables.h"
-#include "table_records.h"
 
 namespace tavrine::platform {
 namespace {
@@ -26,7 +26,7 @@ std::optional<std::string> take(const std::string& path) {
 }
 
 TEST(LargeReplies, AKeptReplyIsServedOnceUnderItsOwnTokenOnly) {
-    const KeptReply kept = keep_large_reply("[1,2,3]", wait_for_reply_place());
+    const KeptReply kept = keep_large_reply("[1,2,3]", try_take_reply_slot());
     ASSERT_EQ(kept.token.size(), 32u);
     EXPECT_EQ(kept.token.find_first_not_of("0123456789abcdef"), std::string::npos);
     ASSERT_EQ(kept.parts, 1u);
@@ -46,7 +46,7 @@ TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
     // Three-byte characters throughout, so that an even cut would fall inside one.
     std::string text;
     while (text.size() < 5 * kLargeReplyBytes) text += "\xe2\x82\xac";
-    const KeptReply kept = keep_large_reply(text, wait_for_reply_place());
+    const KeptReply kept = keep_large_reply(text, try_take_reply_slot());
     ASSERT_GT(kept.parts, 1u);
 
     std::string joined;
@@ -61,173 +61,134 @@ TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
     EXPECT_EQ(joined, text);
 }
 
-// What the page's bridge ends up with for a command's answer `json`, the way the bridge carries it: the
-// path chosen on the command's thread, the text kept and its parts fetched, the table built back into
-// records.
-Json page_receives(const std::string& json, bool* streamed) {
-    OutgoingReply reply = prepare_reply(json);
-    *streamed = reply.large;
-    const Json envelope =
-        Json::parse(reply.large ? keep_as_stream(std::move(reply)) : reply_envelope(true, reply.json));
-    if (!envelope.contains("stream")) return envelope.at("value");
-    const KeptReply kept{envelope.at("stream").get<std::string>(), envelope.at("parts").get<std::size_t>()};
-    std::vector<std::string> parts;
-    for (std::size_t i = 0; i < kept.parts; ++i) {
-        auto part = take(part_path(kept, i));
-        if (!part) throw std::runtime_error("part " + std::to_string(i) + " is missing");
-        parts.push_back(*part);
-    }
-    Json value;
-    if (envelope.value("rows", false)) {
-        // As the page's bridge reads it: the record from the first and last parts, the rows from each
-        // part between on its own.
-        value = Json::parse(parts.front() + parts.back());
-        for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-            std::string rows = parts[i];
-            if (rows.ends_with(',')) rows.pop_back();
-            for (Json& row : Json::parse("[" + rows + "]")) value["rows"].push_back(std::move(row));
-        }
-    } else {
-        std::string joined;
-        for (const std::string& part : parts) joined += part;
-        value = Json::parse(joined);
-    }
-    return envelope.value("table", false) ? records_of(value) : value;
-}
-
-// A list of `rows` records of one account, every record the same length, `note` in each.
-std::string ledger_like_list(std::size_t rows, const std::string& note) {
-    std::string out = "[";
+// A ledger of `rows` entries as the command writes it: one table, its row breaks noted.
+PrewrittenJson ledger_table(std::size_t rows, std::size_t note_bytes = 0) {
+    static constexpr std::string_view kShared[] = {"txn_type", "reference_type"};
+    RecordTable<AccountLedgerEntry> table(kShared, 0, TextLength::Unknown);
+    AccountLedgerEntry e{0, 1, "expense", -100.25, 5000.5, "transaction", 7, "2024-05-17 10:00:00"};
     for (std::size_t i = 0; i < rows; ++i) {
-        const std::string n = std::to_string(100000 + i % 800000);  // six digits
-        out += i ? "," : "";
-        out += R"({"id":)" + n + R"(,"account_id":1,"txn_type":"expense","amount":-)" + std::to_string(100 + i % 800) +
-               R"(.25,"balance_after":)" + n + R"(.5,"reference_type":"transaction","reference_id":)" + n +
-               R"(,"txn_date":"2024-05-17 10:00:00","note":")" + note + n + "\"}";
+        e.id = static_cast<std::int64_t>(i);
+        e.txn_date = "2024-05-17 10:00:00" + std::string(note_bytes, 'n');
+        table.add(e);
     }
-    return out + "]";
+    return table.finish_as_records();
 }
 
-TEST(LargeReplies, WhateverItsSizeThePageReceivesWhatTheCommandAnswered) {
-    // The fewest rows that reach the threshold: n rows are n * (row + 1) + 1 bytes long.
-    const std::size_t row = ledger_like_list(1, "n").size() - 2;
-    const std::size_t just_over = (kLargeReplyBytes - 1 + row) / (row + 1);
-    ASSERT_LT(ledger_like_list(just_over - 1, "n").size(), kLargeReplyBytes);
-    ASSERT_GE(ledger_like_list(just_over, "n").size(), kLargeReplyBytes);
+// What the page's bridge is told of an answer: the envelope of its path.
+Json envelope_of(OutgoingReply reply) {
+    if (!reply.large) return Json::parse(reply_envelope(true, reply.json, reply.table));
+    Json stream = Json::parse(keep_as_stream(std::move(reply)));
+    const KeptReply kept{stream.at("stream").get<std::string>(), stream.at("parts").get<std::size_t>()};
+    for (std::size_t i = 0; i < kept.parts; ++i) EXPECT_TRUE(take(part_path(kept, i))) << i;
+    return stream;
+}
 
+// A table is marked as one on either path, also when it is just under the threshold, so that the page's
+// bridge always makes its records again; a reply goes through the scheme from the threshold on.
+TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
+    const PrewrittenJson small = ledger_table(3);
+    PrewrittenJson just_under = small, at_threshold = small;
+    just_under.text.insert(just_under.text.size() - 1, ",\"pad\":\"" + std::string(kLargeReplyBytes - small.text.size() - 10, 'p') + "\"");
+    at_threshold.text.insert(at_threshold.text.size() - 1, ",\"pad\":\"" + std::string(kLargeReplyBytes - small.text.size() - 9, 'p') + "\"");
+    ASSERT_EQ(just_under.text.size(), kLargeReplyBytes - 1);
+    ASSERT_EQ(at_threshold.text.size(), kLargeReplyBytes);
     struct Case {
         const char* what;
-        std::string json;
+        PrewrittenJson reply;
         bool streamed;
     };
     const Case cases[] = {
-        {"a short list", ledger_like_list(3, "n"), false},
-        {"a list one row short of the threshold", ledger_like_list(just_over - 1, "n"), false},
-        // Its table is a third of its size: it still goes through the scheme, marked as a table.
-        {"a list just over the threshold", ledger_like_list(just_over, "n"), true},
-        {"a list whose table is over the threshold too", ledger_like_list(just_over / 2, std::string(400, 'x')), true},
-        {"a long text that is no list", "{\"text\":\"" + std::string(kLargeReplyBytes, 'y') + "\"}", true},
-    };
-    std::string under = cases[2].json, over = cases[3].json;
-    ASSERT_TRUE(rows_as_table(under) && rows_as_table(over));
-    ASSERT_LT(under.size(), kLargeReplyBytes) << cases[2].what;
-    ASSERT_GE(over.size(), kLargeReplyBytes) << cases[3].what;
-    for (const Case& c : cases) {
-        bool streamed = false;
-        EXPECT_EQ(page_receives(c.json, &streamed), Json::parse(c.json)) << c.what;
-        EXPECT_EQ(streamed, c.streamed) << c.what;
-    }
-}
-
-// A record like the transaction list's changes: a few members around a long list of rows.
-std::string changes_like(std::size_t rows, const std::string& after_rows = R"(,"shared":{"0":["x"]},"removed":[])") {
-    std::string out = R"({"epoch":1,"seq":2,"full":true,"fields":["id","note"],"rows":[)";
-    for (std::size_t i = 0; i < rows; ++i)
-        out += (i ? "," : "") + std::string("[") + std::to_string(i) + R"(,"\u00e9t\"e ],[ )" + std::to_string(i) + "\u20ac\"]";
-    return out + "]" + after_rows + "}";
-}
-
-TEST(LargeReplies, ARecordWithALongListOfRowsIsCutBetweenRows) {
-    const std::size_t many = 60000;  // some 2.4 MB: several parts of rows
-    struct Case {
-        const char* what;
-        std::string json;
-        bool cut_between_rows;
-    };
-    const Case cases[] = {
-        {"the changes of a long list", changes_like(many), true},
-        {"a long list of records, made a table", ledger_like_list(many, "n"), true},
-        {"rows last in the record", changes_like(many, ""), true},
-        {"a second list named rows after it", changes_like(many, R"(,"rows":[])"), false},
-        {"rows that are no list", R"({"rows":")" + std::string(2 * kLargeReplyBytes, 'r') + "\"}", false},
-        {"rows only deeper down", R"({"inner":)" + changes_like(many) + "}", false},
-        {"an empty list of rows beside a long text",
-         R"({"rows":[],"text":")" + std::string(2 * kLargeReplyBytes, 't') + "\"}", false},
+        {"a short table", small, false},
+        {"a table one byte short of the threshold", just_under, false},
+        {"a table at the threshold", at_threshold, true},
+        {"a long table", ledger_table(40000), true},
+        {"a long text that is no table", PrewrittenJson{"{\"text\":\"" + std::string(kLargeReplyBytes, 'y') + "\"}"}, true},
     };
     for (const Case& c : cases) {
-        bool streamed = false;
-        EXPECT_EQ(page_receives(c.json, &streamed), Json::parse(c.json)) << c.what;
-        EXPECT_TRUE(streamed) << c.what;
-        const OutgoingReply reply = prepare_reply(c.json);
-        EXPECT_EQ(reply.row_parts, c.cut_between_rows) << c.what;
-        if (!reply.row_parts) continue;
-        const std::string& text = reply.json;
-        const std::vector<std::size_t>& cuts = reply.cuts;
-        ASSERT_GE(cuts.size(), 5u) << c.what << ": a head, a tail and more than one part of rows";
-        EXPECT_EQ(text[cuts[1] - 1], '[') << c.what;
-        EXPECT_EQ(text[cuts[cuts.size() - 2]], ']') << c.what;
-        for (std::size_t i = 2; i + 2 < cuts.size(); ++i) {
-            EXPECT_EQ(text[cuts[i] - 1], ',') << c.what << ": part " << i - 1 << " ends inside a row";
-            EXPECT_EQ(text[cuts[i]], text[cuts[1]]) << c.what << ": part " << i << " starts inside a row";
+        const Json envelope = envelope_of(prepare_reply(c.reply));
+        EXPECT_EQ(envelope.contains("stream"), c.streamed) << c.what;
+        EXPECT_EQ(envelope.value("table", false), c.reply.layout.table) << c.what;
+        if (!c.streamed) {
+            EXPECT_EQ(envelope.at("value"), Json::parse(c.reply.text)) << c.what;
         }
     }
 }
 
-TEST(LargeReplies, OneReplyTooManyWaitsForAPlaceAndNoneThePageMayFetchIsDropped) {
+TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMegabyte) {
+    const PrewrittenJson table = ledger_table(60000, 20);  // some 5 MB
+    const OutgoingReply reply = prepare_reply(table);
+    ASSERT_TRUE(reply.large && reply.row_parts && reply.table);
+    const std::vector<std::size_t>& cuts = reply.cuts;
+    const std::vector<std::size_t>& breaks = table.layout.row_breaks;
+    ASSERT_GE(cuts.size(), 6u) << "a head, a tail and more than one part of rows";
+    EXPECT_EQ(cuts.front(), 0u);
+    EXPECT_EQ(cuts[1], breaks.front());
+    EXPECT_EQ(cuts[cuts.size() - 2], breaks.back());
+    EXPECT_EQ(cuts.back(), reply.json.size());
+    for (std::size_t i = 2; i + 2 < cuts.size(); ++i) {
+        EXPECT_NE(std::find(breaks.begin(), breaks.end(), cuts[i]), breaks.end()) << "cut " << i << " is no row break";
+        EXPECT_GE(cuts[i] - cuts[i - 1], std::size_t{1} << 20) << "part " << i - 1;
+        EXPECT_LT(cuts[i] - cuts[i - 1], (std::size_t{1} << 20) + kRowBreakBytes + 400) << "part " << i - 1;
+    }
+
+    // A very long reply is cut into a bounded number of parts.
+    PrewrittenJson huge{"{\"rows\":[" + std::string(std::size_t{96} << 20, 'x') + "]}"};
+    for (std::size_t at = 9; at < huge.text.size() - 2; at += kRowBreakBytes) huge.layout.row_breaks.push_back(at);
+    huge.layout.row_breaks.push_back(huge.text.size() - 2);
+    EXPECT_LE(prepare_reply(std::move(huge)).cuts.size(), 32u + 3u);
+}
+
+TEST(LargeReplies, OneReplyTooManyWaitsForASlotAndNoneThePageMayFetchIsDropped) {
     std::vector<KeptReply> kept;
     std::set<std::string> tokens;
     for (std::size_t i = 0; i < kMaxKeptReplies; ++i) {
-        kept.push_back(keep_large_reply(std::to_string(i), wait_for_reply_place()));
+        ReplySlot slot = try_take_reply_slot();
+        ASSERT_TRUE(slot) << "slot " << i;
+        kept.push_back(keep_large_reply(std::to_string(i), std::move(slot)));
         tokens.insert(kept.back().token);
     }
     EXPECT_EQ(tokens.size(), kept.size());
+    EXPECT_FALSE(try_take_reply_slot()) << "a slot beyond the last";
 
-    // The next large answer waits on its command's thread while every place is held.
-    const std::string list = ledger_like_list(20000, "n");
-    ASSERT_GE(list.size(), kLargeReplyBytes);
-    std::promise<void> prepared;
-    std::future<void> done = prepared.get_future();
-    std::optional<OutgoingReply> reply;
-    std::thread command([&] {
-        reply = prepare_reply(list);
-        prepared.set_value();
-    });
-    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    // Every kept reply is still there; taking one frees its place for the waiting answer.
+    // The next large answer waits on its command's thread while every slot is held.
+    const PrewrittenJson list = ledger_table(20000);
+    ASSERT_GE(list.text.size(), kLargeReplyBytes);
+    std::promise<OutgoingReply> prepared;
+    std::future<OutgoingReply> done = prepared.get_future();
+    std::thread command([&] { prepared.set_value(prepare_reply(list)); });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (reply_slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(reply_slot_waiters(), 1u);
+    // Waiting, and nothing can end its wait but a slot given back.
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    // Every kept reply is still there; taking one gives its slot to the waiting answer.
     EXPECT_EQ(take(part_path(kept[0], 0)), std::optional<std::string>("0"));
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     command.join();
-    ASSERT_TRUE(reply && reply->large && reply->place);
+    OutgoingReply reply = done.get();
+    ASSERT_TRUE(reply.large && reply.slot);
     // Handed to the page, which takes it whole.
-    const Json stream = Json::parse(keep_as_stream(std::move(*reply)));
+    const Json stream = Json::parse(keep_as_stream(std::move(reply)));
     const KeptReply answer{stream.at("stream").get<std::string>(), stream.at("parts").get<std::size_t>()};
     for (std::size_t i = 0; i < answer.parts; ++i) EXPECT_TRUE(take(part_path(answer, i))) << i;
     for (std::size_t i = 1; i < kMaxKeptReplies; ++i)
         EXPECT_EQ(take(part_path(kept[i], 0)), std::optional<std::string>(std::to_string(i)));
 }
 
-TEST(LargeReplies, RepliesOfAPageThatIsGoneAreForgottenAndTheirPlacesGivenBack) {
+TEST(LargeReplies, RepliesOfAPageThatIsGoneAreForgottenAndTheirSlotsGivenBack) {
     std::vector<KeptReply> kept;
     for (std::size_t i = 0; i < kMaxKeptReplies; ++i)
-        kept.push_back(keep_large_reply(std::to_string(i), wait_for_reply_place()));
+        kept.push_back(keep_large_reply(std::to_string(i), try_take_reply_slot()));
+    EXPECT_FALSE(try_take_reply_slot());
     forget_kept_replies();
     for (const KeptReply& k : kept) EXPECT_EQ(take(part_path(k, 0)), std::nullopt);
-    // All the places are free: as many replies again are kept without waiting.
-    auto again = std::async(std::launch::async, [] {
-        for (std::size_t i = 0; i < kMaxKeptReplies; ++i) (void)keep_large_reply("x", wait_for_reply_place());
-    });
-    EXPECT_EQ(again.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    forget_kept_replies();
+    // Every slot is free again.
+    std::vector<ReplySlot> again;
+    for (std::size_t i = 0; i < kMaxKeptReplies; ++i) {
+        again.push_back(try_take_reply_slot());
+        EXPECT_TRUE(again.back()) << "slot " << i;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "db/connection.h"
 #include "app/commands.h"
+#include "support/table_records.h"
 
 namespace tavrine::testing {
 
@@ -49,7 +50,8 @@ void TestApp::reopen() {
 Result<Json> TestApp::call(const std::string& command, const Json& args) {
     auto r = dispatcher_->call(command, args);
     if (!r) return r.take_error();
-    return Json::parse(*r);
+    Json value = Json::parse(r->text);
+    return r->layout.table ? records_of(value) : value;
 }
 
 Json TestApp::ok(const std::string& command, const Json& args) {

@@ -50,7 +50,7 @@ public:
     TestApp();
     ~TestApp();
 
-    // The command's answer parsed back from the text the page would receive.
+    // The command's answer as the page receives it: parsed, and a list sent as one table made records again.
     Result<Json> call(const std::string& command, const Json& args = Json::object());
     // Asserts success and returns the result.
     Json ok(const std::string& command, const Json& args = Json::object());
@@ -83,8 +83,11 @@ private:
 class SecondProgram {
 public:
     explicit SecondProgram(TestApp& first);
+    // The command's answer as the text it wrote.
     Result<std::string> call(const std::string& command, const Json& args = Json::object()) const {
-        return dispatcher_->call(command, args);
+        auto r = dispatcher_->call(command, args);
+        if (!r) return r.take_error();
+        return std::move(r->text);
     }
 
 private:

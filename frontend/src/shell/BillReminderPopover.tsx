@@ -4,7 +4,7 @@ import { Calendar, Check, CheckCircle2, CreditCard, Loader2, RefreshCw, Settings
 import { formatCurrency, formatDate } from "../format";
 import { useDialogFocus } from "../pages/shared/dialogFocus";
 import { useFormatRefresh } from "../pages/shared/useFormatRefresh";
-import { useAppStore } from "../store";
+import { baseCurrencyOf, useAppStore } from "../store";
 import { currencyOfBill } from "../store/billCurrency";
 import type { BillReminder, Id, PageId } from "../store/types";
 import { desktopAlertStatus, popoverSubtitle, reminderBadge, reminderTone, type ReminderTone } from "./billReminderText";
@@ -39,7 +39,7 @@ export function BillReminderPopover({ onClose }: { onClose: () => void }) {
 
   const [refreshing, setRefreshing] = useState(false);
   const [payingBillId, setPayingBillId] = useState<Id | null>(null);
-  const baseCurrency = settings?.base_currency ?? "INR";
+  const baseCurrency = baseCurrencyOf(settings);
   const alertStatus = desktopAlertStatus(settings);
 
   const goTo = (page: PageId) => {

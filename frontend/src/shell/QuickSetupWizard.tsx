@@ -2,7 +2,7 @@ import { useRef, useState } from "react";
 import clsx from "clsx";
 import { Check, ChevronLeft, ChevronRight, Eye, EyeOff, Lock, RefreshCw, ShieldCheck, X } from "lucide-react";
 import { CURRENCIES, STORAGE_KEYS, writeLocalStorage, type NumberFormat } from "../format";
-import { useAppStore } from "../store";
+import { baseCurrencyOf, useAppStore } from "../store";
 import { ModalOverlay } from "../pages/shared/DialogFrame";
 import { LOGO_URL } from "./appInfo";
 import {
@@ -48,7 +48,7 @@ function StepHeading({ title, line }: { title: string; line: string }) {
  */
 export function QuickSetupWizard({ isOpen, onClose, onCompleted }: QuickSetupWizardProps) {
   const store = useAppStore.getState;
-  const [initialCurrency] = useState(() => useAppStore.getState().settings?.base_currency || "INR");
+  const [initialCurrency] = useState(() => baseCurrencyOf(useAppStore.getState().settings));
   const [step, setStep] = useState<Step>(1);
   const [currency, setCurrency] = useState(initialCurrency);
   const [numberFormat, setNumberFormatChoice] = useState<NumberFormat>(() => wizardNumberFormat(initialCurrency));

@@ -1,12 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import { useState } from "react";
+import { renderToString } from "react-dom/server";
 import { useAppStore } from "../store";
-import { untilFirstScreenDrawn } from "../store/firstScreenGate";
 import { resetStore } from "../test/testStore";
 import { RevealHoldContext, StepwiseRevealContext, useRevealHold, useStepwiseReveal } from "./stepwiseReveal";
 
-const api = () => ({ get: useAppStore.getState, set: useAppStore.setState });
+const listReadsWait = () => useAppStore.session.firstScreen.untilDrawn() !== null;
 
 // A late part: holds the page's next step until the test says it has drawn.
 let drawLatePart: () => void = () => {};
@@ -44,6 +44,16 @@ describe("drawing the first screen in steps", () => {
     expect(screen.getByTestId("page").getAttribute("aria-busy")).toBeNull();
   });
 
+  it("holds the list's reads only once the page is committed: a rendering that is thrown away holds nothing", () => {
+    resetStore();
+    renderToString(
+      <StepwiseRevealContext.Provider value={() => true}>
+        <Page count={3} />
+      </StepwiseRevealContext.Provider>,
+    );
+    expect(listReadsWait()).toBe(false);
+  });
+
   it("draws more parts frame by frame, waits for a late part, and holds the list's whole reads until done", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "performance"] });
     const frames = (n: number) => act(() => vi.advanceTimersByTimeAsync(n * 16));
@@ -55,7 +65,7 @@ describe("drawing the first screen in steps", () => {
       </StepwiseRevealContext.Provider>,
     );
     expect(parts()).toBe(1);
-    expect(untilFirstScreenDrawn(api())).not.toBeNull();
+    expect(listReadsWait()).toBe(true);
     // A quick step (every step is, here) is followed by a double one.
     await frames(2);
     expect(parts()).toBe(3);
@@ -67,6 +77,6 @@ describe("drawing the first screen in steps", () => {
     await frames(2);
     expect(parts()).toBe(4);
     expect(screen.getByTestId("page").getAttribute("aria-busy")).toBeNull();
-    expect(untilFirstScreenDrawn(api())).toBeNull();
+    expect(listReadsWait()).toBe(false);
   });
 });

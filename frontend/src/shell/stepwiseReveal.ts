@@ -25,12 +25,14 @@ export interface StepwiseReveal {
 /** A page's `count` sections: all at once, or for the first screen one more per frame. */
 export function useStepwiseReveal(count: number): StepwiseReveal {
   const takeReveal = useContext(StepwiseRevealContext);
-  const [shown, setShown] = useState(() => {
-    if (!takeReveal()) return count;
-    useAppStore.getState().setDrawingFirstScreen(true); // the list waits until the last step is drawn
-    return 1;
-  });
+  const [shown, setShown] = useState(() => (takeReveal() ? 1 : count));
   const [complete, setComplete] = useState(shown >= count);
+  // The list's whole reads wait until the last step is drawn, or until the page is left before it. Armed
+  // as the page is committed, before the root's effects let the start-up's list read go.
+  useLayoutEffect(() => {
+    useAppStore.getState().setDrawingFirstScreen(!complete);
+    return () => useAppStore.getState().setDrawingFirstScreen(false);
+  }, [complete]);
   const stepBegan = useRef(performance.now());
   // Holds are counted at once (a part takes its hold while React commits it, before any frame), and a
   // hold let go makes the page look again.
@@ -74,11 +76,6 @@ export function useStepwiseReveal(count: number): StepwiseReveal {
       clearTimeout(timer);
     };
   }, [complete, shown, count, letGo]);
-  // Once the last step is drawn, or when the page is left before it, the list's whole reads may go on.
-  useEffect(() => {
-    if (complete) useAppStore.getState().setDrawingFirstScreen(false);
-  }, [complete]);
-  useEffect(() => () => useAppStore.getState().setDrawingFirstScreen(false), []);
   return { shown, hold: complete ? null : hold };
 }
 

@@ -9,8 +9,8 @@
 import type { StoreAccess } from "./access";
 import type { CommandName } from "./commands";
 import type { FieldName } from "./fields";
-import { errorMessage, invoke } from "./invoke";
-import { COLLECTION_LOADS, type LoadName } from "./loadTable";
+import { errorMessage } from "./invoke";
+import { COLLECTION_LOADS, type LoadName, type SignatureOf } from "./loadTable";
 import type * as T from "./types";
 
 /** A load by name (with its defaults), a load with arguments, or a step of its own. */
@@ -43,9 +43,9 @@ const row = <P extends unknown[], R = void>(r: ActionRow<P, R>) => r;
 
 // Settings are re-read after a backup because the backup stamps its time into them; like any
 // re-load, a failure here is recorded and does not undo the backup's success.
-const rereadSettings = async ({ set }: StoreAccess) => {
+const rereadSettings = async ({ set, session }: StoreAccess) => {
   try {
-    set({ settings: await invoke("get_app_settings") });
+    set({ settings: await session.calls.invoke("get_app_settings") });
   } catch (err) {
     set({ error: errorMessage(err) });
   }
@@ -272,7 +272,7 @@ const maintenanceRows = {
   // start-up maintenance steps (recurring rules, snapshot, daily backup) are not run.
   restoreBackup: row<[backupFilePath: string]>({
     command: "restore_backup", args: ["backupFilePath"],
-    afterSuccess: async ({ set }) => set({ settings: await invoke("get_app_settings") }),
+    afterSuccess: async ({ set, session }) => set({ settings: await session.calls.invoke("get_app_settings") }),
     reloads: [...COLLECTION_LOADS, "loadBackups"],
   }),
 };
@@ -287,7 +287,5 @@ export const actionTable = {
 };
 
 export type ActionName = keyof typeof actionTable;
-
-type SignatureOf<Row> = Row extends { readonly signature?: infer S } ? NonNullable<S> : never;
 
 export type TableActions = { [K in ActionName]: SignatureOf<(typeof actionTable)[K]> };

@@ -11,8 +11,6 @@
 // the dashboard's rows come from it.
 import type { StoreAccess } from "./access";
 import type { FieldName } from "./fields";
-import { forgetListReadsLetThrough, letListReadsThrough, untilMainLayoutShown } from "./firstScreenGate";
-import { invokeShared } from "./invoke";
 import { COLLECTION_LOADS, loadTable, type LoadName } from "./loadTable";
 import { todayIso } from "../format";
 import { runReloads } from "./runners";
@@ -73,7 +71,7 @@ async function readRecentTransactions(api: StoreAccess): Promise<RecentRead> {
     if (!api.get().collectionsArriving.includes("transactions")) return "moot";
     let rows;
     try {
-      rows = await invokeShared("get_transactions", { filter: { start_date: daysAgo(days) } });
+      rows = await api.session.calls.invokeShared("get_transactions", { filter: { start_date: daysAgo(days) } });
     } catch {
       return "moot"; // the list's own load reports what is wrong; the card waits for it
     }
@@ -126,7 +124,7 @@ export async function loadCollections(api: StoreAccess, options: CollectionLoadO
   const loadList = () => (list ??= loadMarking(api, [LIST_LOAD]));
   const recent = readRecentTransactions(api).then((read) => {
     if (read !== "short") return;
-    letListReadsThrough(api);
+    api.session.firstScreen.letListReadsThrough();
     return loadList();
   });
   await Promise.all([loadMarking(api, FIRST_SCREEN_LOADS.filter((name) => !held.includes(name))), maintained]);
@@ -134,7 +132,7 @@ export async function loadCollections(api: StoreAccess, options: CollectionLoadO
   const after = options.afterFirstScreen?.();
   // The list waits until the first screen is committed (its page then holds whole list reads while it
   // draws in steps) and drawn; a busy machine can have the data in before React has drawn anything.
-  await untilMainLayoutShown(api);
+  await api.session.firstScreen.untilMainLayoutShown();
   await afterNextFrame();
   await Promise.all([loadList(), recent, after]);
 }
@@ -143,7 +141,7 @@ export async function loadCollections(api: StoreAccess, options: CollectionLoadO
 export function markCollectionsArriving(api: StoreAccess) {
   markArriving(api, COLLECTION_FIELDS);
   api.set({ recentTransactions: null });
-  forgetListReadsLetThrough(api);
+  api.session.firstScreen.forgetListReadsLetThrough();
 }
 
 /** A selector: whether any of `fields` is still on its way. */

@@ -8,14 +8,15 @@ import {
 } from "../format";
 import type { StoreFields } from "./fields";
 import { DEMO_SETTINGS } from "./fields";
-import { errorMessage, hasBridge, invoke } from "./invoke";
-import { setDrawingFirstScreen, setMainLayoutShown } from "./firstScreenGate";
+import type { StoreAccess } from "./access";
+import { errorMessage, hasBridge } from "./invoke";
 import { loadCollections, markCollectionsArriving, type CollectionLoadOptions } from "./collectionLoads";
 import type { LoadActions, LoadName } from "./loadTable";
 import { runReloads } from "./runners";
 import { applyThemeClasses } from "./theme";
 import type { PageId, PinVerifyResult, Theme } from "./types";
 import type { TableActions } from "./actionTable";
+import type { StoreSession } from "./session";
 
 export interface CoreActions {
   initApp: () => Promise<void>;
@@ -65,12 +66,6 @@ const RECURRING_POSTING_RELOADS: readonly LoadName[] = [
 // At start-up the list is read after processing anyway, and the net-worth history behind the snapshot.
 const STARTUP_POSTING_RELOADS = RECURRING_POSTING_RELOADS.filter((name) => name !== "loadTransactions");
 
-/**
- * The stores whose collections a start-up (or unlock) load has just read and the dashboard has not yet
- * mounted on: its first mount then asks for none of them again.
- */
-const startupLoadsAnswered = new WeakSet<() => unknown>();
-
 type Set = (partial: Partial<StoreFields>) => void;
 type Get = () => AppStore;
 
@@ -88,8 +83,9 @@ function removeStoredKey(key: string) {
   }
 }
 
-export function createCoreActions(set: Set, get: Get): CoreActions {
-  const api = { get, set };
+export function createCoreActions(set: Set, get: Get, session: StoreSession): CoreActions {
+  const api: StoreAccess = { get, set, session };
+  const { invoke } = session.calls;
 
   // The start-up's snapshot; its history read is sent right behind it by the caller.
   const snapshotNetWorth = async () => {
@@ -152,7 +148,7 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
     async loadAllCollections(options = {}) {
       const store = get();
       markCollectionsArriving(api);
-      startupLoadsAnswered.add(get);
+      session.startupLoadsAnswered = true;
       // Processing runs beside the reads; what it posted is read again behind it (the list is read only
       // after it anyway). The snapshot is written once processing has answered, and the history read right
       // behind it: both run on the command thread in the order they are sent, so the read sees the snapshot
@@ -284,12 +280,14 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
     },
 
     setActiveTab(tab) {
-      startupLoadsAnswered.delete(get);
+      session.startupLoadsAnswered = false;
       set({ activeTab: tab });
     },
 
     takeStartupLoads() {
-      return startupLoadsAnswered.delete(get);
+      const answered = session.startupLoadsAnswered;
+      session.startupLoadsAnswered = false;
+      return answered;
     },
 
     async setTheme(theme) {
@@ -361,11 +359,11 @@ export function createCoreActions(set: Set, get: Get): CoreActions {
     },
 
     setMainLayoutShown(shown) {
-      setMainLayoutShown(api, shown);
+      session.firstScreen.setMainLayoutShown(shown);
     },
 
     setDrawingFirstScreen(drawing) {
-      setDrawingFirstScreen(api, drawing);
+      session.firstScreen.setDrawing(drawing);
     },
   };
 }

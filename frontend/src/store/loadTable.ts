@@ -1,16 +1,15 @@
 // The load actions: each calls one command and sets one field. A load never throws; a failure is
 // recorded in `error` (or, for the two marked rows, only written to the console).
-import type { StoreAccess } from "./access";
 import type { CommandName } from "./commands";
-import { loadTransactionList } from "./transactionChanges";
+import { loadTransactionList, type ListAccess } from "./transactionChanges";
 import type { FieldName } from "./fields";
 import type * as T from "./types";
 
 export interface LoadRow<P extends unknown[] = [], Ret = void> {
   command: CommandName;
   field: FieldName;
-  /** Builds the field's value itself instead of taking the command's answer as it stands. */
-  fetch?: (api: StoreAccess, ...params: P) => Promise<unknown>;
+  /** Builds the field's value and puts it in the store itself, instead of the command's answer as it stands. */
+  fetch?: (api: ListAccess, ...params: P) => Promise<unknown>;
   /** The argument object built from the action's parameters (none: an empty object). */
   args?: (...params: P) => Record<string, unknown>;
   /** Failures go to the console under this lead-in only; `error` and the field stay as they are. */
@@ -71,7 +70,8 @@ export const loadTable = {
 
 export type LoadName = keyof typeof loadTable;
 
-type SignatureOf<Row> = Row extends { readonly signature?: infer S } ? NonNullable<S> : never;
+/** The action signature a table row carries. */
+export type SignatureOf<Row> = Row extends { readonly signature?: infer S } ? NonNullable<S> : never;
 
 export type LoadActions = { [K in LoadName]: SignatureOf<(typeof loadTable)[K]> };
 

@@ -1,7 +1,7 @@
 // The three action patterns, shared by every table-driven action.
 import type { StoreAccess } from "./access";
 import type { ActionRow, Reload } from "./actionTable";
-import { errorMessage, invoke, invokeShared } from "./invoke";
+import { errorMessage } from "./invoke";
 import type { LoadRow } from "./loadTable";
 import { sameJson } from "./sameJson";
 
@@ -10,9 +10,11 @@ type AnyFn = (...params: unknown[]) => Promise<unknown>;
 /** Load: set the one field; on failure record (or log) the message. Never throws. */
 export async function runLoad(api: StoreAccess, row: LoadRow<unknown[], unknown>, params: unknown[]) {
   try {
-    const result = row.fetch
-      ? await row.fetch(api, ...params)
-      : await invokeShared(row.command, row.args ? row.args(...params) : {});
+    if (row.fetch) {
+      const result = await row.fetch(api, ...params);
+      return row.returns ? result : undefined;
+    }
+    const result = await api.session.calls.invokeShared(row.command, row.args ? row.args(...params) : {});
     // An unchanged answer keeps the value held, so nothing that shows it is drawn again (the dashboard
     // reads again on every visit what the start-up has just read).
     if (!sameJson(api.get()[row.field as keyof ReturnType<StoreAccess["get"]>], result)) api.set({ [row.field]: result });
@@ -53,7 +55,7 @@ function buildArgs(row: ActionRow, params: unknown[]): Record<string, unknown> {
 export async function runAction(api: StoreAccess, row: ActionRow, params: unknown[]): Promise<unknown> {
   let result: unknown;
   try {
-    result = await invoke(row.command, buildArgs(row, params));
+    result = await api.session.calls.invoke(row.command, buildArgs(row, params));
     if (row.storeResultIn) api.set({ [row.storeResultIn]: result });
     if (row.afterSuccess) await row.afterSuccess(api);
   } catch (err) {

@@ -134,4 +134,43 @@ describe("loadTransactions", () => {
     expect(listCalls.map((call) => call.args.since)).toEqual([null, { epoch: 4, seq: 9 }]);
     expect(store.getState().transactions).toEqual([t(n + 1, "2024-03-01"), ...whole]);
   });
+
+  it("merges a change answer of many rows into the held list, whole or not", async () => {
+    // As after a large CSV import: a held list, then a change answer of 12,000 new rows that removes one.
+    const held = [t(3, "2024-03-01"), t(2, "2024-02-01"), t(1, "2024-01-01")];
+    const imported = Array.from({ length: 12000 }, (_, i) => t(100 + i, i % 2 ? "2024-02-15" : "2023-12-01"));
+    const answers: TransactionChanges[] = [
+      { ...changes(held, [], true), epoch: 5, seq: 1 },
+      { ...changes(imported, [2]), epoch: 5, seq: 2 },
+    ];
+    installFakeBridge({ get_transaction_changes: () => answers.shift() });
+    const store = createAppStore();
+    await store.getState().loadTransactions();
+    await store.getState().loadTransactions();
+    const expected = [held[0], ...imported.filter((r) => r.txn_date === "2024-02-15").sort((a, b) => b.id - a.id), held[2],
+      ...imported.filter((r) => r.txn_date === "2023-12-01").sort((a, b) => b.id - a.id)];
+    expect(ids(store.getState().transactions)).toEqual(ids(expected));
+  });
+
+  it("drops a search's answer that a later search has overtaken, neither decoded nor shown, and shows the later one", async () => {
+    const whole = [t(3, "2024-03-01"), t(2, "2024-02-01"), t(1, "2024-01-01")];
+    const bridge = installFakeBridge({
+      get_transaction_changes: (args: Record<string, unknown>) => {
+        const query = (args.filter as { search_query?: string }).search_query;
+        return changes(query === undefined ? whole : query === "d" ? whole.slice(0, 2) : whole.slice(0, 1), [], true);
+      },
+    });
+    const store = createAppStore();
+    await store.getState().loadTransactions();
+    const shown: number[][] = [];
+    store.subscribe((state) => shown.push(ids(state.transactions)));
+    bridge.hold("get_transaction_changes");
+    const first = store.getState().loadTransactions({ search_query: "d" });
+    const second = store.getState().loadTransactions({ search_query: "do" });
+    bridge.release();
+    await Promise.all([first, second]);
+    expect(shown).toEqual([[3]]);
+    // Neither answer waited for the other: both were asked for at once.
+    expect(bridge.calls.filter((call) => call.cmd === "get_transaction_changes")).toHaveLength(3);
+  });
 });

@@ -2,9 +2,9 @@
 // load sends the cursor of the list the store holds and receives only the rows written since, which are
 // merged into exactly the list a full answer would give (same rows, same order: latest date first, then
 // highest id first). Without a cursor the answer holds every row.
-import type { StoreAccess } from "./access";
-import { untilFirstScreenDrawn } from "./firstScreenGate";
-import { invokeShared } from "./invoke";
+import type { FirstScreenGate } from "./firstScreenGate";
+import type { BridgeCalls } from "./invoke";
+import { decodeRows, decodeRowsInSlices } from "./tableRecords";
 import type { Id, Transaction, TransactionChanges, TransactionCursor, TransactionFilter } from "./types";
 
 interface Held {
@@ -13,14 +13,34 @@ interface Held {
   list: Transaction[];
 }
 
-// Per store, the last list this module gave it, with the cursor it stands at. Only that very list (the
-// same array) is patched: whatever else the store holds is replaced by a full answer.
-const heldByStore = new WeakMap<StoreAccess["get"], Held>();
-// Per store, the last unfiltered list with its cursor, kept while a filtered one is shown (a search on
-// the Transactions page): going back to every row then asks only for the changes since it, instead of
-// reading and parsing the whole list again. Lists are never changed in place, so it stays exact at its
-// cursor.
-const unfilteredByStore = new WeakMap<StoreAccess["get"], Held>();
+/** What a store keeps of its list loads (in its session). */
+export interface TransactionListState {
+  // The last list this module gave the store, with the cursor it stands at. Only that very list (the same
+  // array) is patched: whatever else the store holds is replaced by a full answer.
+  held: Held | null;
+  // The last unfiltered list with its cursor, kept while a filtered one is shown (a search on the
+  // Transactions page): going back to every row then asks only for the changes since it, instead of
+  // reading and parsing the whole list again. Lists are never changed in place, so it stays exact at its
+  // cursor.
+  unfiltered: Held | null;
+  // The whole reads (no cursor) on their way, by filter. A second load of the same list waits for it and
+  // then asks only for what changed since: two whole reads of a long list never run side by side.
+  wholeReads: Map<string, Promise<unknown>>;
+  // The filter of the load asked for last.
+  newestKey: string | null;
+}
+
+export function createTransactionListState(): TransactionListState {
+  return { held: null, unfiltered: null, wholeReads: new Map(), newestKey: null };
+}
+
+/** What loading the list needs of a store. */
+export interface ListAccess {
+  get: () => { transactions: Transaction[] };
+  set: (partial: { transactions: Transaction[] }) => void;
+  session: { list: TransactionListState; calls: BridgeCalls; firstScreen: FirstScreenGate };
+}
+
 const UNFILTERED_KEY = filterKey({});
 
 function filterKey(filter: TransactionFilter): string {
@@ -29,51 +49,8 @@ function filterKey(filter: TransactionFilter): string {
   return JSON.stringify(entries);
 }
 
-// Makes row `r` of the answer a record.
-function rowDecoder(changes: TransactionChanges): (r: number) => Transaction {
-  const { fields, rows } = changes;
-  const shared = changes.shared ?? {};
-  // A shared field's rows hold an index into its list of texts (or null).
-  const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
-  return (r) => {
-    const values = rows[r];
-    const record: Record<string, unknown> = {};
-    for (let f = 0; f < fields.length; f++) {
-      const list = lists[f];
-      const value = values[f];
-      record[fields[f]] = list === null || value === null ? value : list[value as number];
-    }
-    return record as unknown as Transaction;
-  };
-}
-
-function decodeRows(changes: TransactionChanges): Transaction[] {
-  const decode = rowDecoder(changes);
-  const out = new Array<Transaction>(changes.rows.length);
-  for (let r = 0; r < out.length; r++) out[r] = decode(r);
-  return out;
-}
-
-// A long answer (every row of a ten-year book: 100,000 rows, some 100 ms of work) is made records a slice
-// at a time, each slice in a task of its own, so that the window keeps drawing while the list arrives.
+// A whole answer this long (every row of a ten-year book: 100,000 rows) is made records a slice at a time.
 const SLICED_FROM_ROWS = 10000;
-const SLICE_MS = 25;
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
-
-async function decodeRowsInSlices(changes: TransactionChanges): Promise<Transaction[]> {
-  const decode = rowDecoder(changes);
-  const out = new Array<Transaction>(changes.rows.length);
-  let r = 0;
-  while (r < out.length) {
-    const until = performance.now() + SLICE_MS;
-    do {
-      const end = Math.min(out.length, r + 1000);
-      for (; r < end; r++) out[r] = decode(r);
-    } while (r < out.length && performance.now() < until);
-    if (r < out.length) await nextTask();
-  }
-  return out;
-}
 
 // SQLite orders text by its UTF-8 bytes, which is the order of code points; UTF-16 code units agree
 // with it except where a surrogate meets a unit at U+E000 or above.
@@ -99,7 +76,7 @@ export function listOrder(a: Transaction, b: Transaction): number {
 
 /** The held list with the answer applied; the same array when nothing changed. */
 export function applyChanges(base: Transaction[], changes: TransactionChanges): Transaction[] {
-  const rows = decodeRows(changes);
+  const rows = decodeRows<Transaction>(changes);
   if (changes.full) return rows;
   if (rows.length === 0 && changes.removed.length === 0) return base;
   const drop = new Set<Id>(changes.removed);
@@ -120,15 +97,15 @@ function newer(a: TransactionCursor, b: TransactionCursor): boolean {
   return a.epoch !== b.epoch ? a.epoch > b.epoch : a.seq >= b.seq;
 }
 
-// Per store, the whole reads (no cursor) on their way, by filter. A second load of the same list waits for
-// it and then asks only for what changed since: two whole reads of a long list never run side by side.
-const wholeReadsByStore = new WeakMap<StoreAccess["get"], Map<string, Promise<unknown>>>();
-
 /** The list for `filter` as it stands now, built from the held list and the changes since it. */
-export async function loadTransactionList(api: StoreAccess, filter: TransactionFilter): Promise<Transaction[]> {
+export async function loadTransactionList(api: ListAccess, filter: TransactionFilter): Promise<Transaction[]> {
   const key = filterKey(filter);
-  const wholeReads = wholeReadsByStore.get(api.get) ?? new Map<string, Promise<unknown>>();
-  wholeReadsByStore.set(api.get, wholeReads);
+  const state = api.session.list;
+  const { wholeReads } = state;
+  state.newestKey = key;
+  // A filtered list that a load of another filter has overtaken (a search typed on) is never waited for,
+  // decoded or shown: the store keeps what it holds. Every row is always taken in, as a base for changes.
+  const overtaken = () => key !== UNFILTERED_KEY && state.newestKey !== key;
   let base: Held | null;
   for (;;) {
     const running = wholeReads.get(key);
@@ -139,28 +116,30 @@ export async function loadTransactionList(api: StoreAccess, filter: TransactionF
         // that load reports its own failure; this one reads the whole list again
       }
     }
-    const held = heldByStore.get(api.get);
+    if (overtaken()) return api.get().transactions;
+    const held = state.held;
     base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
-    if (!base && key === UNFILTERED_KEY) base = unfilteredByStore.get(api.get) ?? null;
-    const drawing = base ? null : untilFirstScreenDrawn(api);
+    if (!base && key === UNFILTERED_KEY) base = state.unfiltered;
+    const drawing = base ? null : api.session.firstScreen.untilDrawn();
     if (!drawing) break;
     await drawing;
   }
-  const request = invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
+  const request = api.session.calls.invokeShared("get_transaction_changes", { filter, since: base ? base.cursor : null });
   const held = base;
   const settled = request.then(async (changes) => {
+    if (overtaken()) return api.get().transactions;
     const list =
       changes.full && changes.rows.length >= SLICED_FROM_ROWS
-        ? await decodeRowsInSlices(changes)
+        ? await decodeRowsInSlices<Transaction>(changes)
         : applyChanges(held ? held.list : [], changes);
+    if (overtaken()) return api.get().transactions;
     const cursor = { epoch: changes.epoch, seq: changes.seq };
     // Answers come back in the order they were asked for; an older one never replaces a newer list.
-    const latest = heldByStore.get(api.get);
-    if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor))
-      heldByStore.set(api.get, { filterKey: key, cursor, list });
-    const unfiltered = unfilteredByStore.get(api.get);
+    const latest = state.held;
+    if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor)) state.held = { filterKey: key, cursor, list };
+    const unfiltered = state.unfiltered;
     if (key === UNFILTERED_KEY && (!unfiltered || newer(cursor, unfiltered.cursor)))
-      unfilteredByStore.set(api.get, { filterKey: key, cursor, list });
+      state.unfiltered = { filterKey: key, cursor, list };
     // Put in the store here, before anything waiting on this read resumes, so that a load that waited
     // finds this list held and asks only for the changes since it. (The load action sets the same list.)
     api.set({ transactions: list });

@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import type { StoreAccess } from "./access";
+import { createStoreSession } from "./session";
 import { actionTable, type ActionRow, type TableActions } from "./actionTable";
 import { createCoreActions, type AppStore } from "./coreActions";
 import { initialFields } from "./fields";
@@ -14,19 +15,21 @@ function bindTable<Row>(table: Record<string, Row>, run: (row: Row, params: unkn
   return actions;
 }
 
-/** A fresh store; the application uses the one `useAppStore`, tests make their own. */
+/** A fresh store with its session; the application uses the one `useAppStore`, tests make their own. */
 export function createAppStore() {
-  return create<AppStore>()((set, get) => {
-    const api: StoreAccess = { get, set };
+  const session = createStoreSession();
+  const store = create<AppStore>()((set, get) => {
+    const api: StoreAccess = { get, set, session };
     const loads = bindTable(loadTable, (row, params) => runLoad(api, row as unknown as LoadRow<unknown[], unknown>, params));
     const actions = bindTable(actionTable, (row, params) => runAction(api, row as unknown as ActionRow, params));
     return {
       ...initialFields(),
       ...(loads as unknown as LoadActions),
       ...(actions as unknown as TableActions),
-      ...createCoreActions(set, get),
+      ...createCoreActions(set, get, session),
     };
   });
+  return Object.assign(store, { session });
 }
 
 export const useAppStore = createAppStore();

@@ -214,6 +214,9 @@ Result<double> recompute_account_balance(Db& db, std::int64_t account_id) {
     return total;
 }
 
+// The fields whose texts many rows repeat.
+constexpr std::string_view kSharedLedgerTexts[] = {"txn_type", "reference_type", "txn_date"};
+
 Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id) {
     TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id, account_id, txn_type, amount, balance_after, reference_type,"
                                      " reference_id, txn_date FROM account_ledger WHERE account_id = ?1"
@@ -221,7 +224,8 @@ Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id) {
     stmt.bind_all(account_id);
     auto rows = db.query_int64("SELECT count(*) FROM account_ledger WHERE account_id = ?1", account_id);
     const std::size_t most_bytes = static_cast<std::size_t>(rows ? *rows : 0) * 256;
-    JsonRowsText out(most_bytes, most_bytes > kKeptRoomBytes ? TextLength::Long : TextLength::Unknown);
+    RecordTable<AccountLedgerEntry> out(kSharedLedgerTexts, most_bytes,
+                                        most_bytes > kScratchBytes ? TextLength::Long : TextLength::Unknown);
     AccountLedgerEntry e;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
@@ -232,7 +236,7 @@ Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id) {
         TAV_TRY(r.status());
         out.add(e);
     }
-    return out.finish();
+    return out.finish_as_records();
 }
 
 }  // namespace tavrine

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/accounts/transaction_json.h"
+#include "commands/accounts/record_table.h"
 #include "db/database.h"
 #include "lib/result.h"
 #include "models/ledger.h"
@@ -73,7 +73,8 @@ bool ledger_checkpoints_are_exact();
 // Process-wide; for tests.
 void choose_ledger_sum_path(LedgerSumPath path);
 
-// Every row of the account as AccountLedgerEntry records, newest first, written straight into JSON.
+// Every row of the account as AccountLedgerEntry records, newest first, written straight into one table
+// (record_table.h).
 // An unknown account has no rows.
 Result<PrewrittenJson> get_account_ledger(Db& db, std::int64_t account_id);
 

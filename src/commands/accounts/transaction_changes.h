@@ -1,14 +1,8 @@
 #pragma once
 // What changed in the transaction list since a reader's last answer, so that a page holding 100,000
-// transactions re-loads only the rows a write touched.
-//
-// The connection keeps a journal in TEMP tables: TEMP triggers note the id of every transaction inserted,
-// edited or deleted and of every tag link added or removed, inside the writer's own database transaction
-// (a rolled-back write leaves no entry). A change that many rows show at once (an account's or category's
-// name, a tag's name, a deleted account or category) resets the journal instead, and so does a commit by
-// another connection on the same file (PRAGMA data_version tells), a journal that has grown past its
-// bound, or triggers that have gone missing (a table dropped and made again). A reset starts a new epoch:
-// a reader whose cursor names an older epoch gets the whole list again.
+// transactions re-loads only the rows a write touched. The connection's journal (transaction_journal.h)
+// notes what each write touched; when it starts afresh (a new epoch), a reader whose cursor names an
+// older epoch gets the whole list again.
 #include <cstdint>
 #include <optional>
 
@@ -21,10 +15,8 @@ namespace tavrine {
 
 // Without a cursor, or with one the journal can no longer answer: every row the filter admits
 // (`"full":true`). Otherwise the rows the filter admits that changed after the cursor, and the ids of
-// changed rows it no longer admits (deleted, or edited out of the filter). Rows are arrays of values in
-// the order of `fields`, latest date first, then highest id first. The texts that many rows repeat (the
-// account's and category's fields, the type, the payment type, the date) are listed once per field in
-// `shared`, and a row holds the index into that list (a missing value stays null):
+// changed rows it no longer admits (deleted, or edited out of the filter). The rows are those of a table
+// of transactions (record_table.h) inside the record, latest date first, then highest id first:
 //   {"epoch":E,"seq":S,"full":bool,"fields":[...],"rows":[[...],...],"shared":{"2":["Wallet",...]},
 //    "removed":[ids]}
 Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filter,

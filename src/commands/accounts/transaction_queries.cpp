@@ -25,7 +25,13 @@ namespace {
     " LEFT JOIN accounts ta ON ta.id = t.transfer_to_account_id"                                       \
     " LEFT JOIN categories c ON c.id = t.category_id"
 
-constexpr std::size_t kReservedBytesPerRow = 1024;
+// A row of the table is some 150-300 bytes; notes make some longer.
+constexpr std::size_t kReservedBytesPerRow = 512;
+
+// The fields whose texts many rows repeat: what an account, a category or a day shows.
+constexpr std::string_view kSharedTransactionTexts[] = {
+    "account_name",  "account_currency", "type", "category_name", "category_icon", "category_color",
+    "transfer_to_account_name", "transfer_to_account_currency", "payment_type", "txn_date"};
 
 constexpr const char* kSelectById = TAV_TRANSACTION_SELECT " WHERE t.id = ?1";
 constexpr const char* kSelectTagsOfOne =
@@ -48,7 +54,7 @@ Status read_transaction(const Stmt& stmt, model::Transaction& out) {
 
 // The tag names of the listed transactions. The links come from one query over the covering index of
 // transaction_tags (ids only) and the names from the small tags table, instead of a join per link; each
-// transaction keeps its tags as places in the names' ascending byte order (SQLite's BINARY collation).
+// transaction keeps its tags as positions in the names' ascending byte order (SQLite's BINARY collation).
 class TagIndex {
 public:
     Status load(Db& db, const SqlConditions& where) {
@@ -70,13 +76,13 @@ public:
             if (!tag->name_error.empty()) return Error{tag->name_error};
             if (ids_.empty() || ids_.back() != id) {
                 ids_.push_back(id);
-                starts_.push_back(static_cast<std::uint32_t>(places_.size()));
+                starts_.push_back(static_cast<std::uint32_t>(positions_.size()));
             }
-            places_.push_back(tag->place);
+            positions_.push_back(tag->position);
         }
-        starts_.push_back(static_cast<std::uint32_t>(places_.size()));
+        starts_.push_back(static_cast<std::uint32_t>(positions_.size()));
         for (std::size_t i = 0; i + 1 < starts_.size(); ++i)
-            std::sort(places_.begin() + starts_[i], places_.begin() + starts_[i + 1]);
+            std::sort(positions_.begin() + starts_[i], positions_.begin() + starts_[i + 1]);
         return {};
     }
 
@@ -85,13 +91,13 @@ public:
         if (it == ids_.end() || *it != id) return out.clear();
         const std::size_t k = static_cast<std::size_t>(it - ids_.begin());
         out.resize(starts_[k + 1] - starts_[k]);
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = names_[places_[starts_[k] + i]];
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = names_[positions_[starts_[k] + i]];
     }
 
 private:
     struct Tag {
         std::int64_t id = 0;
-        std::uint32_t place = 0;  // in names_
+        std::uint32_t position = 0;  // in names_
         std::string name_error;   // a name that is not text fails the list where a listed row uses it
     };
 
@@ -111,7 +117,7 @@ private:
         std::sort(named.begin(), named.end());
         std::sort(tags_.begin(), tags_.end(), [](const Tag& a, const Tag& b) { return a.id < b.id; });
         for (auto& [name, id] : named) {
-            find(id)->place = static_cast<std::uint32_t>(names_.size());
+            find(id)->position = static_cast<std::uint32_t>(names_.size());
             names_.push_back(std::move(name));
         }
         return {};
@@ -131,7 +137,7 @@ private:
     std::vector<std::string> names_;  // ascending byte order
     std::vector<std::int64_t> ids_;   // transactions with tags, ascending
     std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> places_;
+    std::vector<std::uint32_t> positions_;
 };
 
 }  // namespace
@@ -158,8 +164,18 @@ Result<model::Transaction> get_transaction_by_id(Db& db, std::int64_t id) {
     return out;
 }
 
-Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where, TransactionRowShape shape,
-                                              std::vector<std::int64_t>* written_ids, SharedTexts* shared) {
+TransactionTable transaction_table(Db& db, const SqlConditions& where, std::string_view leading_members) {
+    // Capacity for every row of the table at a generous size per row; untouched capacity costs nothing. The
+    // highest id bounds the number of rows without counting them.
+    auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
+    const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
+    // Without a condition the list is every row of the table.
+    return TransactionTable(kSharedTransactionTexts, static_cast<std::size_t>(bound) * kReservedBytesPerRow,
+                            where.empty() ? TextLength::Long : TextLength::Unknown, leading_members);
+}
+
+Status write_transaction_rows(Db& db, const SqlConditions& where, TransactionTable& out,
+                              std::vector<std::int64_t>* written_ids) {
     TagIndex tags;
     TAV_TRY(tags.load(db, where));
 
@@ -167,31 +183,23 @@ Result<PrewrittenJson> write_transaction_rows(Db& db, const SqlConditions& where
         TAV_TRANSACTION_SELECT " WHERE 1=1" + where.sql() + " ORDER BY t.txn_date DESC, t.id DESC";
     TAV_ASSIGN(Stmt stmt, db.prepare(sql));
     where.bind(stmt);
-
-    // Room for every row of the table at a generous size per row; untouched room costs nothing. The
-    // highest id bounds the number of rows without counting them.
-    auto rows = db.query_int64("SELECT coalesce(max(id), 0) FROM transactions");
-    const std::int64_t bound = rows && *rows > 0 ? std::min<std::int64_t>(*rows, INT64_MAX / 2048) : 0;
-    const std::size_t per_row = shape == TransactionRowShape::Objects ? kReservedBytesPerRow : kReservedBytesPerRow / 2;
-    // Without a condition the list is every row of the table.
-    JsonRowsText out(static_cast<std::size_t>(bound) * per_row, where.empty() ? TextLength::Long : TextLength::Unknown);
     model::Transaction record;
     while (true) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
         TAV_TRY(read_transaction(stmt, record));
         tags.fill(record.id, record.tags);
-        if (shape == TransactionRowShape::Objects) out.add(record);
-        else if (shared) out.add_values(record, *shared);
-        else out.add_values(record);
+        out.add(record);
         if (written_ids) written_ids->push_back(record.id);
     }
-    return out.finish();
+    return {};
 }
 
 Result<PrewrittenJson> list_transactions(Db& db, const TransactionFilter& filter) {
     TAV_ASSIGN(const SqlConditions where, transaction_filter_conditions(db, filter));
-    return write_transaction_rows(db, where, TransactionRowShape::Objects);
+    TransactionTable table = transaction_table(db, where);
+    TAV_TRY(write_transaction_rows(db, where, table));
+    return table.finish_as_records();
 }
 
 Result<std::vector<Tag>> list_tags(Db& db) {

@@ -13,6 +13,7 @@
 #include "db/row_reader.h"
 #include "db/seed_defaults.h"
 #include "lib/clock.h"
+#include "lib/errors.h"
 #include "models/record.h"
 
 namespace tavrine {
@@ -53,7 +54,7 @@ namespace {
 struct ReminderSettings {
     bool notify_os = true;
     std::int64_t advance_days = 1;
-    std::string base_currency = "INR";
+    std::string base_currency{kFallbackBaseCurrency};
     std::optional<std::string> last_check;
 };
 
@@ -73,7 +74,7 @@ ReminderSettings read_reminder_settings(Db& db) {
     auto days = column_int64(*stmt, 1);
     s.notify_os = notify ? *notify == 1 : true;
     s.advance_days = days ? *days : 1;
-    s.base_currency = base.value_or("INR");
+    s.base_currency = base_currency_fallback(base);
     s.last_check = std::move(last);
     return s;
 }

@@ -23,6 +23,7 @@ import {
   type BillsTab,
 } from "./billModel";
 import { useCheckedSave } from "../shared/checkedForm";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 type FormState = { open: false } | { open: true; editing: BillItem | null };
 
@@ -32,7 +33,7 @@ export function BillsPage() {
   const bills = useAppStore((s) => s.bills);
   const accounts = useAppStore((s) => s.accounts);
   const categories = useAppStore((s) => s.categories);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency || "INR");
+  const baseCurrency = useBaseCurrency();
   const createBill = useAppStore((s) => s.createBill);
   const updateBill = useAppStore((s) => s.updateBill);
   const deleteBill = useAppStore((s) => s.deleteBill);

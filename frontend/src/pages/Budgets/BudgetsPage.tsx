@@ -15,13 +15,14 @@ import {
   type BudgetFormFields,
 } from "./budgetFormModel";
 import { useCheckedSave } from "../shared/checkedForm";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 type FormState = { open: false } | { open: true; editing: BudgetProgress | null };
 
 export function BudgetsPage() {
   const budgets = useAppStore((s) => s.budgets);
   const categories = useAppStore((s) => s.categories);
-  const currency = useAppStore((s) => s.settings?.base_currency || "INR");
+  const currency = useBaseCurrency();
   const loadBudgets = useAppStore((s) => s.loadBudgets);
   const createBudget = useAppStore((s) => s.createBudget);
   const updateBudget = useAppStore((s) => s.updateBudget);

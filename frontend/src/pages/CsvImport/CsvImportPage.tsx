@@ -20,6 +20,7 @@ import {
 } from "./csvImportModel";
 import { notKeptNotice } from "./csvNotKept";
 import { readCsv, type CsvRecord } from "./csvParse";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 interface ImportOutcome {
   importedCount: number;
@@ -34,7 +35,7 @@ function defaultTargetAccount(accounts: readonly Account[]): Id {
 export function CsvImportPage() {
   const accounts = useAppStore((s) => s.accounts);
   const categories = useAppStore((s) => s.categories);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const importCsvTransactions = useAppStore((s) => s.importCsvTransactions);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
 

@@ -6,6 +6,7 @@ import { PaymentMethodCard } from "./PaymentMethodCard";
 import { PaymentMethodFormDialog, type PaymentMethodFormFields } from "./PaymentMethodFormDialog";
 import { DEFAULT_PAYMENT_COLOR, DEFAULT_PAYMENT_ICON } from "./paymentMethodLook";
 import { useTimedNotice } from "./useTimedNotice";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 const NEW_FIELDS: PaymentMethodFormFields = {
   name: "", type_key: "custom", icon: DEFAULT_PAYMENT_ICON, color: DEFAULT_PAYMENT_COLOR, is_default: false,
@@ -28,7 +29,7 @@ function storedFields(method: PaymentMethodItem): UpdatePaymentMethodPayload {
 
 /** The settings section that lists, edits and seeds the payment methods. */
 export function PaymentMethodsSection() {
-  const currency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const currency = useBaseCurrency();
   const methods = useAppStore((s) => s.paymentMethods);
   const createPaymentMethod = useAppStore((s) => s.createPaymentMethod);
   const updatePaymentMethod = useAppStore((s) => s.updatePaymentMethod);

@@ -6,13 +6,14 @@ import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { RecurringRuleCard } from "./RecurringRuleCard";
 import { RecurringRuleFormModal } from "./RecurringRuleFormModal";
 import { processingMessage, ruleCurrency } from "./ruleCardModel";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 type FormState = { open: false } | { open: true; rule: RecurringRule | null };
 
 export function RecurringRulesPage() {
   const rules = useAppStore((s) => s.recurringRules);
   const accounts = useAppStore((s) => s.accounts);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency || "INR");
+  const baseCurrency = useBaseCurrency();
   const deleteRecurringRule = useAppStore((s) => s.deleteRecurringRule);
   const processRecurringRules = useAppStore((s) => s.processRecurringRules);
   useFormatRefresh();

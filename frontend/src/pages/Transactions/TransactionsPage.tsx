@@ -23,6 +23,7 @@ import { transactionExportRows } from "./transactionExport";
 import { useDebouncedValue } from "./useDebouncedValue";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { pickedDateHandlers } from "../shared/pickedDate";
+import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 /** The wait after the last change of a filter control before the list is loaded. */
 export const FILTER_LOAD_DELAY_MS = 300;
@@ -52,7 +53,7 @@ export function TransactionsPage() {
   const categories = useAppStore((s) => s.categories);
   const tags = useAppStore((s) => s.tags);
   const theme = useAppStore((s) => s.theme);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const loadTransactions = useAppStore((s) => s.loadTransactions);
   const deleteTransaction = useAppStore((s) => s.deleteTransaction);
   const setActiveTab = useAppStore((s) => s.setActiveTab);

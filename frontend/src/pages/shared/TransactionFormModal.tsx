@@ -28,6 +28,7 @@ import {
   validateTransactionForm,
   type TransactionFormState,
 } from "./transactionFormModel";
+import { useBaseCurrency } from "./useBaseCurrency";
 
 export interface TransactionFormModalProps {
   isOpen: boolean;
@@ -89,7 +90,7 @@ export function TransactionFormModal({
   const accounts = useAppStore((s) => s.accounts);
   const categories = useAppStore((s) => s.categories);
   const paymentMethods = useAppStore((s) => s.paymentMethods);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const createTransaction = useAppStore((s) => s.createTransaction);
   const updateTransaction = useAppStore((s) => s.updateTransaction);
   const loadAccounts = useAppStore((s) => s.loadAccounts);

@@ -1,6 +1,6 @@
-import { useAppStore } from "../../store";
+import { baseCurrencyOf, useAppStore } from "../../store";
 
-/** The base currency that totals are reported in; INR until the settings record has loaded. */
+/** The base currency that totals are reported in (store/baseCurrency.ts). */
 export function useBaseCurrency(): string {
-  return useAppStore((s) => s.settings?.base_currency ?? "INR");
+  return useAppStore((s) => baseCurrencyOf(s.settings));
 }

@@ -5,6 +5,7 @@ import { useAppStore } from "../../store";
 import type { ExchangeRateItem } from "../../store/types";
 import { PRIMARY_BUTTON, captionText, sectionClass, titleText } from "../settingsStyles";
 import { ExchangeRateDialog, type RateDraft } from "./ExchangeRateDialog";
+import { useBaseCurrency } from "../../pages/shared/useBaseCurrency";
 
 function shownUpdatedAt(updatedAt: string | null | undefined): string {
   return updatedAt ? updatedAt.replace("T", " ") : "—";
@@ -13,7 +14,7 @@ function shownUpdatedAt(updatedAt: string | null | undefined): string {
 export function ExchangeRatesSection() {
   const theme = useAppStore((s) => s.theme);
   const rates = useAppStore((s) => s.exchangeRates);
-  const baseCurrency = useAppStore((s) => s.settings?.base_currency ?? "INR");
+  const baseCurrency = useBaseCurrency();
   const deleteExchangeRate = useAppStore((s) => s.deleteExchangeRate);
   const [draft, setDraft] = useState<RateDraft | null>(null);
   const light = theme === "light";

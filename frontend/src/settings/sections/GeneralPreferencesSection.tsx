@@ -2,7 +2,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import clsx from "clsx";
 import { Moon, Pen, Sparkles, Sun } from "lucide-react";
 import { OPEN_WIZARD_EVENT, setDateFormat, setNumberFormat, type DateFormat, type NumberFormat } from "../../format";
-import { useAppStore } from "../../store";
+import { baseCurrencyOf, useAppStore } from "../../store";
 import { captionText, choiceClass, rowClass, secondaryButtonClass, sectionClass, titleText } from "../settingsStyles";
 import { BaseCurrencyDialog } from "./BaseCurrencyDialog";
 import { CategoryManagementRow } from "./CategoryManagementRow";
@@ -38,7 +38,7 @@ export function GeneralPreferencesSection({ numberFormat, dateFormat }: GeneralP
   const setTheme = useAppStore((s) => s.setTheme);
 
   const [dialogOpen, setDialogOpen] = useState(false);
-  const [selection, setSelection] = useState(() => settings?.base_currency ?? "INR");
+  const [selection, setSelection] = useState(() => baseCurrencyOf(settings));
   const [error, setError] = useState<string | null>(null);
   const [applyPresets, setApplyPresets] = useState(true);
 

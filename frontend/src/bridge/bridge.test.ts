@@ -1,0 +1,178 @@
+import { describe, expect, it } from "vitest";
+import { UNREADABLE, installBridge, makeInvoke, schemeParts, type BridgeWindow, type PostMessage } from "./bridge";
+
+const REPLY_URL = "tavrine://app/__reply__/";
+const TOKEN = "0123456789abcdef0123456789abcdef";
+
+// The application's scheme as the page sees it: each part of a kept answer served once, under its token
+// only; `failing` parts answer 404. It records the parts asked for and how many were on their way at most.
+function fakeScheme(parts: string[], failing: number[] = []) {
+  const taken = new Set<number>();
+  const asked: number[] = [];
+  let inFlight = 0;
+  let mostInFlight = 0;
+  const fetch = async (url: string) => {
+    const match = url.startsWith(REPLY_URL) ? /^([0-9a-f]{32})\/(\d+)$/.exec(url.slice(REPLY_URL.length)) : null;
+    const part = match && match[1] === TOKEN ? Number(match[2]) : -1;
+    asked.push(part);
+    // Taken as it is asked for, as the scheme takes it.
+    const found = part >= 0 && part < parts.length && !taken.has(part) && !failing.includes(part);
+    if (found) taken.add(part);
+    mostInFlight = Math.max(mostInFlight, ++inFlight);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    inFlight--;
+    return { ok: found, text: async () => (found ? parts[part] : "Not found") };
+  };
+  return { fetch, asked, mostInFlight: () => mostInFlight, allTaken: () => taken.size + failing.length === parts.length };
+}
+
+// The bridge's invoke over a message handler that answers `envelope` and the fake scheme.
+function bridgeAnswering(envelope: unknown, scheme = fakeScheme([])) {
+  const posted: unknown[] = [];
+  const post: PostMessage = async (message) => {
+    posted.push(message);
+    return typeof envelope === "string" ? envelope : JSON.stringify(envelope);
+  };
+  return { invoke: makeInvoke("secret", post, schemeParts(scheme.fetch, REPLY_URL)), posted, scheme };
+}
+
+const stream = (parts: number, more: Record<string, boolean> = {}) => ({ ok: true, stream: TOKEN, parts, ...more });
+
+// A record with a long list "rows" cut as the back end cuts it (src/platform/large_replies.h): the first
+// part up to and with the list's "[", then whole rows, each part but the last ending with a comma after its
+// last row, then the rest from the "]".
+function cutAroundRows(record: Record<string, unknown>, rows: unknown[][], rowsPerPart: number): string[] {
+  const [before, after] = JSON.stringify({ ...record, rows: ["\u0000"] }).split('"\\u0000"');
+  const parts = [before];
+  for (let i = 0; i < rows.length; i += rowsPerPart) {
+    const last = i + rowsPerPart >= rows.length;
+    parts.push(rows.slice(i, i + rowsPerPart).map((row) => JSON.stringify(row)).join(",") + (last ? "" : ","));
+  }
+  parts.push(after);
+  return parts;
+}
+
+// Ledger-like rows of a table: ids, a shared type, a note with characters that need escaping.
+const FIELDS = ["id", "txn_type", "note"];
+const SHARED = { "1": ["expense", "income"] };
+const tableRows = (n: number) => Array.from({ length: n }, (_, i) => [n - i, i % 2, i % 3 ? `note ${i} "\u20ac",` : null]);
+const records = (rows: unknown[][]) =>
+  rows.map(([id, type, note]) => ({ id, txn_type: SHARED["1"][type as number], note }));
+
+describe("the bridge's answers", () => {
+  it("sends the secret, the command and the arguments' text, and answers the value or the plain error", async () => {
+    const ok = bridgeAnswering({ ok: true, value: [1, { a: "b" }] });
+    expect(await ok.invoke("get_tags", { x: 1 })).toEqual([1, { a: "b" }]);
+    await ok.invoke("get_tags");
+    expect(ok.posted).toEqual([["secret", "get_tags", '{"x":1}'], ["secret", "get_tags", "{}"]]);
+    await expect(bridgeAnswering({ ok: false, error: "Account not found" }).invoke("x")).rejects.toBe("Account not found");
+    await expect(bridgeAnswering("not json").invoke("x")).rejects.toBe(UNREADABLE);
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    await expect(ok.invoke("x", cyclic)).rejects.toMatch(/circular|cyclic/i);
+  });
+
+  it("makes the records of a table answered in the message itself", async () => {
+    const rows = tableRows(5);
+    const bridge = bridgeAnswering({ ok: true, table: true, value: { fields: FIELDS, rows, shared: SHARED } });
+    const got = (await bridge.invoke("get_account_ledger")) as Record<string, unknown>[];
+    expect(got).toEqual(records(rows));
+    expect(Object.keys(got[0])).toEqual(FIELDS);
+  });
+
+  it("joins an answer cut evenly, in part order, and makes a table's records", async () => {
+    const text = JSON.stringify({ fields: FIELDS, rows: tableRows(40), shared: SHARED });
+    const parts = [text.slice(0, 100), text.slice(100, 333), text.slice(333)];
+    const plain = bridgeAnswering(stream(3), fakeScheme(parts));
+    expect(await plain.invoke("x")).toEqual(JSON.parse(text));
+    expect(plain.scheme.allTaken()).toBe(true);
+    const table = bridgeAnswering(stream(3, { table: true }), fakeScheme(parts));
+    expect(await table.invoke("x")).toEqual(records(tableRows(40)));
+  });
+
+  it("reads an answer cut around its rows part by part, three parts of rows at a time, rows in order", async () => {
+    const rows = tableRows(100);
+    const changes = { epoch: 3, seq: 9, full: true, fields: FIELDS, shared: SHARED, removed: [7] };
+    const parts = cutAroundRows(changes, rows, 7);
+    expect(parts.length).toBe(17);
+    const asRecord = bridgeAnswering(stream(parts.length, { rows: true }), fakeScheme(parts));
+    expect(await asRecord.invoke("get_transaction_changes")).toEqual({ ...changes, rows });
+    expect(asRecord.scheme.mostInFlight()).toBeLessThanOrEqual(3);
+    expect(asRecord.scheme.asked.slice(2)).toEqual(Array.from({ length: 15 }, (_, i) => i + 1));
+
+    const table = cutAroundRows({ fields: FIELDS, shared: SHARED }, rows, 9);
+    const asRecords = bridgeAnswering(stream(table.length, { rows: true, table: true }), fakeScheme(table));
+    expect(await asRecords.invoke("get_transactions")).toEqual(records(rows));
+  });
+
+  it.each([
+    ["the first part", 0],
+    ["the last part", 16],
+    ["a part of rows", 5],
+  ])("rejects when %s cannot be had, having fetched every part all the same", async (_, failing) => {
+    const parts = cutAroundRows({ fields: FIELDS, shared: SHARED }, tableRows(100), 7);
+    const scheme = fakeScheme(parts, [failing]);
+    await expect(bridgeAnswering(stream(parts.length, { rows: true, table: true }), scheme).invoke("x")).rejects.toBe(UNREADABLE);
+    expect(scheme.allTaken()).toBe(true);
+
+    const even = fakeScheme(["[1,", "2,", "3]"], [1]);
+    await expect(bridgeAnswering(stream(3), even).invoke("x")).rejects.toBe(UNREADABLE);
+    expect(even.allTaken()).toBe(true);
+  });
+
+  it("rejects parts whose rows do not read, after fetching the rest", async () => {
+    const parts = cutAroundRows({ fields: FIELDS }, tableRows(30), 7);
+    parts[2] = parts[2].slice(3);
+    const scheme = fakeScheme(parts);
+    await expect(bridgeAnswering(stream(parts.length, { rows: true }), scheme).invoke("x")).rejects.toBe(UNREADABLE);
+    expect(scheme.allTaken()).toBe(true);
+  });
+});
+
+describe("installing the bridge", () => {
+  const settings = { secret: "s3cret", scheme: "tavrine", host: "app", handler: "tavrine", replyPath: "/__reply__/" };
+  function page(overrides: Partial<BridgeWindow> = {}) {
+    const posted: unknown[] = [];
+    const win: BridgeWindow & { __TAVRINE_IPC__?: { invoke: (cmd: string) => Promise<unknown> } } = {
+      top: null,
+      location: { protocol: "tavrine:", host: "app" },
+      webkit: { messageHandlers: { tavrine: { postMessage: async (m: unknown) => (posted.push(m), '{"ok":true,"value":1}') } } },
+      fetch: async () => ({ ok: false, text: async () => "" }),
+      ...overrides,
+    };
+    if (!("top" in overrides)) win.top = win;
+    return { win, posted };
+  }
+
+  it("defines a fixed invoke in the application's own top frame, posting with the secret", async () => {
+    const { win, posted } = page();
+    installBridge(win, settings);
+    expect(await win.__TAVRINE_IPC__!.invoke("get_tags")).toBe(1);
+    expect(posted).toEqual([["s3cret", "get_tags", "{}"]]);
+    expect(Object.keys(win)).not.toContain("__TAVRINE_IPC__");
+    expect(() => Object.assign(win, { __TAVRINE_IPC__: null })).toThrow();
+    expect(Object.isFrozen(win.__TAVRINE_IPC__)).toBe(true);
+  });
+
+  it.each([
+    ["a frame inside the page", { top: {} }],
+    ["another scheme", { location: { protocol: "https:", host: "app" } }],
+    ["another host", { location: { protocol: "tavrine:", host: "app.example" } }],
+    ["no message handler", { webkit: undefined }],
+  ])("does nothing in %s", (_, overrides) => {
+    const { win } = page(overrides as Partial<BridgeWindow>);
+    installBridge(win, settings);
+    expect("__TAVRINE_IPC__" in win).toBe(false);
+  });
+
+  it("fetches a kept answer's parts from the application's own scheme", async () => {
+    const urls: string[] = [];
+    const { win } = page({
+      webkit: { messageHandlers: { tavrine: { postMessage: async () => JSON.stringify(stream(2)) } } },
+      fetch: async (url: string) => (urls.push(url), { ok: true, text: async () => (url.endsWith("/0") ? "[1," : "2]") }),
+    });
+    installBridge(win, settings);
+    expect(await win.__TAVRINE_IPC__!.invoke("x")).toEqual([1, 2]);
+    expect(urls).toEqual([`tavrine://app/__reply__/${TOKEN}/0`, `tavrine://app/__reply__/${TOKEN}/1`]);
+  });
+});

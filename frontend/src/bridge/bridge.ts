@@ -1,0 +1,174 @@
+// The pages' end of the bridge to the back end, `window.__TAVRINE_IPC__.invoke(cmd, args)`. The desktop
+// layer builds this folder into one classic script and injects it at document start into the top frame of
+// the application's own origin (src/platform/bridge.cpp). Each call is posted to the script message
+// handler with the per-run secret only this script knows, and its answer comes back as one JSON text:
+//   {"ok":true,"value":...} or {"ok":false,"error":"..."}; "table":true beside a value that is a list of
+//   records sent as one table (store/tableRecords.ts), made the records again here;
+//   {"ok":true,"stream":"<token>","parts":n} with "rows":true and "table":true as they apply: an answer of a
+//   megabyte or more, kept for the page and fetched in parts (src/platform/large_replies.h).
+// A call rejects with the plain error text.
+import { nextTask, rowDecoder, decodeRows, type RowTable } from "../store/tableRecords";
+
+export const UNREADABLE = "The answer could not be read";
+
+// Parts of rows on their way at a time: a dozen at once keep the page's thread taking in their chunks, and
+// it draws no frame meanwhile.
+const ROW_PARTS_IN_FLIGHT = 3;
+
+interface Envelope {
+  ok?: unknown;
+  value?: unknown;
+  error?: unknown;
+  table?: unknown;
+  stream?: unknown;
+  parts?: unknown;
+  rows?: unknown;
+}
+
+export type PostMessage = (message: [secret: string, command: string, args: string]) => Promise<unknown>;
+/** The text of part `part` of the kept answer `token`; rejects when it cannot be had. */
+export type FetchPart = (token: string, part: number) => Promise<string>;
+
+interface PartResponse {
+  ok: boolean;
+  text(): Promise<string>;
+}
+
+/** Parts fetched from the application's scheme, under `replyUrl` ("tavrine://app/__reply__/"). */
+export function schemeParts(fetch: (url: string) => Promise<PartResponse>, replyUrl: string): FetchPart {
+  const unread = () => Promise.reject(UNREADABLE);
+  return (token, part) =>
+    fetch(replyUrl + token + "/" + part).then((response) => (response.ok ? response.text() : unread()), unread);
+}
+
+const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** The bridge's `invoke`: posts each call and reads its answer. */
+export function makeInvoke(secret: string, post: PostMessage, fetchPart: FetchPart) {
+  return function invoke(cmd: unknown, args?: unknown): Promise<unknown> {
+    let payload: string | undefined;
+    try {
+      payload = JSON.stringify(args === undefined ? {} : args);
+    } catch (e) {
+      return Promise.reject(errorText(e));
+    }
+    return post([secret, String(cmd), payload === undefined ? "{}" : payload]).then(
+      (reply) => readAnswer(reply, fetchPart),
+      (e) => Promise.reject(errorText(e)),
+    );
+  };
+}
+
+function readAnswer(reply: unknown, fetchPart: FetchPart): unknown {
+  let answer: Envelope;
+  try {
+    answer = JSON.parse(reply as string) as Envelope;
+  } catch {
+    return Promise.reject(UNREADABLE);
+  }
+  if (!answer || answer.ok !== true) return Promise.reject(answer ? answer.error : "No answer");
+  const table = answer.table === true;
+  if (typeof answer.stream !== "string") return table ? decodeRows(answer.value as RowTable) : answer.value;
+  const token = answer.stream;
+  const parts = Number(answer.parts);
+  const part = (i: number) => fetchPart(token, i);
+  return answer.rows === true && parts >= 3 ? readRowParts(parts, part, table) : readWhole(parts, part, table);
+}
+
+// Every part asked for at once and joined. A part that fails rejects the call, and the others are still
+// fetched, so that the reply's slot is given back.
+async function readWhole(parts: number, part: (i: number) => Promise<string>, table: boolean): Promise<unknown> {
+  const texts = await Promise.all(Array.from({ length: parts }, (_, i) => part(i)));
+  let value: unknown;
+  try {
+    value = JSON.parse(texts.join(""));
+  } catch {
+    throw UNREADABLE;
+  }
+  return table ? decodeRows(value as RowTable) : value;
+}
+
+type RecordWithRows = Omit<RowTable, "rows"> & { rows: unknown[] };
+
+// A reply cut around its rows: the first and last parts make the record with an empty list, and each part
+// between is whole rows (all but the last ending with the comma after its last row), read and, in a table,
+// made records in a task of its own, so that the window draws between them instead of waiting for the
+// whole list at once. Every part is fetched whatever fails, so that the reply's slot is given back.
+async function readRowParts(parts: number, part: (i: number) => Promise<string>, table: boolean): Promise<unknown> {
+  const rowsOf = (text: string) => JSON.parse("[" + (text.endsWith(",") ? text.slice(0, -1) : text) + "]") as unknown[][];
+  const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
+  let failed = false;
+  let value: RecordWithRows | null = null;
+  try {
+    const [head, tail] = await Promise.all([quiet(part(0)), quiet(part(parts - 1))]);
+    value = JSON.parse(head + tail) as RecordWithRows;
+  } catch {
+    failed = true;
+  }
+  const decode = table && value !== null ? rowDecoder(value) : null;
+  const lists: unknown[][] = [];
+  const coming: Promise<string>[] = [];
+  let next = 1;
+  const more = () => next < parts - 1 && coming.push(quiet(part(next++)));
+  for (let k = 0; k < ROW_PARTS_IN_FLIGHT; k++) more();
+  while (coming.length > 0) {
+    let text = "";
+    try {
+      text = await coming.shift()!;
+    } catch {
+      failed = true;
+    }
+    more();
+    if (failed) continue;
+    await nextTask();
+    try {
+      const rows = rowsOf(text);
+      lists.push(decode ? rows.map(decode) : rows);
+    } catch {
+      failed = true;
+    }
+  }
+  if (failed || value === null) throw UNREADABLE;
+  const all = ([] as unknown[]).concat(...lists);
+  if (table) return all;
+  value.rows = all;
+  return value;
+}
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+/** What of the page's window the bridge uses. */
+export interface BridgeWindow {
+  top: unknown;
+  location: { protocol: string; host: string };
+  webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
+  fetch(url: string): Promise<PartResponse>;
+}
+
+/** Where the bridge is installed and how it reaches the back end; the desktop layer fills these in. */
+export interface BridgeSettings {
+  secret: string;
+  scheme: string;
+  host: string;
+  handler: string;
+  replyPath: string;
+}
+
+/** Defines `__TAVRINE_IPC__` in the application's own top frame; anywhere else it does nothing. */
+export function installBridge(win: BridgeWindow, settings: BridgeSettings) {
+  if (win !== win.top || win.location.protocol !== settings.scheme + ":" || win.location.host !== settings.host) return;
+  const channel = win.webkit?.messageHandlers?.[settings.handler];
+  if (!channel) return;
+  const post: PostMessage = channel.postMessage.bind(channel);
+  const replyUrl = settings.scheme + "://" + settings.host + settings.replyPath;
+  // The page's own fetch, looked up at each call.
+  const invoke = makeInvoke(settings.secret, post, schemeParts((url) => win.fetch(url), replyUrl));
+  Object.defineProperty(win, "__TAVRINE_IPC__", {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+}

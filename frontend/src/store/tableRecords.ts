@@ -1,0 +1,57 @@
+// A long list crosses from the back end as one table: the field names once, each row as its values in
+// field order, and the texts that many rows repeat listed once per field in `shared`, where a row holds
+// the index into that list (a missing value stays null). This is the one reader of that form: the bridge
+// makes the records of a list answered so, and the store those of the transaction list's changes.
+
+export interface RowTable {
+  fields: readonly string[];
+  rows: readonly (readonly unknown[])[];
+  shared?: Readonly<Record<string, readonly unknown[]>>;
+}
+
+/** Makes the record of one row of a table with these fields and shared texts. */
+export function rowDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (row: readonly unknown[]) => T {
+  const { fields } = table;
+  const shared = table.shared ?? {};
+  const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
+  return (values) => {
+    const record: Record<string, unknown> = {};
+    for (let f = 0; f < fields.length; f++) {
+      const list = lists[f];
+      const value = values[f];
+      record[fields[f]] = list === null || value === null ? value : list[value as number];
+    }
+    return record as T;
+  };
+}
+
+/** Every row of the table as a record, in order. */
+export function decodeRows<T>(table: RowTable): T[] {
+  const decode = rowDecoder<T>(table);
+  const out = new Array<T>(table.rows.length);
+  for (let r = 0; r < out.length; r++) out[r] = decode(table.rows[r]);
+  return out;
+}
+
+/** Resolves in a task of its own: the window may draw before what follows runs. */
+export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+// Each slice of a long table is decoded in a task of its own, so that the window keeps drawing meanwhile.
+const SLICE_MS = 25;
+
+/** As decodeRows, a slice of about SLICE_MS at a time (every row of a ten-year book is some 100 ms). */
+export async function decodeRowsInSlices<T>(table: RowTable): Promise<T[]> {
+  const decode = rowDecoder<T>(table);
+  const { rows } = table;
+  const out = new Array<T>(rows.length);
+  let r = 0;
+  while (r < out.length) {
+    const until = performance.now() + SLICE_MS;
+    do {
+      const end = Math.min(out.length, r + 1000);
+      for (; r < end; r++) out[r] = decode(rows[r]);
+    } while (r < out.length && performance.now() < until);
+    if (r < out.length) await nextTask();
+  }
+  return out;
+}
