@@ -1,5 +1,5 @@
 import { NUMBER_FORMAT_LOCALES, getNumberFormat, type NumberFormat } from "./numberFormat";
-import { STORAGE_KEYS, readPreference } from "./storage";
+import { STORAGE_KEYS, readPreference, storedBaseCurrency } from "./storage";
 
 export interface CurrencyOption {
   code: string;
@@ -88,7 +88,7 @@ function formatAmount(amount: unknown, currency: string | null | undefined, form
 
   const value = toAmount(amount);
   const given = (currency ?? "").trim();
-  const code = (given || readPreference(STORAGE_KEYS.baseCurrency) || "INR").trim().toUpperCase();
+  const code = (given || storedBaseCurrency()).toUpperCase();
   const numberFormat = getNumberFormat();
   const locale = NUMBER_FORMAT_LOCALES[numberFormat];
   const decimals = ZERO_DECIMAL_CURRENCIES.includes(code) ? 0 : 2;

@@ -1,4 +1,4 @@
-import { STORAGE_KEYS, fireFormatChanged, readPreference, writeLocalStorage } from "./storage";
+import { STORAGE_KEYS, fireFormatChanged, readPreference, storedBaseCurrency, writeLocalStorage } from "./storage";
 
 export type NumberFormat = "indian" | "international";
 
@@ -29,7 +29,7 @@ export function formatCount(count: number): string {
 export function getNumberFormat(): NumberFormat {
   const stored = readPreference(STORAGE_KEYS.numberFormat);
   if (stored === "indian" || stored === "international") return stored;
-  return numberFormatForCurrency(readPreference(STORAGE_KEYS.baseCurrency) ?? "INR");
+  return numberFormatForCurrency(storedBaseCurrency());
 }
 
 export function setNumberFormat(format: NumberFormat): void {

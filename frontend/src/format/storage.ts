@@ -13,6 +13,9 @@ export const STORAGE_KEYS = {
 
 export type StorageKey = (typeof STORAGE_KEYS)[keyof typeof STORAGE_KEYS];
 
+/** The base currency while none is known: no settings record yet, or one that names none. */
+export const FALLBACK_BASE_CURRENCY = "INR";
+
 /** Fired on the window (no data) when a display preference changed and must be read again. */
 export const FORMAT_CHANGED_EVENT = "tavrine_format_changed";
 
@@ -60,4 +63,9 @@ export function fireFormatChanged(): void {
   } catch {
     // No listener depends on it for correctness: every formatter re-reads its settings.
   }
+}
+
+/** The base currency the formatters fall back to: the stored copy of the settings', else the fallback. */
+export function storedBaseCurrency(): string {
+  return readPreference(STORAGE_KEYS.baseCurrency)?.trim() || FALLBACK_BASE_CURRENCY;
 }

@@ -1,7 +1,5 @@
+import { FALLBACK_BASE_CURRENCY } from "../format";
 import type { AppSettings } from "./types";
-
-/** The base currency while the settings record is not in (or names none). */
-export const FALLBACK_BASE_CURRENCY = "INR";
 
 /** The base currency that totals are reported in: the settings record's, else FALLBACK_BASE_CURRENCY. */
 export function baseCurrencyOf(settings: Pick<AppSettings, "base_currency"> | null | undefined): string {

@@ -1,7 +1,7 @@
 export { useAppStore, createAppStore } from "./useAppStore";
 export type { AppStore, CoreActions } from "./coreActions";
 export { invoke, hasBridge, errorMessage } from "./invoke";
-export { baseCurrencyOf, FALLBACK_BASE_CURRENCY } from "./baseCurrency";
+export { baseCurrencyOf } from "./baseCurrency";
 export { applyThemeClasses } from "./theme";
 export { actionTable } from "./actionTable";
 export type { ActionRow, Reload, TableActions } from "./actionTable";
