@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/db_fixtures.h"
+#include "db/lock_watch.h"
 #include "db/migrations.h"
+#include "db/migrations/steps.h"
 #include "support/test_app.h"
 
 namespace tavrine::testing {
@@ -124,6 +127,73 @@ TEST(Migrations, UpgradesEveryOlderVersionKeepingItsRows) {
         EXPECT_EQ(rows(db, "SELECT name FROM tags"), "mine");
         EXPECT_EQ(rows(db, "SELECT from_currency || to_currency FROM exchange_rates"), "USDEUR");
         EXPECT_EQ(rows(db, "SELECT count(*) FROM payment_methods"), c.payment_methods);
+    }
+}
+
+// A book as the release at version 4 left it, with debts and transactions, and a count of the writes to
+// its debts: the backfill of migration 5 gives the same totals when it runs over its own result, so only
+// the count shows that it ran twice.
+void make_book_at_version_4(const fs::path& path) {
+    auto old = open_at_version(path, 4);
+    add_rows_of_release(*old, 4);
+    exec(*old, "CREATE TABLE debt_writes (n INTEGER NOT NULL); INSERT INTO debt_writes VALUES (0);"
+               "CREATE TRIGGER count_debt_writes AFTER UPDATE ON debts BEGIN UPDATE debt_writes SET n = n + 1; END;");
+}
+
+std::string figures(Db& db) {
+    std::string out;
+    for (const char* sql : {kVersions, "SELECT n FROM debt_writes",
+                            "SELECT id, principal, current_balance, total_borrowed, total_paid FROM debts ORDER BY id",
+                            "SELECT id, current_balance FROM accounts ORDER BY id",
+                            "SELECT id, amount, payment_type, recurring_rule_id FROM transactions ORDER BY id",
+                            "SELECT account_id, amount, balance_after FROM account_ledger ORDER BY id",
+                            "SELECT anchor_day FROM recurring_rules", "SELECT count(*) FROM payment_methods",
+                            "SELECT count(*) FROM categories"})
+        out += rows(db, sql) + "\n";
+    return out;
+}
+
+// Programs starting at once on an older book all find migration 5 missing and wait for the write lock,
+// which another program holds while it applies migration 5. Whichever gets the lock next reads the applied
+// list again and finds it there: the book ends as one run of the migrations leaves it.
+TEST(Migrations, ProgramsStartingAtOnceOnAnOlderBookApplyEachMigrationOnce) {
+    std::string one_run;
+    {
+        TempDir dir;
+        make_book_at_version_4(dir.path() / "tavrine.db");
+        auto db = init_database((dir.path() / "tavrine.db").string());
+        ASSERT_TRUE(db.ok()) << db.error();
+        one_run = figures(**db);
+    }
+    ASSERT_NE(one_run.find("1|1000.0|400.0|1000.0|600.0\n2|1000.0|1200.0|1000.0|0.0"), std::string::npos) << one_run;
+
+    constexpr std::size_t kPrograms = 4;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const fs::path path = dir.path() / "tavrine.db";
+        make_book_at_version_4(path);
+        auto first = open_configured(path);
+        exec(*first, "BEGIN IMMEDIATE");
+        std::vector<Result<std::unique_ptr<Db>>> opened;
+        for (std::size_t i = 0; i < kPrograms; ++i) opened.emplace_back(Error{"not run"});
+        bool all_waited = false;
+        {
+            LockWatch watch;
+            std::vector<std::thread> programs;
+            for (std::size_t i = 0; i < kPrograms; ++i)
+                programs.emplace_back([&, i] { opened[i] = init_database(path.string()); });
+            all_waited = watch.wait_for_refused_threads(kPrograms);
+            // The first program applies migration 5 as its runner does, and gives the lock back.
+            exec(*first, std::string(migrations::all_steps()[4].sql) +
+                             "INSERT INTO schema_migrations (version) VALUES (5); COMMIT;");
+            for (auto& program : programs) program.join();
+            for (auto& db : opened) {
+                ASSERT_TRUE(db.ok()) << db.error();
+                EXPECT_EQ(figures(**db), one_run);
+            }
+        }
+        EXPECT_TRUE(all_waited) << "not every program met the held lock";
     }
 }
 
