@@ -181,7 +181,12 @@ describe("typed numbers", () => {
     expect(readTypedNumber(text)).toBe(value);
   });
 
-  it.each(["", " ", "-", ".", "3,0,0", "30,00", "1,2345", ",100", "100,", "1.2.3", "1,000.00.5", "abc", "1e5", "₹300", "3 00 000", "300,00,000,000"])(
+  it.each([
+    "", " ", "-", ".", "3,0,0", "30,00", "1,2345", ",100", "100,", "1.2.3", "1,000.00.5", "abc", "1e5", "₹300", "3 00 000",
+    "300,00,000,000",
+    // A first group too long for either grouping
+    "100,00,000", "1234,567", "-1234,567.5",
+  ])(
     "refuses %j rather than read another number from it",
     (text) => {
       expect(readTypedNumber(text)).toBeNull();
