@@ -153,8 +153,37 @@ std::string figures(Db& db) {
     return out;
 }
 
-// Programs starting at once on an older book all find migration 5 missing and wait for the write lock,
-// which another program holds while it applies migration 5. Whichever gets the lock next reads the applied
+constexpr std::size_t kPrograms = 4;
+
+// Programs opening a book at version 4 at once, while another program holds its write lock: each of them
+// reads the applied list, finds migration 5 missing and meets the lock. Only then does the other program
+// run `meanwhile` and give the lock back. Returns each program's open.
+std::vector<Result<std::unique_ptr<Db>>> open_at_once_behind(const fs::path& path, const std::string& meanwhile) {
+    make_book_at_version_4(path);
+    auto other = open_configured(path);
+    exec(*other, "PRAGMA foreign_keys = OFF; BEGIN IMMEDIATE");  // its rebuild runs with them off
+    std::vector<Result<std::unique_ptr<Db>>> opened;
+    for (std::size_t i = 0; i < kPrograms; ++i) opened.emplace_back(Error{"not run"});
+    LockWatch watch;
+    std::vector<std::thread> programs;
+    for (std::size_t i = 0; i < kPrograms; ++i)
+        programs.emplace_back([&, i] { opened[i] = init_database(path.string()); });
+    EXPECT_TRUE(watch.wait_for_refused_threads(kPrograms)) << "not every program met the held lock";
+    exec(*other, meanwhile + "COMMIT;");
+    for (auto& program : programs) program.join();
+    return opened;
+}
+
+// The migrations from 5 on, as a program's runner applies them, and their records.
+std::string migrations_from_5_to(int last) {
+    std::string sql;
+    for (const auto& step : migrations::all_steps())
+        if (step.version >= 5 && step.version <= last) sql += std::string(step.sql) + ";";
+    for (int v = 5; v <= last; ++v) sql += "INSERT INTO schema_migrations (version) VALUES (" + std::to_string(v) + ");";
+    return sql;
+}
+
+// The other program applies migration 5 meanwhile. Whichever program gets the lock next reads the applied
 // list again and finds it there: the book ends as one run of the migrations leaves it.
 TEST(Migrations, ProgramsStartingAtOnceOnAnOlderBookApplyEachMigrationOnce) {
     std::string one_run;
@@ -166,34 +195,47 @@ TEST(Migrations, ProgramsStartingAtOnceOnAnOlderBookApplyEachMigrationOnce) {
         one_run = figures(**db);
     }
     ASSERT_NE(one_run.find("1|1000.0|400.0|1000.0|600.0\n2|1000.0|1200.0|1000.0|0.0"), std::string::npos) << one_run;
-
-    constexpr std::size_t kPrograms = 4;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir dir;
-        const fs::path path = dir.path() / "tavrine.db";
-        make_book_at_version_4(path);
-        auto first = open_configured(path);
-        exec(*first, "BEGIN IMMEDIATE");
-        std::vector<Result<std::unique_ptr<Db>>> opened;
-        for (std::size_t i = 0; i < kPrograms; ++i) opened.emplace_back(Error{"not run"});
-        bool all_waited = false;
-        {
-            LockWatch watch;
-            std::vector<std::thread> programs;
-            for (std::size_t i = 0; i < kPrograms; ++i)
-                programs.emplace_back([&, i] { opened[i] = init_database(path.string()); });
-            all_waited = watch.wait_for_refused_threads(kPrograms);
-            // The first program applies migration 5 as its runner does, and gives the lock back.
-            exec(*first, std::string(migrations::all_steps()[4].sql) +
-                             "INSERT INTO schema_migrations (version) VALUES (5); COMMIT;");
-            for (auto& program : programs) program.join();
-            for (auto& db : opened) {
-                ASSERT_TRUE(db.ok()) << db.error();
-                EXPECT_EQ(figures(**db), one_run);
-            }
+        for (auto& db : open_at_once_behind(dir.path() / "tavrine.db", migrations_from_5_to(5))) {
+            ASSERT_TRUE(db.ok()) << db.error();
+            EXPECT_EQ(figures(**db), one_run);
         }
-        EXPECT_TRUE(all_waited) << "not every program met the held lock";
+    }
+}
+
+// The other program is a newer release: meanwhile it brings the book up to its own version, one beyond
+// this program's. Each program finds that under the lock and refuses the book, writing nothing to it.
+TEST(Migrations, ProgramsStartingBesideANewerReleaseRefuseTheBookItUpgrades) {
+    TempDir dir;
+    const fs::path path = dir.path() / "tavrine.db";
+    const std::string upgrade = migrations_from_5_to(kSchemaVersion) + "INSERT INTO schema_migrations (version) VALUES (" +
+                                std::to_string(kSchemaVersion + 1) + ");";
+    for (auto& db : open_at_once_behind(path, upgrade)) {
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error(), kNewerDatabase);
+    }
+    auto look = open_configured(path);
+    EXPECT_EQ(rows(*look, kVersions), "1,2,3,4,5,6,7,8,9,10");
+    EXPECT_EQ(rows(*look, "SELECT n FROM debt_writes"), "4");  // the newer release's own backfill only
+    EXPECT_EQ(rows(*look, "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM payment_methods)"),
+              "1 4");
+}
+
+// The runner refuses a newer program's book by itself, not only behind the start's first look (the check
+// of a backup runs it too), from the version after its own on.
+TEST(Migrations, TheRunnerRefusesABookFromTheNextVersionOn) {
+    for (const int version : {kSchemaVersion + 1, 99}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        auto db = open_at_version(dir.path() / "tavrine.db", kSchemaVersion);
+        exec(*db, "DELETE FROM payment_methods; INSERT INTO schema_migrations (version) VALUES (" + std::to_string(version) + ");");
+        Status s = run_migrations(*db);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), kNewerDatabase);
+        EXPECT_EQ(rows(*db, "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM payment_methods)"),
+                  "0 0");  // no default rows
     }
 }
 
