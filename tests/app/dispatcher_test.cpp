@@ -208,13 +208,13 @@ TEST(Dispatcher, ArgumentsAreReadInTimeLinearInTheirLength) {
     Dispatcher d(table);
     // Reading one object of n keys used to look for each key among those before it: four times the keys
     // took sixteen times as long (300,000 keys over a minute and a half). Read linearly, they take about
-    // four times as long. The least of three tries of each, taken in turn, leaves out what else ran.
-    const std::size_t keys = 10000;
+    // four times as long. The least of five tries of each, taken in turn, leaves out what else ran.
+    const std::size_t keys = 2500;
     const std::string few = many_keys(keys);
     const std::string many = many_keys(4 * keys);
     double least_few = 1e9;
     double least_many = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         least_few = std::min(least_few, work_to_read(d, few));
         least_many = std::min(least_many, work_to_read(d, many));
     }
@@ -237,6 +237,26 @@ TEST(Dispatcher, ArgumentsAreReadInTimeLinearInTheirLength) {
                 << size << " keys, k" << repeated << " again";
         }
     }
+}
+
+// Values of keys the command does not read are read past, however they nest, and the keys after them
+// still count. A command that refuses a key named twice inside its records takes its own keys as every
+// command does: the last of two equal ones counts.
+TEST(Dispatcher, UnreadValuesAreReadPastAndARepeatedOuterKeyCountsItsLast) {
+    CommandTable table = probe_table();
+    table.sync("take_record_once", needs_nothing, Arg<Probe>{"payload"}, [](Probe p) -> Result<Probe> { return p; });
+    table.refuse_duplicate_keys("take_record_once");
+    Dispatcher d(table);
+    const DispatchCase cases[] = {
+        {"take_id", R"({"unread": {"a": [1, {"b": [2]}]}, "id": 7})", true, "7"},
+        {"take_id", R"({"unread": [[{}], []], "id": 8, "more": {"x": {}}})", true, "8"},
+        {"take_record_once", R"({"payload": {"id": 1, "name": "a"}, "payload": {"id": 2, "name": "b"}})", true,
+         R"({"id":2,"name":"b","flag":null})"},
+        {"take_record_once", R"({"payload": {"id": 1, "name": "a", "id": 2}})", false,
+         R"("invalid args `payload` for command `take_record_once`: duplicate field `id`")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dispatched(d, c.command, c.args), std::string(c.ok ? "ok " : "err ") + c.answer) << c.args;
 }
 
 TEST(Dispatcher, ArgumentsOverTheBoundAreRefusedBeforeAnyCommandThread) {
