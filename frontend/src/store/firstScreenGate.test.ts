@@ -35,4 +35,17 @@ describe("the start-up's list read and the main layout", () => {
     await started;
     expect(bridge.commands().filter((cmd) => cmd === LIST)).toHaveLength(1);
   });
+
+  it("lets every read that waits go once the layout shows", async () => {
+    installFakeBridge({ get_transactions: RECENT_ROWS });
+    const store = createAppStore();
+    store.getState().setMainLayoutShown(false);
+    const done: number[] = [];
+    const loads = [1, 2].map((n) => store.getState().loadAllCollections().then(() => done.push(n)));
+    await flush();
+    expect(done).toEqual([]);
+    store.getState().setMainLayoutShown(true);
+    await waitFor(() => expect(done.sort()).toEqual([1, 2]));
+    await Promise.all(loads);
+  });
 });
