@@ -5,10 +5,12 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { appTest } from "./lib/app.mjs";
-import { SLOW, clickCss, closeWizard, errorPageShown, eventually, openPage, sql, tid } from "./lib/pages.mjs";
+import { SLOW, acceptAlert, clickCss, closeWizard, errorPageShown, eventually, openPage, sql, tid } from "./lib/pages.mjs";
 
 // Replies at least this long go through the scheme (kLargeReplyBytes).
 const THRESHOLD = 1 << 20;
+// At most this many are kept for the page at once (kMaxKeptReplies).
+const KEPT = 8;
 
 appTest("a list of several megabytes arrives whole, as the same records the database holds", { timeout: 240000 }, async (app) => {
   const account = await app.invoke("create_account", {
@@ -47,9 +49,9 @@ appTest("a list of several megabytes arrives whole, as the same records the data
   assert.deepEqual(changes.rows.map((row) => row[idAt]), expected.map((row) => row.id));
 
   // Many more large answers in flight than the bridge keeps at once, with writes between them, all sent
-  // from the page in one go while the page is busy for a while (as one drawing a long list is) and so
-  // fetches none of them yet: each one still arrives, since the surplus waits for room instead of pushing
-  // out a reply the page has yet to fetch, and each list holds the rows written before it was read.
+  // from the page in one go while the page is held by an alert box and so fetches none of them yet: each
+  // one still arrives, since the surplus waits for room instead of pushing out a reply the page has yet to
+  // fetch, and each list holds the rows written before it was read.
   const LISTS = 24;
   await app.execute(`const [accountId, lists] = arguments;
     const ipc = window.__TAVRINE_IPC__;
@@ -61,8 +63,13 @@ appTest("a list of several megabytes arrives whole, as the same records the data
         txn_date: "2024-06-01", note: "in flight " + i, is_confirmed: true, tags: [] } }).then((t) => ["create", t.id]));
     }
     Promise.all(calls.map((call) => call.catch((e) => ["refused", String(e)]))).then((outcomes) => { window.__inFlight = outcomes; });
-    for (const busyUntil = Date.now() + 3000; Date.now() < busyUntil;);
-    return true;`, account.id, LISTS);
+    alert("holding the page");`, account.id, LISTS);
+  // The commands run in the order sent: once the write after the last list that finds room is in, every
+  // place is taken and the next list waits for one. Only then is the page let go.
+  const written = () => sql(app.dbPath, "SELECT count(*) AS n FROM transactions WHERE note LIKE 'in flight %'")[0].n;
+  await eventually(`${KEPT} writes in flight`, () => written() >= KEPT, 120000);
+  assert.equal(written(), KEPT, "a list beyond the kept ones waits for room");
+  await acceptAlert(app);
   const inFlight = await app.waitFor("return window.__inFlight;", 150000);
   assert.deepEqual(inFlight.filter(([kind]) => kind === "refused"), [], "no call in flight is refused");
   const lengths = inFlight.filter(([kind]) => kind === "list").map(([, length, note]) => [length >= 6000 && length <= 6000 + LISTS, note]);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: C++ (CTest) and pages (Vitest) side by side, then end to end (the
-# real program, each test file on a virtual display of its own, several files at once), and a short
-# benchmark run on a small generated file. Exits non-zero when anything fails.
+# Sets up, builds and runs every test: C++ (CTest), pages (Vitest) and the pages' types (tsc, tests
+# included) side by side, then end to end (the real program, each test file on a virtual display of its
+# own, several files at once), and a short benchmark run on a small generated file. Exits non-zero when
+# anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -34,10 +35,15 @@ ctest --test-dir "$build" --output-on-failure -j"$half" >"$logs/cpp" 2>&1 &
 cpp=$!
 npm --prefix frontend test --silent -- --maxWorkers="$half" >"$logs/pages" 2>&1 &
 pages=$!
+# Vitest runs the tests without checking their types, and the build checks them only when a page changes.
+npx --prefix frontend tsc --noEmit -p frontend/tsconfig.json >"$logs/types" 2>&1 &
+types=$!
 wait "$cpp"; cpp_status=$?
 wait "$pages"; pages_status=$?
+wait "$types"; types_status=$?
 step "C++ tests" shown "$logs/cpp" "$cpp_status"
 step "Page tests" shown "$logs/pages" "$pages_status"
+step "Page types" shown "$logs/types" "$types_status"
 
 if [ -x e2e/run.sh ]; then
   step "End-to-end tests" e2e/run.sh

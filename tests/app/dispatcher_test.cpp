@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -189,30 +191,72 @@ std::string many_keys(std::size_t keys) {
     return out + "}";
 }
 
+// The processor time the program spends reading an object of `keys` keys, in the command that skips
+// them and in the one that builds them. Processor time, unlike the clock, leaves out the time the machine
+// gave to other programs.
+double work_to_read(Dispatcher& d, const std::string& object) {
+    const std::string outer = object.substr(0, object.size() - 1) + R"(,"id":7})";
+    const std::string inner = R"({"value":)" + object + "}";
+    const std::clock_t started = std::clock();
+    EXPECT_EQ(dispatched(d, "take_id", outer), "ok 7");
+    EXPECT_EQ(dispatched(d, "take_json", inner), "ok " + object);
+    return static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+}
+
 TEST(Dispatcher, ArgumentsAreReadInTimeLinearInTheirLength) {
     CommandTable table = probe_table();
     Dispatcher d(table);
-    const std::size_t keys = 300000;
-    const std::string object = many_keys(keys);
-    // Reading one object of n keys used to look for each key among those before it: 300,000 keys took
-    // over a minute and a half. Read linearly, both calls take a second or two in a build without
-    // optimisation; the bound allows for a loaded machine.
-    const auto started = std::chrono::steady_clock::now();
-    // Keys the command does not read are read past, those it reads are built whole, in their order.
-    EXPECT_EQ(dispatched(d, "take_id", object.substr(0, object.size() - 1) + R"(,"id":7})"), "ok 7");
-    EXPECT_EQ(dispatched(d, "take_json", R"({"value":)" + object + "}"), "ok " + object);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 30.0) << keys << " keys";
+    // Reading one object of n keys used to look for each key among those before it: four times the keys
+    // took sixteen times as long (300,000 keys over a minute and a half). Read linearly, they take about
+    // four times as long. The least of five tries of each, taken in turn, leaves out what else ran.
+    const std::size_t keys = 2500;
+    const std::string few = many_keys(keys);
+    const std::string many = many_keys(4 * keys);
+    double least_few = 1e9;
+    double least_many = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        least_few = std::min(least_few, work_to_read(d, few));
+        least_many = std::min(least_many, work_to_read(d, many));
+    }
+    EXPECT_LT(least_many / least_few, 8.0)
+        << least_few << " s for " << keys << " keys, " << least_many << " s for four times as many";
 
     // A key named twice counts once, the last value at the first place, in a record short enough to be
-    // searched key by key and in one long enough to be indexed.
+    // searched key by key and in one long enough to be indexed, whether the key came before the index was
+    // built or after.
     for (const std::size_t size : {std::size_t{10}, std::size_t{1000}}) {
         const std::string record = many_keys(size);
-        std::string last = record;
-        last.replace(last.find(R"("k5":5)"), 6, R"("k5":"last")");
-        EXPECT_EQ(dispatched(d, "take_json", R"({"value":)" + record.substr(0, record.size() - 1) + R"(,"k5":"last"}})"),
-                  "ok " + last) << size;
+        for (const std::size_t repeated : {std::size_t{5}, size - 1}) {
+            const std::string key = "\"k" + std::to_string(repeated) + "\":";
+            std::string last = record;
+            last.replace(last.find(key + std::to_string(repeated)), key.size() + std::to_string(repeated).size(),
+                         key + "\"last\"");
+            EXPECT_EQ(dispatched(d, "take_json",
+                                 R"({"value":)" + record.substr(0, record.size() - 1) + "," + key + R"("last"}})"),
+                      "ok " + last)
+                << size << " keys, k" << repeated << " again";
+        }
     }
+}
+
+// Values of keys the command does not read are read past, however they nest, and the keys after them
+// still count. A command that refuses a key named twice inside its records takes its own keys as every
+// command does: the last of two equal ones counts.
+TEST(Dispatcher, UnreadValuesAreReadPastAndARepeatedOuterKeyCountsItsLast) {
+    CommandTable table = probe_table();
+    table.sync("take_record_once", needs_nothing, Arg<Probe>{"payload"}, [](Probe p) -> Result<Probe> { return p; });
+    table.refuse_duplicate_keys("take_record_once");
+    Dispatcher d(table);
+    const DispatchCase cases[] = {
+        {"take_id", R"({"unread": {"a": [1, {"b": [2]}]}, "id": 7})", true, "7"},
+        {"take_id", R"({"unread": [[{}], []], "id": 8, "more": {"x": {}}})", true, "8"},
+        {"take_record_once", R"({"payload": {"id": 1, "name": "a"}, "payload": {"id": 2, "name": "b"}})", true,
+         R"({"id":2,"name":"b","flag":null})"},
+        {"take_record_once", R"({"payload": {"id": 1, "name": "a", "id": 2}})", false,
+         R"("invalid args `payload` for command `take_record_once`: duplicate field `id`")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dispatched(d, c.command, c.args), std::string(c.ok ? "ok " : "err ") + c.answer) << c.args;
 }
 
 TEST(Dispatcher, ArgumentsOverTheBoundAreRefusedBeforeAnyCommandThread) {

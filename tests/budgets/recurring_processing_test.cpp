@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <iostream>
+#include <fstream>
 #include <latch>
 #include <thread>
 
@@ -373,53 +375,70 @@ TEST(ProcessRecurringRules, StoredRulesBeyondTheTotalAreLeftDueOldestPostedFirst
     EXPECT_EQ(balance(app, bank), 100000.0 - 3600 - 3361);
 }
 
-// While the largest backlog taken at once is posted, another command waits for about one batch, not for
-// the run: well under half a second, even on a loaded machine.
+// Whether thread `tid` of this program sleeps now: waits for something, here for its turn at the connection.
+bool sleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name_end = line.rfind(')');  // the state follows the thread's name, which may hold anything
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
+// Holds the run in the middle of one batch, inside the write that posts its first occurrence, until the
+// asking thread waits for the connection: the run's next batch then queues behind it.
+struct BatchHold {
+    std::int64_t hold_at;  // the occurrence, counted from 1, whose write holds the run
+    std::atomic<pid_t> asker{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> gave_up{false};
+    std::int64_t written = 0;  // on the run's thread only
+
+    static void on_write(sqlite3_context* context, int, sqlite3_value**) {
+        auto* hold = static_cast<BatchHold*>(sqlite3_user_data(context));
+        if (++hold->written == hold->hold_at) {
+            hold->held = true;
+            hold->gave_up = !wait_until([&] { return hold->asker != 0 && sleeps(hold->asker); });
+        }
+        sqlite3_result_null(context);
+    }
+};
+
+// While the largest backlog taken at once is posted, the connection is given back after each batch, and
+// handed out in turn: a command asked for in the middle of a batch is answered as soon as that batch is
+// written, before the run's next one, so it waits for one batch and never for the run.
 TEST(ProcessRecurringRules, OtherCommandsAnswerWhileALongBacklogIsPosted) {
     TestApp app;
     FrozenClock clock(local_time(2026, 4, 15));
     const auto bank = add_account(app, "Bank");
     add_rule(app, bank, "expense", 1, "daily", "2016-04-08");  // 3660 occurrences, the most taken at once
+    constexpr std::int64_t kBatchesBefore = 20;
+    BatchHold hold{kBatchesBefore * kBatch + 1};
+    {
+        auto db = app.db();
+        ASSERT_EQ(sqlite3_create_function(db->handle(), "count_write", 0, SQLITE_UTF8, &hold, BatchHold::on_write,
+                                          nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    sql(app, "CREATE TEMP TRIGGER count_writes AFTER INSERT ON main.transactions BEGIN SELECT count_write(); END;");
 
-    using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::atomic<bool> done{false};
     std::optional<Result<Json>> processed;
-    const auto started = Clock::now();
-    Clock::time_point finished;
+    std::atomic<bool> finished{false};
     std::thread run([&] {
         processed = app.call("process_recurring_rules");
-        finished = Clock::now();
-        done = true;
+        finished = true;
     });
-    std::vector<double> waits;
-    int answered_midway = 0;  // answers that show the run part-way through
-    while (!done) {
-        const auto asked = Clock::now();
-        auto accounts = app.call("get_accounts", {{"includeArchived", false}});
-        waits.push_back(ms(Clock::now() - asked));
-        EXPECT_TRUE(accounts && accounts->size() == 1u);
-        if (!accounts || accounts->empty()) continue;
-        const double balance_now = (*accounts)[0]["current_balance"].get<double>();
-        if (balance_now < 0 && balance_now > -3660) ++answered_midway;
-    }
+    const bool held = wait_until([&] { return hold.held || finished; }) && hold.held;
+    hold.asker = gettid();
+    auto accounts = app.call("get_accounts", {{"includeArchived", false}});
     run.join();
 
+    ASSERT_TRUE(held) << "the run never reached the batch it is held in";
+    EXPECT_FALSE(hold.gave_up) << "the asking thread was never seen waiting";
+    ASSERT_TRUE(accounts && accounts->size() == 1u);
+    EXPECT_EQ((*accounts)[0]["current_balance"].get<double>(), -static_cast<double>((kBatchesBefore + 1) * kBatch));
     ASSERT_TRUE(processed && processed->ok());
     EXPECT_EQ(**processed, 3660);
     EXPECT_EQ(balance(app, bank), -3660.0);
-    std::sort(waits.begin(), waits.end());
-    const double run_ms = ms(finished - started);
-    const double max_wait = waits.back();
-    const double median_wait = waits[waits.size() / 2];
-    const double p99_wait = waits[waits.size() * 99 / 100];
-    std::cout << "3660 occurrences in " << run_ms << " ms; get_accounts answered " << waits.size()
-              << " times, waiting at most " << max_wait << " ms (median " << median_wait << " ms, 99th percentile "
-              << p99_wait << " ms)\n";
-    // Answers part-way through show the connection given back between batches (held for the run, every
-    // answer would come before it or after it); no answer waits for long.
-    EXPECT_GT(answered_midway, 10);
-    EXPECT_LT(max_wait, 500.0);
 }
 
 // Two runs at once (the start-up run and the page's button) share the occurrences between them: each

@@ -11,6 +11,7 @@
 #include "db/connection.h"
 #include "db/migrations.h"
 #include "db/db_fixtures.h"
+#include "db/lock_watch.h"
 #include "support/test_app.h"
 
 namespace tavrine::testing {
@@ -169,6 +170,62 @@ TEST(Connection, TwoProgramsOpeningANewFileAtOnceBothStart) {
                                     "(SELECT count(*) FROM exchange_rates) || ' ' || (SELECT count(*) FROM payment_methods)"),
                   "13 5 10 4");
     }
+}
+
+// Another program holds the write lock of a new file while this one switches its journal: SQLite refuses
+// the switch at once rather than wait for the lock, so the switch is tried again until the lock is free.
+TEST(Connection, TheJournalSwitchWaitsForAnotherProgramsWriteLock) {
+    TempDir dir;
+    const std::string path = (dir.path() / "tavrine.db").string();
+    auto other = Db::open(path);
+    ASSERT_TRUE(other.ok()) << other.error();
+    exec(**other, "BEGIN IMMEDIATE");
+    Result<std::unique_ptr<Db>> opened = Error{"not run"};
+    bool waited = false;
+    {
+        LockWatch watch;
+        std::thread program([&] { opened = init_database(path); });
+        waited = watch.wait_for_refused_threads(1);
+        exec(**other, "ROLLBACK");  // given back from this thread while the program tries again
+        program.join();
+    }
+    EXPECT_TRUE(waited) << "the program never met the held lock";
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(rows(**opened, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(rows(**opened, "SELECT max(version) FROM schema_migrations"), std::to_string(kSchemaVersion));
+}
+
+// A newer program's book in the rollback journal, locked while that program writes: the start waits for the
+// lock to read the version, then refuses the book with its bytes and its journal as they were.
+TEST(Connection, ANewerProgramsBookWhoseLockIsHeldIsRefusedUnchanged) {
+    TempDir dir;
+    const fs::path path = dir.path() / "tavrine.db";
+    {
+        auto made = init_database(path.string());
+        ASSERT_TRUE(made.ok()) << made.error();
+        exec(**made, "PRAGMA journal_mode = DELETE; INSERT INTO schema_migrations (version) VALUES (99);");
+    }
+    const std::string before = read_text(path);
+    auto newer = Db::open(path.string());
+    ASSERT_TRUE(newer.ok()) << newer.error();
+    exec(**newer, "BEGIN EXCLUSIVE");
+    Result<std::unique_ptr<Db>> opened = Error{"not run"};
+    bool waited = false;
+    {
+        LockWatch watch;
+        std::thread program([&] { opened = init_database(path.string()); });
+        waited = watch.wait_for_refused_threads(1);
+        exec(**newer, "ROLLBACK");
+        program.join();
+    }
+    newer->reset();
+    EXPECT_TRUE(waited) << "the program never met the held lock";
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), kNewerDatabase);
+    const std::string after = read_text(path);
+    EXPECT_EQ(after.substr(18, 2), std::string("\x01\x01")) << "the header names the log as its journal";
+    EXPECT_TRUE(after == before) << "the book's bytes changed";
+    EXPECT_FALSE(fs::exists(path.string() + "-wal"));
 }
 
 TEST(Connection, QuotedPathEscapesQuotesBackslashesAndControlCharacters) {

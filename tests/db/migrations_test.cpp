@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/db_fixtures.h"
+#include "db/lock_watch.h"
 #include "db/migrations.h"
+#include "db/migrations/steps.h"
 #include "support/test_app.h"
 
 namespace tavrine::testing {
@@ -124,6 +127,115 @@ TEST(Migrations, UpgradesEveryOlderVersionKeepingItsRows) {
         EXPECT_EQ(rows(db, "SELECT name FROM tags"), "mine");
         EXPECT_EQ(rows(db, "SELECT from_currency || to_currency FROM exchange_rates"), "USDEUR");
         EXPECT_EQ(rows(db, "SELECT count(*) FROM payment_methods"), c.payment_methods);
+    }
+}
+
+// A book as the release at version 4 left it, with debts and transactions, and a count of the writes to
+// its debts: the backfill of migration 5 gives the same totals when it runs over its own result, so only
+// the count shows that it ran twice.
+void make_book_at_version_4(const fs::path& path) {
+    auto old = open_at_version(path, 4);
+    add_rows_of_release(*old, 4);
+    exec(*old, "CREATE TABLE debt_writes (n INTEGER NOT NULL); INSERT INTO debt_writes VALUES (0);"
+               "CREATE TRIGGER count_debt_writes AFTER UPDATE ON debts BEGIN UPDATE debt_writes SET n = n + 1; END;");
+}
+
+std::string figures(Db& db) {
+    std::string out;
+    for (const char* sql : {kVersions, "SELECT n FROM debt_writes",
+                            "SELECT id, principal, current_balance, total_borrowed, total_paid FROM debts ORDER BY id",
+                            "SELECT id, current_balance FROM accounts ORDER BY id",
+                            "SELECT id, amount, payment_type, recurring_rule_id FROM transactions ORDER BY id",
+                            "SELECT account_id, amount, balance_after FROM account_ledger ORDER BY id",
+                            "SELECT anchor_day FROM recurring_rules", "SELECT count(*) FROM payment_methods",
+                            "SELECT count(*) FROM categories"})
+        out += rows(db, sql) + "\n";
+    return out;
+}
+
+constexpr std::size_t kPrograms = 4;
+
+// Programs opening a book at version 4 at once, while another program holds its write lock: each of them
+// reads the applied list, finds migration 5 missing and meets the lock. Only then does the other program
+// run `meanwhile` and give the lock back. Returns each program's open.
+std::vector<Result<std::unique_ptr<Db>>> open_at_once_behind(const fs::path& path, const std::string& meanwhile) {
+    make_book_at_version_4(path);
+    auto other = open_configured(path);
+    exec(*other, "PRAGMA foreign_keys = OFF; BEGIN IMMEDIATE");  // its rebuild runs with them off
+    std::vector<Result<std::unique_ptr<Db>>> opened;
+    for (std::size_t i = 0; i < kPrograms; ++i) opened.emplace_back(Error{"not run"});
+    LockWatch watch;
+    std::vector<std::thread> programs;
+    for (std::size_t i = 0; i < kPrograms; ++i)
+        programs.emplace_back([&, i] { opened[i] = init_database(path.string()); });
+    EXPECT_TRUE(watch.wait_for_refused_threads(kPrograms)) << "not every program met the held lock";
+    exec(*other, meanwhile + "COMMIT;");
+    for (auto& program : programs) program.join();
+    return opened;
+}
+
+// The migrations from 5 on, as a program's runner applies them, and their records.
+std::string migrations_from_5_to(int last) {
+    std::string sql;
+    for (const auto& step : migrations::all_steps())
+        if (step.version >= 5 && step.version <= last) sql += std::string(step.sql) + ";";
+    for (int v = 5; v <= last; ++v) sql += "INSERT INTO schema_migrations (version) VALUES (" + std::to_string(v) + ");";
+    return sql;
+}
+
+// The other program applies migration 5 meanwhile. Whichever program gets the lock next reads the applied
+// list again and finds it there: the book ends as one run of the migrations leaves it.
+TEST(Migrations, ProgramsStartingAtOnceOnAnOlderBookApplyEachMigrationOnce) {
+    std::string one_run;
+    {
+        TempDir dir;
+        make_book_at_version_4(dir.path() / "tavrine.db");
+        auto db = init_database((dir.path() / "tavrine.db").string());
+        ASSERT_TRUE(db.ok()) << db.error();
+        one_run = figures(**db);
+    }
+    ASSERT_NE(one_run.find("1|1000.0|400.0|1000.0|600.0\n2|1000.0|1200.0|1000.0|0.0"), std::string::npos) << one_run;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        for (auto& db : open_at_once_behind(dir.path() / "tavrine.db", migrations_from_5_to(5))) {
+            ASSERT_TRUE(db.ok()) << db.error();
+            EXPECT_EQ(figures(**db), one_run);
+        }
+    }
+}
+
+// The other program is a newer release: meanwhile it brings the book up to its own version, one beyond
+// this program's. Each program finds that under the lock and refuses the book, writing nothing to it.
+TEST(Migrations, ProgramsStartingBesideANewerReleaseRefuseTheBookItUpgrades) {
+    TempDir dir;
+    const fs::path path = dir.path() / "tavrine.db";
+    const std::string upgrade = migrations_from_5_to(kSchemaVersion) + "INSERT INTO schema_migrations (version) VALUES (" +
+                                std::to_string(kSchemaVersion + 1) + ");";
+    for (auto& db : open_at_once_behind(path, upgrade)) {
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error(), kNewerDatabase);
+    }
+    auto look = open_configured(path);
+    EXPECT_EQ(rows(*look, kVersions), "1,2,3,4,5,6,7,8,9,10");
+    EXPECT_EQ(rows(*look, "SELECT n FROM debt_writes"), "4");  // the newer release's own backfill only
+    EXPECT_EQ(rows(*look, "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM payment_methods)"),
+              "1 4");
+}
+
+// The runner refuses a newer program's book by itself, not only behind the start's first look (the check
+// of a backup runs it too), from the version after its own on.
+TEST(Migrations, TheRunnerRefusesABookFromTheNextVersionOn) {
+    for (const int version : {kSchemaVersion + 1, 99}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        auto db = open_at_version(dir.path() / "tavrine.db", kSchemaVersion);
+        exec(*db, "DELETE FROM payment_methods; INSERT INTO schema_migrations (version) VALUES (" + std::to_string(version) + ");");
+        Status s = run_migrations(*db);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), kNewerDatabase);
+        EXPECT_EQ(rows(*db, "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM payment_methods)"),
+                  "0 0");  // no default rows
     }
 }
 

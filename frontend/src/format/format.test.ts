@@ -208,6 +208,7 @@ describe("typed numbers", () => {
     ["12,34,56,789.00", 123456789],
     ["123,456,789.5", 123456789.5],
     [" -1,234.50 ", -1234.5],
+    ["\u22121,234.50", -1234.5], // the minus sign the program's own figures may carry
     ["+7", 7],
     [".5", 0.5],
     ["12.", 12],
@@ -217,7 +218,12 @@ describe("typed numbers", () => {
     expect(readTypedNumber(text)).toBe(value);
   });
 
-  it.each(["", " ", "-", ".", "3,0,0", "30,00", "1,2345", ",100", "100,", "1.2.3", "1,000.00.5", "abc", "1e5", "₹300", "3 00 000", "300,00,000,000"])(
+  it.each([
+    "", " ", "-", ".", "3,0,0", "30,00", "1,2345", ",100", "100,", "1.2.3", "1,000.00.5", "abc", "1e5", "₹300", "3 00 000",
+    "300,00,000,000",
+    // A first group too long for either grouping
+    "100,00,000", "1234,567", "-1234,567.5",
+  ])(
     "refuses %j rather than read another number from it",
     (text) => {
       expect(readTypedNumber(text)).toBeNull();
