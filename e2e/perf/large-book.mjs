@@ -16,7 +16,8 @@
 // is known too. Each round also starts the program on both books once more without the driver, launched
 // directly as the floor is (startAsAUser). Nothing sets a rendering variable: the program chooses for
 // itself, and the floor runs once as a user starts it and once with what the program chose (read from its
-// web process). Other
+// web process). Every kind of start keeps its home from one round to the next, as a user's does, after a first
+// start in it that is not counted; the book alone is written afresh before each start. Other
 // page times are taken in the page with performance.now(); memory is the resident size of the program and
 // every process it started (the web views' processes), and its peak, each process's own peak summed, which
 // the floor's is read beside (the floor stays a moment after its paint for it). The script files the page
@@ -102,6 +103,31 @@ function chosenRenderer(root) {
   return chosen;
 }
 
+// Each kind of start (the program through the driver or as a user starts it, on either book, and the floor)
+// keeps one home for the whole run, as a user's stays from one start to the next. WebKit makes its website
+// data there at a first start (storage databases, slow to create on these disks: it added 0.5-2 s to some
+// first starts and none to later ones), so every home is used once by a start that is not counted. Before
+// each start only the book is written afresh, with no backup or snapshot of today: a first start of the day.
+const homes = new Map();
+const homeFor = (kind) => {
+  if (!homes.has(kind)) homes.set(kind, mkdtempSync(join(tmpdir(), `tavrine-perf-${kind}-`)));
+  return homes.get(kind);
+};
+// As App removes a test's folders, a desktop service's mount under a home included.
+const removeHomes = () => homes.forEach((root) => new App({ root }).cleanUp());
+
+function writeBook(app, transactions) {
+  rmSync(app.dataDir, { recursive: true, force: true });
+  mkdirSync(app.dataDir, { recursive: true });
+  execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+}
+
+// The floor's environment: its own home, kept like the program's.
+function floorHome() {
+  const root = homeFor("floor");
+  return { HOME: root, XDG_DATA_HOME: join(root, "data"), XDG_CACHE_HOME: join(root, "cache"), XDG_CONFIG_HOME: join(root, "config") };
+}
+
 // The floor, compiled from floor.c into a folder of its own (never installed).
 function buildFloor(dir) {
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" })
@@ -117,7 +143,7 @@ const FLOOR_STAY_MS = 1000;
 // One start of the floor: milliseconds from its launch to its page's first painted frame, and the peak
 // memory of it and its web view's processes, read while it stays after the paint.
 async function startFloor(binary, renderer) {
-  const env = { ...process.env, NO_AT_BRIDGE: "1", FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer };
+  const env = { ...process.env, ...floorHome(), NO_AT_BRIDGE: "1", FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer };
   // The wall clock, as the page's time origin is: this process's own clock keeps its distance from the
   // wall clock as it was when the process started, and the machine's clock may be set meanwhile.
   const launched = Date.now();
@@ -151,11 +177,10 @@ async function startFloor(binary, renderer) {
 // same and writes its figures to the console once the dashboard is painted; the web view writes the
 // console to the program's standard error when a probe is given.
 async function startAsAUser(transactions) {
-  const app = new App();
+  const app = new App({ root: homeFor(`user-${transactions}`) });
   let child = null;
   try {
-    mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    writeBook(app, transactions);
     const env = { ...app.environment(), TAVRINE_AUTOMATION_PRELOAD: PROBE_SCRIPT };
     const launched = Date.now(); // the wall clock, as in startFloor
     child = spawn("setpriv", ["--pdeathsig", "KILL", "--", BINARY, "--automation"], {
@@ -187,7 +212,7 @@ async function startAsAUser(transactions) {
       }
       await exited;
     }
-    app.cleanUp();
+    // the home stays for the next start (removeHomes)
   }
 }
 
@@ -220,11 +245,10 @@ async function recordOne(app, note) {
 }
 
 async function oneRun(transactions) {
-  const app = new App();
+  const app = new App({ root: homeFor(`driver-${transactions}`) });
   app.options.env = probeEnv(app.root);
   try {
-    mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    writeBook(app, transactions);
     step(`start on ${transactions} transactions`);
     const started = performance.now();
     await app.start();
@@ -261,7 +285,7 @@ async function oneRun(transactions) {
     return { dashboard, start, gapAfter, renderer, quietAt, memoryAfterStart, peakAfterStart, memoryAfterCreates, records, full, dbPath: app.dbPath };
   } finally {
     await app.stop();
-    app.cleanUp();
+    // the home stays for the next start (removeHomes)
   }
 }
 
@@ -292,6 +316,12 @@ async function main() {
   const floorDefault = [];
   const userEmpty = [];
   const userLarge = [];
+  step("a first start in every home, not counted");
+  await oneRun(0);
+  await oneRun(100000);
+  await startAsAUser(0);
+  await startAsAUser(100000);
+  await startFloor(floor, {});
   for (let round = 0; round < ROUNDS; round += 1) {
     empty.push(await oneRun(0));
     large.push(await oneRun(100000));
@@ -322,6 +352,7 @@ async function main() {
   };
   peer?.cleanUp();
   rmSync(floorDir, { recursive: true, force: true });
+  removeHomes();
   console.log(`rounds: ${ROUNDS}, medians; times in ms, memory in MiB`);
   const startOf = (r) => r.start.painted;
   const ratios = (runs, base) => runs.map((r, i) => startOf(r) / base[i].painted);

@@ -89,7 +89,10 @@ Status Application::run(const AppContext& context) {
         main_window.close();
     });
 
-    // The hook runs first thing in the loop; only then does the page load and can call anything.
+    // The hook runs first thing in the loop. The page starts loading before the loop runs, so that WebKit
+    // launches its processes while the hook opens the database (asked for later, a load could wait for a
+    // second web process: half a second and more at some starts). The page is still answered nothing
+    // before the hook has run: its requests and calls reach this process only through the loop.
     Status hook_status;
     struct Start {
         Application* self;
@@ -101,12 +104,12 @@ Status Application::run(const AppContext& context) {
         [](gpointer data) -> gboolean {
             auto* s = static_cast<Start*>(data);
             if (s->self->startup_hook_) *s->status = s->self->startup_hook_(*s->self->handle_);
-            if (*s->status) s->window->load_entry_page();
-            else s->window->close();
+            if (!*s->status) s->window->close();
             return G_SOURCE_REMOVE;
         },
         &start, nullptr);
 
+    main_window.load_entry_page();
     main_window.show();
     gtk_main();
 
