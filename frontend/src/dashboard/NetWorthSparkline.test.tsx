@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { Area, AreaChart, Tooltip, XAxis, YAxis } from "recharts";
-import { PRIVACY_MASK, formatCurrency, formatDate } from "../format";
+import { PRIVACY_MASK, formatCurrency, formatDate, todayIso } from "../format";
+import type { NetWorthSnapshotItem } from "../store/types";
 import { NetWorthSparkline } from "./NetWorthSparkline";
-import type { TrendPoint } from "./netWorthTrend";
+import { trendSeries, type TrendPoint } from "./netWorthTrend";
 import { reckonedLabelWidth } from "./sparklineGeometry";
 
 const HEIGHT = 128; // the card's box, 8 rem
@@ -125,5 +126,33 @@ describe("the day under the pointer", () => {
     expect(screen.getByTestId("net-worth-tooltip")).toHaveTextContent(formatDate(day(0)));
     fireEvent.mouseLeave(svg);
     expect(screen.queryByTestId("net-worth-tooltip")).toBeNull();
+  });
+
+  it("lets the day go when the trend is read again with fewer days under the pointer", () => {
+    const masked = (amount: unknown) => formatCurrency(amount, "INR");
+    const { rerender } = render(<NetWorthSparkline series={series} masked={masked} theme="dark" width={600} height={HEIGHT} />);
+    fireEvent.mouseMove(screen.getByTestId("net-worth-sparkline"), { clientX: 590, clientY: 40 });
+    expect(screen.getByTestId("net-worth-tooltip")).toHaveTextContent(formatDate(day(2)));
+    rerender(<NetWorthSparkline series={series.slice(0, 2)} masked={masked} theme="dark" width={600} height={HEIGHT} />);
+    expect(screen.queryByTestId("net-worth-tooltip")).toBeNull();
+    expect(screen.getByTestId("net-worth-sparkline-line")).toBeInTheDocument();
+  });
+});
+
+describe("the trend's days", () => {
+  const snapshot = (id: number, snapshot_date: string, net_worth: number): NetWorthSnapshotItem => ({
+    id, snapshot_date, total_accounts: net_worth + 500, total_investments: 100, total_debts: 600, net_worth,
+  });
+
+  // "today" stands for the day the series is made.
+  it.each([
+    ["one day per snapshot at its net worth", [snapshot(1, "2024-03-01", 1000), snapshot(2, "2024-03-02", 900)], 5000,
+      [["2024-03-01", 1000], ["2024-03-02", 900]]],
+    ["before the first snapshot, today at the current figure", [], 5000, [["today", 5000]]],
+    ["before the first summary too, today at zero", [], undefined, [["today", 0]]],
+  ] as const)("%s", (_, snapshots, current, expected) => {
+    const series = trendSeries(snapshots, current);
+    const today = todayIso();
+    expect(series).toEqual(expected.map(([date, net_worth]) => ({ date: date === "today" ? today : date, net_worth })));
   });
 });

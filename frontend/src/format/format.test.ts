@@ -42,6 +42,7 @@ describe("formatCurrency", () => {
     [1234.5, " usd ", "international", undefined, "$1,234.50"],
     [1234, undefined, undefined, undefined, "₹1,234.00"],
     [1234, "", undefined, "USD", "$1,234.00"],
+    [1234, undefined, undefined, "  ", "₹1,234.00"], // a blank stored copy names no currency
     ["not a number", "USD", "international", undefined, "$0.00"],
     [undefined, "USD", "international", undefined, "$0.00"],
     ["99.5", "EUR", "international", undefined, "€99.50"],

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { STORAGE_KEYS } from "../format";
 import { useAppStore, type Account, type AppStore } from "../store";
 import { AppRoot } from "./AppRoot";
@@ -118,6 +118,20 @@ describe("keyboard shortcuts", () => {
     fireEvent.keyDown(window, { key: "Escape" });
     expect(dialog("New Transaction")).toBeNull();
     expect(dialog("Command Palette")).toBeNull();
+  });
+
+  it("give the focus back to what had it before the palette once the form the palette opened closes", () => {
+    resetStore(unlocked());
+    render(<AppRoot />);
+    const opener = screen.getByRole("button", { name: /Debts & Loans/ });
+    opener.focus();
+    ctrl("k");
+    fireEvent.click(within(dialog("Command Palette")!).getByText("New Transaction"));
+    expect(dialog("Command Palette")).toBeNull();
+    expect(dialog("New Transaction")).toContainElement(document.activeElement as HTMLElement);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(dialog("New Transaction")).toBeNull();
+    expect(opener).toHaveFocus();
   });
 
   it("lock with Ctrl+L only when a PIN exists", () => {

@@ -27,6 +27,7 @@ function show(reminders: BillReminder[], handlers: Record<string, unknown> = {})
     <div>
       <BillReminderBell />
       <p data-testid="outside">elsewhere</p>
+      <input aria-label="Page field" />
     </div>,
   );
 }
@@ -132,6 +133,16 @@ describe("the bell", () => {
     await settle();
     expect(screen.getByTestId("bill-popover-refresh")).not.toBeDisabled();
     expect(useAppStore.getState().billReminders).toHaveLength(1);
+  });
+
+  it("takes the keyboard when opened, and lets the page take the focus while it stays open", () => {
+    show([reminder(1, 0)]);
+    fireEvent.click(screen.getByTestId("bill-bell"));
+    expect(screen.getByTestId("bill-popover")).toContainElement(document.activeElement as HTMLElement);
+    // A page focusing its own field: a pop-over, unlike a dialog, does not take the focus back.
+    screen.getByLabelText("Page field").focus();
+    expect(screen.getByLabelText("Page field")).toHaveFocus();
+    expect(screen.getByTestId("bill-popover")).toBeInTheDocument();
   });
 
   it("closes on a press outside and on its page links, which open the page", () => {

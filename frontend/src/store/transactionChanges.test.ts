@@ -71,14 +71,17 @@ describe("loadTransactions", () => {
     expect(bridge.calls.map((call) => call.args.since)).toEqual([null, { epoch: 7, seq: 3 }, { epoch: 7, seq: 5 }]);
   });
 
-  it("asks for the whole list again for another filter, or when the store's list came from elsewhere", async () => {
-    const bridge = installFakeBridge({ get_transactions: [t(1, "2024-01-01")] });
+  it("asks for the whole list again for another filter, or when the store's list came from elsewhere, and holds what it read", async () => {
+    // A book that does not change: every answer stands at the same cursor.
+    const bridge = installFakeBridge({ get_transaction_changes: () => ({ ...changes([t(1, "2024-01-01")], [], true), epoch: 2, seq: 5 }) });
     const store = createAppStore();
     await store.getState().loadTransactions();
     await store.getState().loadTransactions({ account_id: 1 });
     store.setState({ transactions: [] });
     await store.getState().loadTransactions({ account_id: 1 });
-    expect(bridge.calls.map((call) => call.args.since)).toEqual([null, null, null]);
+    // The list read again at the cursor it already held is the one held from then on.
+    await store.getState().loadTransactions({ account_id: 1 });
+    expect(bridge.calls.map((call) => call.args.since)).toEqual([null, null, null, { epoch: 2, seq: 5 }]);
   });
 
   it("goes back from a filtered list to every row with only the changes since the unfiltered one", async () => {

@@ -145,6 +145,8 @@ describe("reading the program's own export back", () => {
         makeTransaction(8, { amount: 12.5, category_name: "Food", payment_type: "credit_card", note: "- cash back, \"Pro\"" }),
         makeTransaction(9, { type: "transfer", amount: 300, payment_type: "other", note: "Savings" }),
         makeTransaction(10, { amount: 900, category_name: "Rent", note: "-45", is_confirmed: 0 }),
+        // The user's own apostrophe before a plain number: the export never guards such a text.
+        makeTransaction(11, { amount: 20, category_name: "Rent", note: "'-45" }),
       ],
       "INR",
     ),
@@ -157,6 +159,7 @@ describe("reading the program's own export back", () => {
       ["expense", 12.5, true, '- cash back, "Pro"', "credit_card", "Food"],
       ["transfer", 300, false, "Savings", "other", null],
       ["expense", 900, true, "-45", null, "Rent"],
+      ["expense", 20, true, "'-45", null, "Rent"],
     ]);
     expect(invalidRowMessages(rows)).toEqual([`Row 3: ${TRANSFER_LEFT_OUT}`]);
   });

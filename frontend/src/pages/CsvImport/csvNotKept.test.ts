@@ -34,6 +34,9 @@ describe("what the preview says the import cannot keep", () => {
     ["amounts in many other currencies", exported(
       ...["EUR", "GBP", "usd", "JPY", "CHF", "INR"].map((account_currency) => ({ account_currency })),
     ), "USD", "This import cannot keep amounts in EUR, GBP, JPY and 2 more (read as USD)."],
+    ["amounts in exactly three other currencies", exported(
+      ...["EUR", "GBP", "JPY", "USD"].map((account_currency) => ({ account_currency })),
+    ), "USD", "This import cannot keep amounts in EUR, GBP, JPY (read as USD)."],
   ])("%s", (_name, text, currency, expected) => {
     expect(noticeFor(text, currency)).toBe(expected);
   });

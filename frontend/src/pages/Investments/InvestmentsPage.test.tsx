@@ -144,6 +144,21 @@ describe("the row price editor", () => {
     expect(editor()).toBeNull();
   });
 
+  it("sends one price for a second Enter while the first is on its way", async () => {
+    await renderPage();
+    openEditor();
+    fireEvent.change(editor()!, { target: { value: "3612.5" } });
+    bridge.hold("update_holding_price");
+    fireEvent.keyDown(editor()!, { key: "Enter" });
+    await settle();
+    expect(screen.getByTestId("price-editor-confirm")).toBeDisabled();
+    fireEvent.keyDown(editor()!, { key: "Enter" });
+    bridge.release();
+    await settle();
+    expect(calls("update_holding_price")).toEqual([{ payload: { holding_id: 11, price: 3612.5 } }]);
+    expect(editor()).toBeNull();
+  });
+
   it("saves on Enter and re-loads; a refusal keeps it open; Escape closes it", async () => {
     let refuse = false;
     install({

@@ -109,6 +109,13 @@ describe("the dialog frame keeps the keyboard", () => {
     expect(focused()).toBe(document.body);
     await user.tab();
     expect(focused()).toBe(screen.getByRole("button", { name: "Save" }));
+
+    // Given up by the first of them, Shift+Tab goes round to the last. (A key event alone: the test
+    // library's own Tab would move the focus itself where the dialog does not.)
+    screen.getByRole("button", { name: "Close" }).focus();
+    screen.getByRole("button", { name: "Close" }).blur();
+    fireEvent.keyDown(document.body, { key: "Tab", shiftKey: true });
+    expect(focused()).toBe(screen.getByRole("button", { name: "Save" }));
   });
 
   it("hands the keyboard back to the dialog below when one opened from it closes", async () => {

@@ -106,6 +106,22 @@ describe("saving", () => {
     expect(sentPayloads("update_transaction")).toEqual([]);
   });
 
+  it("sends one transaction for a second press while the first is on its way, its button disabled meanwhile", async () => {
+    const { onClose } = renderForm();
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "12.5" } });
+    bridge.hold("create_transaction");
+    await submit();
+    expect(screen.getByTestId("txn-save")).toBeDisabled();
+    fireEvent.click(screen.getByTestId("txn-save"));
+    await submit();
+    expect(sentPayloads("create_transaction")).toHaveLength(1);
+
+    bridge.release();
+    await act(() => flush());
+    expect(sentPayloads("create_transaction")).toHaveLength(1);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
   it("shows the back end's refusal and stays open with the input", async () => {
     bridge = installFakeBridge({
       get_accounts: ACCOUNTS,

@@ -23,5 +23,11 @@ describe("a date field", () => {
     fireEvent.change(field, { target: { value: "2027-03-15" } });
     expect(field).toHaveValue("2027-03-15");
     expect(field).toHaveFocus();
+
+    // Typed into before, then picked from the calendar: the pick still closes it.
+    fireEvent.pointerDown(field);
+    fireEvent.change(field, { target: { value: "2027-04-01" } });
+    expect(field).toHaveValue("2027-04-01");
+    expect(field).not.toHaveFocus();
   });
 });
