@@ -1,8 +1,8 @@
 // A backup and a restore of the generated book through the real commands, each beside what SQLite and the
 // file system alone would do with the same durability: for the backup its own VACUUM INTO through a
 // read-only connection opened for it (the command copies beside the command connection, never through it),
-// flushed and renamed into place; for the restore a flushed safety copy, a flushed copy of the
-// backup checked for integrity and renamed over the database, which is opened again. Registered when the
+// flushed and renamed into place; for the restore a flushed safety copy, a copy of the backup made by
+// SQLite and checked for integrity, written into the live book through the online backup API. Registered when the
 // program starts, so the cases run with the others and are paired by the ratio report.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -130,35 +130,53 @@ void restore_command(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench.call("restore_backup", {{"backupFilePath", backup}}));
 }
 
-// What a restore must do at least: a flushed safety copy of the live data, the backup copied beside the
-// database and flushed, its integrity checked, the copy renamed over the database and the folder flushed,
-// and the database opened again with its applied migrations read.
+// All pages of `from` written into `to` by SQLite's online backup API, in one step.
+void copy_all_pages(Db& from, Db& to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (backup == nullptr) fail(to.last_error());
+    const int stepped = sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || stepped != SQLITE_DONE) fail("the page copy failed");
+}
+
+// What a restore must do at least: a flushed safety copy of the live data; the backup read through SQLite
+// and copied by it beside the database, the copy's integrity checked; the copy written into the live book
+// through the online backup API (the book stays the same file for every other connection on it); every
+// account's balance set from its ledger; the applied migrations read again.
 void restore_plain(benchmark::State& state) {
     MaintenanceBench bench;
     const std::string backup = Json::parse(bench.call("create_backup", {{"customDestFolder", nullptr}})).get<std::string>();
     const fs::path safety = bench.scratch("plain-safety.db");
-    const fs::path copy = bench.scratch("plain-restore.db.staged");
-    const fs::path live = bench.scratch("plain-restore.db");
+    const fs::path staged = bench.scratch("plain-restore.db.staged");
     for (auto _ : state) {
         fs::remove(safety);
+        fs::remove(staged);
         {
             auto db = bench.state().conn();
             if (auto s = db->run("VACUUM INTO ?1", safety.string()); !s) fail(s.error());
         }
         sync_to_disk(safety);
-        fs::copy_file(backup, copy, fs::copy_options::overwrite_existing);
-        sync_to_disk(copy);
         {
-            auto db = Db::open(copy.string());
-            if (!db) fail(db.error());
-            auto stmt = (*db)->prepare("PRAGMA integrity_check");
+            sqlite3* handle = nullptr;
+            if (sqlite3_open_v2(backup.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                fail("cannot open the backup read-only");
+            Db chosen(handle);
+            auto copy = Db::open(staged.string());
+            if (!copy) fail(copy.error());
+            copy_all_pages(chosen, **copy);
+            auto stmt = (*copy)->prepare("PRAGMA integrity_check");
             if (!stmt || !stmt->step().ok() || stmt->text(0) != "ok") fail("integrity check of the plain copy failed");
         }
-        fs::rename(copy, live);
-        sync_to_disk(live.parent_path());
-        auto db = Db::open(live.string());
-        if (!db) fail(db.error());
-        if (auto applied = (*db)->query_int64("SELECT count(*) FROM schema_migrations"); !applied) fail(applied.error());
+        {
+            auto copy = Db::open(staged.string());
+            if (!copy) fail(copy.error());
+            auto db = bench.state().conn();
+            copy_all_pages(**copy, *db);
+            if (auto s = db->run("UPDATE accounts SET current_balance = (SELECT COALESCE(SUM(amount), 0) FROM"
+                                 " account_ledger l WHERE l.account_id = accounts.id)");
+                !s)
+                fail(s.error());
+            if (auto applied = db->query_int64("SELECT count(*) FROM schema_migrations"); !applied) fail(applied.error());
+        }
     }
 }
 
