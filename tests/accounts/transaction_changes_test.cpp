@@ -85,6 +85,7 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
     const char* dates[] = {"2024-01-05", "2024-02-10", "2024-02-10 08:30:00", "2024-03-01"};
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> paid_bills;
+    std::string travel_name = "Travel", travel_currency = "USD";
     const auto some_payload = [&] {
         const int kind = pick(3);
         Json p = kind == 2 ? transfer(pick(2) ? a : b, 0, 1 + pick(500) / 10.0, dates[pick(4)])
@@ -119,10 +120,12 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
             case 6:
                 app.ok("create_debt", {{"payload", {{"name", "Loan"}, {"principal", 50}, {"interest_rate", 0}, {"deposit_account_id", a}}}});
                 break;
-            case 7:  // a name many rows show: readers take the whole list again
+            case 7:  // a name or a currency many rows show, one at a time: readers take the whole list again
+                if (pick(2)) travel_name = "Travel " + std::to_string(step);
+                else travel_currency = travel_currency == "USD" ? "EUR" : "USD";
                 app.ok("update_account", {{"id", b},
-                                          {"payload", {{"name", "Travel " + std::to_string(step)}, {"type", "bank"},
-                                                       {"currency", "USD"}}}});
+                                          {"payload", {{"name", travel_name}, {"type", "bank"},
+                                                       {"currency", travel_currency}}}});
                 break;
             case 9: {  // a monthly bill paid: its payment posted, the next occurrence made
                 Json bill = app.ok("create_bill", {{"payload", {{"name", "Rent " + std::to_string(step)}, {"amount", 40},
