@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <random>
@@ -71,7 +72,8 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
     const std::int64_t b = add_account(app, "Travel", "USD", 0);
     set_rate(app, "USD", "INR", 83.12);
     set_rate(app, "INR", "USD", 0.012);
-    const std::int64_t food = app.ok("create_category", {{"payload", {{"name", "Food"}, {"kind", "expense"}}}})["id"];
+    Json food_payload = {{"name", "Food"}, {"kind", "expense"}};
+    const std::int64_t food = app.ok("create_category", {{"payload", food_payload}})["id"];
 
     std::vector<ListReader> readers;
     readers.emplace_back(Json::object());
@@ -99,7 +101,7 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
 
     for (auto& reader : readers) EXPECT_TRUE(reader.refresh(app));
     for (int step = 0; step < 160; ++step) {
-        const int write = ids.empty() ? 0 : pick(12);
+        const int write = ids.empty() ? 0 : pick(13);
         switch (write) {
             case 0: case 1: case 2: ids.push_back(add_transaction(app, some_payload())); break;
             case 3: app.ok("update_transaction", {{"id", ids[pick(ids.size())]}, {"payload", some_payload()}}); break;
@@ -151,6 +153,12 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
                 }
                 app.ok("process_recurring_rules");
                 break;
+            case 12: {  // what the list shows of a category, one at a time
+                const char* field = std::array{"name", "icon", "color"}[pick(3)];
+                food_payload[field] = std::string(field) + " " + std::to_string(step);
+                app.ok("update_category", {{"id", food}, {"payload", food_payload}});
+                break;
+            }
             case 8: {  // a write that fails part-way leaves no trace in the journal
                 auto db = app.db();
                 ASSERT_TRUE(db->exec("CREATE TRIGGER fail BEFORE INSERT ON transaction_tags"
@@ -263,6 +271,17 @@ TEST(TransactionChanges, TheListReadAheadAnswersOnlyWhileNothingChanged) {
         ListReader reader(Json::object());
         EXPECT_TRUE(reader.refresh(app));
         EXPECT_EQ(reader.list(), reader.expected(app)) << what;
+    }
+
+    // It is the whole list: a first read under any filter is made for that filter.
+    const Json filters[] = {{{"account_id", 999}},          {{"category_id", 999}},        {{"tag", "none"}},
+                            {{"txn_type", "transfer"}},     {{"start_date", "2999-01-01"}}, {{"end_date", "2000-01-01"}},
+                            {{"is_confirmed", false}},      {{"search_query", "nothing like it"}}};
+    for (const Json& filter : filters) {
+        read_ahead();
+        ListReader reader(filter);
+        EXPECT_TRUE(reader.refresh(app));
+        EXPECT_EQ(reader.list(), reader.expected(app)) << filter.dump();
     }
 }
 
