@@ -434,17 +434,25 @@ TEST(Restore, ASecondRestoreWhileOneRunsIsRefused) {
     FrozenClock clock(kMarchTenth);
     TestApp app;
     const std::string backup = backup_then_change(app, clock);
-    std::future<Result<Json>> first, second;
+    const auto restore = [&] {
+        return std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+    };
+    std::future<Result<Json>> first, second, third;
     {
         auto held = app.db();  // the first restore stops at the connection lock, its copy staged
-        first = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+        first = restore();
         ASSERT_TRUE(wait_until([&] { return !staged_files(app).empty(); }));  // it has begun and cannot end
-        second = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+        // One after the other: a refused restore leaves the running one's claim in place.
+        second = restore();
         EXPECT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    }  // released: whatever happened above, both calls can end
-    const Result<Json> refused = second.get();
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "A restore is already running");
+        third = restore();
+        EXPECT_EQ(third.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }  // released: whatever happened above, every call can end
+    for (auto* refused : {&second, &third}) {
+        const Result<Json> answer = refused->get();
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), "A restore is already running");
+    }
     const Result<Json> restored = first.get();
     EXPECT_TRUE(restored.ok()) << restored.error();
     EXPECT_EQ(items(app), "Milk");
