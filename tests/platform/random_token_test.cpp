@@ -18,6 +18,13 @@ TEST(RandomToken, EveryByteIsDrawnAfreshAsTwoLowerCaseHexDigits) {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) values.insert(text.substr(i, 2));
     // 512 bytes drawn at random take some 220 of the 256 values, and fewer than 150 practically never.
     EXPECT_GT(values.size(), 150u) << text;
+    // Neighbouring bytes share a half-byte (in any of the four pairings) by chance only: about 128 times in
+    // 511 pairs, and 200 times practically never.
+    std::size_t shared_halves = 0;
+    for (std::size_t i = 0; i + 3 < text.size(); i += 2)
+        for (std::size_t a = i; a < i + 2; ++a)
+            for (std::size_t b = i + 2; b < i + 4; ++b) shared_halves += text[a] == text[b];
+    EXPECT_LT(shared_halves, 200u) << text;
     EXPECT_NE(random_hex(16), random_hex(16));
 }
 
