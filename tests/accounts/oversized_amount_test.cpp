@@ -1,5 +1,6 @@
 // An amount that rounding would turn into infinity is refused by every writer instead of being stored.
 #include "accounts/money_fixture.h"
+#include "core/frozen_clock.h"
 
 namespace tavrine::testing {
 namespace {
@@ -40,8 +41,24 @@ TEST(OversizedAmount, IsRefusedByEveryWriter) {
     EXPECT_EQ(converted["failed_rows"][0].get<std::string>().rfind("Row 1: Amount is too large", 0), 0u);
     EXPECT_EQ(balance(app, usd), 0.0);
     EXPECT_EQ(balance(app, eur), 0.0);
+    const auto bill = app.ok("create_bill", {{"payload", {{"name", "Tax"}, {"amount", 1e11}, {"due_date", "2026-03-01"},
+                                                          {"account_id", usd}}}})["id"];
+    EXPECT_EQ(app.err("mark_bill_paid", {{"id", bill}}), "Bill amount is too large");
 
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "1");
+    EXPECT_EQ(balance(app, a), -5.0);
+
+    // A recurring transfer converts as it posts. Its destination leg is refused for what it is, even where
+    // the balance it lands on would fit (the account owes nearly as much).
+    FrozenClock clock(1773144000);  // 2026-03-10 12:00:00 UTC
+    set_rate(app, "INR", "CHF", 1000);
+    const auto owing = add_account(app, "Owing", "CHF");
+    add_transaction(app, payload(owing, "expense", 8e13));
+    app.ok("create_recurring_rule",
+           {{"payload", {{"name", "Top-up"}, {"account_id", a}, {"type", "transfer"}, {"transfer_to_account_id", owing},
+                         {"amount", 1.5e11}, {"frequency", "monthly"}, {"next_due_date", "2026-03-01"}}}});
+    EXPECT_EQ(app.err("process_recurring_rules"), "Transaction amount is too large");
+    EXPECT_EQ(balance(app, owing), -8e13);
     EXPECT_EQ(balance(app, a), -5.0);
 }
 

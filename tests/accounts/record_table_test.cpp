@@ -33,6 +33,7 @@ TEST(RecordTable, ItsRecordsAreExactlyWhatTheRecordMappingWrites) {
     odd.account_name.push_back('\0');
     odd.category_name = "caf\xc3\xa9";
     odd.note = "caf\xc3\xa9 \xff broken \x01 \u2028";
+    odd.payment_type = "unit \x1f separator";  // a control character in otherwise plain text
     odd.category_id = 4;
     odd.amount = -0.1;
     odd.exchange_rate_used = 1e-7;

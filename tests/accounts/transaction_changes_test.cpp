@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <random>
@@ -71,7 +72,8 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
     const std::int64_t b = add_account(app, "Travel", "USD", 0);
     set_rate(app, "USD", "INR", 83.12);
     set_rate(app, "INR", "USD", 0.012);
-    const std::int64_t food = app.ok("create_category", {{"payload", {{"name", "Food"}, {"kind", "expense"}}}})["id"];
+    Json food_payload = {{"name", "Food"}, {"kind", "expense"}};
+    const std::int64_t food = app.ok("create_category", {{"payload", food_payload}})["id"];
 
     std::vector<ListReader> readers;
     readers.emplace_back(Json::object());
@@ -85,6 +87,7 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
     const char* dates[] = {"2024-01-05", "2024-02-10", "2024-02-10 08:30:00", "2024-03-01"};
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> paid_bills;
+    std::string travel_name = "Travel", travel_currency = "USD";
     const auto some_payload = [&] {
         const int kind = pick(3);
         Json p = kind == 2 ? transfer(pick(2) ? a : b, 0, 1 + pick(500) / 10.0, dates[pick(4)])
@@ -98,7 +101,7 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
 
     for (auto& reader : readers) EXPECT_TRUE(reader.refresh(app));
     for (int step = 0; step < 160; ++step) {
-        const int write = ids.empty() ? 0 : pick(12);
+        const int write = ids.empty() ? 0 : pick(13);
         switch (write) {
             case 0: case 1: case 2: ids.push_back(add_transaction(app, some_payload())); break;
             case 3: app.ok("update_transaction", {{"id", ids[pick(ids.size())]}, {"payload", some_payload()}}); break;
@@ -119,10 +122,12 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
             case 6:
                 app.ok("create_debt", {{"payload", {{"name", "Loan"}, {"principal", 50}, {"interest_rate", 0}, {"deposit_account_id", a}}}});
                 break;
-            case 7:  // a name many rows show: readers take the whole list again
+            case 7:  // a name or a currency many rows show, one at a time: readers take the whole list again
+                if (pick(2)) travel_name = "Travel " + std::to_string(step);
+                else travel_currency = travel_currency == "USD" ? "EUR" : "USD";
                 app.ok("update_account", {{"id", b},
-                                          {"payload", {{"name", "Travel " + std::to_string(step)}, {"type", "bank"},
-                                                       {"currency", "USD"}}}});
+                                          {"payload", {{"name", travel_name}, {"type", "bank"},
+                                                       {"currency", travel_currency}}}});
                 break;
             case 9: {  // a monthly bill paid: its payment posted, the next occurrence made
                 Json bill = app.ok("create_bill", {{"payload", {{"name", "Rent " + std::to_string(step)}, {"amount", 40},
@@ -148,6 +153,12 @@ TEST(TransactionChanges, AReaderOfChangesHoldsWhatAFullReadGivesAfterEveryKindOf
                 }
                 app.ok("process_recurring_rules");
                 break;
+            case 12: {  // what the list shows of a category, one at a time
+                const char* field = std::array{"name", "icon", "color"}[pick(3)];
+                food_payload[field] = std::string(field) + " " + std::to_string(step);
+                app.ok("update_category", {{"id", food}, {"payload", food_payload}});
+                break;
+            }
             case 8: {  // a write that fails part-way leaves no trace in the journal
                 auto db = app.db();
                 ASSERT_TRUE(db->exec("CREATE TRIGGER fail BEFORE INSERT ON transaction_tags"
@@ -260,6 +271,17 @@ TEST(TransactionChanges, TheListReadAheadAnswersOnlyWhileNothingChanged) {
         ListReader reader(Json::object());
         EXPECT_TRUE(reader.refresh(app));
         EXPECT_EQ(reader.list(), reader.expected(app)) << what;
+    }
+
+    // It is the whole list: a first read under any filter is made for that filter.
+    const Json filters[] = {{{"account_id", 999}},          {{"category_id", 999}},        {{"tag", "none"}},
+                            {{"txn_type", "transfer"}},     {{"start_date", "2999-01-01"}}, {{"end_date", "2000-01-01"}},
+                            {{"is_confirmed", false}},      {{"search_query", "nothing like it"}}};
+    for (const Json& filter : filters) {
+        read_ahead();
+        ListReader reader(filter);
+        EXPECT_TRUE(reader.refresh(app));
+        EXPECT_EQ(reader.list(), reader.expected(app)) << filter.dump();
     }
 }
 

@@ -88,6 +88,7 @@ TEST(UpdateTransaction, RefusalsRestoreTheStoredTransaction) {
     const Rows before_a = ledger_rows(app, a), before_b = ledger_rows(app, b);
     const UpdateRefusal cases[] = {
         {999, payload(a, "expense", 1), "Transaction not found"},
+        {999, payload(999, "expense", 1), "Transaction not found"},  // named first, whatever the payload
         {id, payload(a, "expense", 0), "Transaction amount must be greater than zero"},
         {id, payload(a, "Income", 1), "Invalid transaction type: Income"},
         {id, payload(999, "expense", 1), "Source account not found"},

@@ -282,6 +282,25 @@ TEST(Dispatcher, ArgumentsOverTheBoundAreRefusedBeforeAnyCommandThread) {
               0u);
 }
 
+// A queue that stops still runs every job it had taken: a write sent just before the window closes lands.
+// Each round stops the queue while its first job may still be running.
+TEST(WorkQueue, StoppingRunsEveryJobAlreadyQueued) {
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<bool> go{false};
+        std::atomic<int> ran{0};
+        {
+            WorkQueue queue(1);
+            queue.post([&] {
+                while (!go) std::this_thread::yield();
+                ++ran;
+            });
+            for (int i = 0; i < 3; ++i) queue.post([&] { ++ran; });
+            go = true;
+        }
+        ASSERT_EQ(ran, 4) << "round " << round;
+    }
+}
+
 TEST(Dispatcher, UnknownNameIsRefusedAtOnce) {
     CommandTable table;
     Dispatcher d(table);

@@ -26,8 +26,9 @@ struct Book {
     std::int64_t bank = add_account(app, "Bank", "INR", 5000);
     std::int64_t utilities = category_id(app, "Bills & Utilities");
 
-    std::int64_t bill(const std::string& name, double amount, bool with_account = true) {
-        Json p = {{"name", name}, {"amount", amount}, {"due_date", "2025-03-15"}, {"category_id", utilities}};
+    std::int64_t bill(const std::string& name, double amount, bool with_account = true,
+                      const std::string& due = "2025-03-15") {
+        Json p = {{"name", name}, {"amount", amount}, {"due_date", due}, {"category_id", utilities}};
         if (with_account) p["account_id"] = bank;
         return app.ok("create_bill", {{"payload", p}})["id"].get<std::int64_t>();
     }
@@ -88,6 +89,14 @@ const LookupCase kCases[] = {
          const auto own = b.pay(power);
          b.forget_records();
          return Planted{power, own, {b.look_alike("Bill Payment: Power Extra", 80)}};
+     }},
+    {"older book: the earlier of two paid occurrences",
+     [](Book& b) {
+         const auto march = b.bill("Power", 80), april = b.bill("Power", 80, true, "2025-04-15");
+         const auto own = b.pay(march);
+         const auto later = b.pay(april);
+         b.forget_records();
+         return Planted{march, own, {later}};
      }},
     {"older book: a later payment recorded for another bill of the same name",
      [](Book& b) {

@@ -298,6 +298,24 @@ TEST(BillUndo, AnEditedBillRevertsItsRecordedPaymentOnly) {
     EXPECT_EQ(count(s.app, "bills"), "2");
 }
 
+// Ledger rows that name a bill itself (no release writes them, but a book from elsewhere may hold them)
+// go with the bill's undo or deletion, and the bill's account is derived again without them. The bill
+// is unpaid, so no reverted payment rebuilds that account by the way.
+TEST(BillUndo, LedgerRowsNamingTheBillGoAndItsAccountIsRebuilt) {
+    for (const char* command : {"unmark_bill_paid", "delete_bill"}) {
+        SCOPED_TRACE(command);
+        TestApp app;
+        const auto bank = add_account(app, "Bank", "INR", 1000);
+        const auto bill = add_bill(app, "Power", 80, "2025-03-28", {{"account_id", bank}});
+        sql(app, "INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type, reference_id)"
+                 " VALUES (" + std::to_string(bank) + ", 'expense', -80, 920, 'bill', " + std::to_string(bill) + ");"
+                 " UPDATE accounts SET current_balance = 920 WHERE id = " + std::to_string(bank));
+        EXPECT_EQ(app.ok(command, {{"id", bill}}), Json());
+        EXPECT_EQ(count(app, "account_ledger WHERE reference_type = 'bill'"), "0");
+        EXPECT_EQ(balance(app, bank), 1000.0);
+    }
+}
+
 TEST(BillUndo, ANameIsNeverAPattern) {
     TestApp app;
     FrozenClock clock(local_time(2025, 3, 1, 10));

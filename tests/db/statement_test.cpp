@@ -1,5 +1,5 @@
 // Binding values to a statement: a value SQLite refuses fails the statement instead of leaving that
-// parameter NULL.
+// parameter NULL. And the transaction guard: whatever way a transaction ends, none stays open.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,6 +46,26 @@ TEST(Statement, ABindingSQLiteRefusesFailsTheStepAndLeavesNothingWritten) {
     // The refused binding stayed with the borrowed statement: the same SQL, borrowed again, runs.
     EXPECT_TRUE(db.run("INSERT INTO t VALUES (?1, ?2)", 3, "y"));
     EXPECT_EQ(*db.query_int64("SELECT count(*) FROM t WHERE a = 3 AND b = 'y'"), 1);
+}
+
+// A COMMIT that fails (here a deferred foreign key still broken) leaves SQLite inside the transaction:
+// the guard rolls it back when it goes, or the connection's next command would run inside it.
+TEST(Transaction, OneWhoseCommitFailsIsRolledBackWhenItsGuardGoes) {
+    auto opened = Db::open(":memory:");
+    ASSERT_TRUE(opened) << opened.error();
+    Db& db = **opened;
+    ASSERT_TRUE(db.exec("PRAGMA foreign_keys = ON; CREATE TABLE p (id INTEGER PRIMARY KEY);"
+                        " CREATE TABLE c (p REFERENCES p (id) DEFERRABLE INITIALLY DEFERRED)"));
+    {
+        auto txn = DbTransaction::begin(db);
+        ASSERT_TRUE(txn) << txn.error();
+        ASSERT_TRUE(db.run("INSERT INTO c VALUES (?1)", 7));
+        const Status committed = txn->commit();
+        ASSERT_FALSE(committed);
+        EXPECT_EQ(committed.error(), "FOREIGN KEY constraint failed");
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1) << "left inside the failed transaction";
+    EXPECT_EQ(*db.query_int64("SELECT count(*) FROM c"), 0);
 }
 
 }  // namespace

@@ -67,6 +67,21 @@ inline std::filesystem::path plain_copy(TestApp& app, const char* name) {
     return path;
 }
 
+// The live connection stops checkpointing: the rows written after this stay in the book's log, as in a
+// busy book.
+inline void keep_rows_in_log(TestApp& app) {
+    auto db = app.db();
+    exec(*db, "PRAGMA wal_autocheckpoint = 0");
+}
+
+// The book and its log copied to `path` (outside the data folder), as a user copies the files of a
+// running program.
+inline std::filesystem::path copy_with_log(TestApp& app, const std::filesystem::path& path) {
+    std::filesystem::copy_file(app.db_path(), path);
+    std::filesystem::copy_file(app.db_path() + "-wal", path.string() + "-wal");
+    return path;
+}
+
 // Names in the data folder that a restore staged (or an older release's fixed staged name).
 inline std::vector<std::string> staged_files(TestApp& app) {
     std::vector<std::string> staged;

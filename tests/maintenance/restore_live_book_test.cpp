@@ -85,17 +85,12 @@ TEST(RestoreLiveBook, EveryConnectionSeesTheRestoreAndKeepsWhatItWritesAfterIt) 
 TEST(RestoreLiveBook, ACopyOfARunningBookRestoresEveryRowOfItsLogAndNothingIsWrittenBesideIt) {
     FrozenClock clock(kMarchTenth);
     TestApp app;
-    {
-        auto db = app.db();
-        exec(*db, "PRAGMA wal_autocheckpoint = 0");  // the rows stay in the log, as in a busy book
-    }
+    keep_rows_in_log(app);
     const auto account = add_account(app, "Cash");
     for (int i = 0; i < 40; ++i) add_transaction(app, payload(account, "income", 1));
-    // Copied as a user copies the files of a running program.
     const fs::path copied = app.root() / "copied";
     fs::create_directories(copied);
-    fs::copy_file(app.db_path(), copied / "running.db");
-    fs::copy_file(app.db_path() + "-wal", copied / "running.db-wal");
+    copy_with_log(app, copied / "running.db");
     ASSERT_GT(fs::file_size(copied / "running.db-wal"), 0u);
     // A copy of the book after a checkpoint holds everything in its main file, which is in WAL mode.
     {

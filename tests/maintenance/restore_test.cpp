@@ -354,33 +354,79 @@ TEST(Restore, ASparseFileWithAMatchingHeaderIsRefusedBeforeAnyOfItIsCopied) {
     EXPECT_EQ(items(app), "Milk");
 }
 
+// A chosen file with Milk (a backup, or a copy of the running book with its log), then Bread added to
+// the live data.
+std::string chosen_then_change(TestApp& app, FrozenClock& clock, bool with_log) {
+    if (!with_log) return backup_then_change(app, clock);
+    keep_rows_in_log(app);
+    add_item(app, "Milk");
+    const fs::path copy = copy_with_log(app, app.root() / "running.db");
+    add_item(app, "Bread");
+    clock.advance(60);
+    return copy.string();
+}
+
 // The free space is the restore's figure to take; the test sets it, so no test writes a large file even
-// when the check goes wrong.
+// when the check goes wrong. A copy of a running book needs room for what its log holds too.
 TEST(Restore, AFileLargerThanTheFreeSpaceIsRefusedBeforeAnyOfItIsCopied) {
     FrozenClock clock(kMarchTenth);
-    for (const std::int64_t spare : {std::int64_t{-1}, std::int64_t{0}}) {
-        SCOPED_TRACE("room for the file and " + std::to_string(spare) + " bytes more");
-        TestApp app;
-        const std::string backup = backup_then_change(app, clock);
-        const std::uint64_t size = fs::file_size(backup);
-        RestoreSteps steps = RestoreSteps::real();
-        std::vector<fs::path> asked;
-        steps.free_space = [&](const fs::path& folder) -> std::optional<std::uint64_t> {
-            asked.push_back(folder);
-            return size + spare;
-        };
-        const Status s = restore_backup(app.state(), app.app(), backup, steps);
-        EXPECT_EQ(asked, std::vector<fs::path>{fs::path(app.db_path()).parent_path()});
-        if (spare < 0) {
-            ASSERT_FALSE(s.ok());
-            EXPECT_EQ(s.error(), "Not enough free space to restore this backup");
-            EXPECT_EQ(items(app), "Milk,Bread");
-            EXPECT_EQ(leftovers(app), std::vector<std::string>{"backups/" + fs::path(backup).filename().string()});
-        } else {
-            EXPECT_TRUE(s.ok()) << s.error();
-            EXPECT_EQ(items(app), "Milk");
+    for (const bool with_log : {false, true}) {
+        for (const std::int64_t spare : {std::int64_t{-1}, std::int64_t{0}}) {
+            SCOPED_TRACE(std::string(with_log ? "with its log: " : "") + "room for the file and " +
+                         std::to_string(spare) + " bytes more");
+            TestApp app;
+            const std::string chosen = chosen_then_change(app, clock, with_log);
+            const std::uint64_t size = fs::file_size(chosen) + (with_log ? fs::file_size(chosen + "-wal") : 0);
+            RestoreSteps steps = RestoreSteps::real();
+            std::vector<fs::path> asked;
+            steps.free_space = [&](const fs::path& folder) -> std::optional<std::uint64_t> {
+                asked.push_back(folder);
+                return size + spare;
+            };
+            const Status s = restore_backup(app.state(), app.app(), chosen, steps);
+            EXPECT_EQ(asked, std::vector<fs::path>{fs::path(app.db_path()).parent_path()});
+            if (spare < 0) {
+                ASSERT_FALSE(s.ok());
+                EXPECT_EQ(s.error(), "Not enough free space to restore this backup");
+                EXPECT_EQ(items(app), "Milk,Bread");
+                EXPECT_EQ(leftovers(app), with_log ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"backups/" + fs::path(chosen).filename().string()});
+            } else {
+                EXPECT_TRUE(s.ok()) << s.error();
+                EXPECT_EQ(items(app), "Milk");
+            }
+            clock.advance(60);
         }
-        clock.advance(60);
+    }
+}
+
+// A chosen file written to after it was opened (its time of last write or its size changes: a running
+// program still writing, say) is refused once its copy is staged, and the copy is discarded.
+TEST(Restore, AFileWrittenToWhileItIsStagedIsRefused) {
+    FrozenClock clock(kMarchTenth);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& book)> write;
+    };
+    const Case cases[] = {
+        {"the book", [](const fs::path& book) { fs::last_write_time(book, fs::last_write_time(book) - std::chrono::hours(1)); }},
+        {"its log", [](const fs::path& book) { std::ofstream(book.string() + "-wal", std::ios::app | std::ios::binary) << '\0'; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestApp app;
+        const fs::path chosen = chosen_then_change(app, clock, true);
+        RestoreSteps steps = RestoreSteps::real();
+        // Asked after the file is opened and judged, before it is copied.
+        steps.free_space = [&](const fs::path&) -> std::optional<std::uint64_t> {
+            c.write(chosen);
+            return std::nullopt;
+        };
+        const Status s = restore_backup(app.state(), app.app(), chosen.string(), steps);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), "Selected file changed while it was being restored. Restore aborted.");
+        EXPECT_EQ(items(app), "Milk,Bread");
+        EXPECT_EQ(leftovers(app), std::vector<std::string>{});
     }
 }
 
@@ -388,17 +434,25 @@ TEST(Restore, ASecondRestoreWhileOneRunsIsRefused) {
     FrozenClock clock(kMarchTenth);
     TestApp app;
     const std::string backup = backup_then_change(app, clock);
-    std::future<Result<Json>> first, second;
+    const auto restore = [&] {
+        return std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+    };
+    std::future<Result<Json>> first, second, third;
     {
         auto held = app.db();  // the first restore stops at the connection lock, its copy staged
-        first = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+        first = restore();
         ASSERT_TRUE(wait_until([&] { return !staged_files(app).empty(); }));  // it has begun and cannot end
-        second = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
+        // One after the other: a refused restore leaves the running one's claim in place.
+        second = restore();
         EXPECT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    }  // released: whatever happened above, both calls can end
-    const Result<Json> refused = second.get();
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "A restore is already running");
+        third = restore();
+        EXPECT_EQ(third.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }  // released: whatever happened above, every call can end
+    for (auto* refused : {&second, &third}) {
+        const Result<Json> answer = refused->get();
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), "A restore is already running");
+    }
     const Result<Json> restored = first.get();
     EXPECT_TRUE(restored.ok()) << restored.error();
     EXPECT_EQ(items(app), "Milk");

@@ -191,5 +191,18 @@ TEST(LargeReplies, RepliesOfAPageThatIsGoneAreForgottenAndTheirSlotsGivenBack) {
     }
 }
 
+// A slot that is given another gives its own back; the one it was moved from holds nothing.
+TEST(LargeReplies, ASlotGivenAnotherGivesItsOwnBack) {
+    ReplySlot held = try_take_reply_slot();
+    held = try_take_reply_slot();
+    ReplySlot moved;
+    moved = std::move(held);
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(held);
+    std::vector<ReplySlot> rest;
+    while (ReplySlot slot = try_take_reply_slot()) rest.push_back(std::move(slot));
+    EXPECT_EQ(rest.size(), kMaxKeptReplies - 1);
+}
+
 }  // namespace
 }  // namespace tavrine::platform

@@ -1,0 +1,51 @@
+// A table's CHECK constraints are compared as their clauses: the same constraints written with other
+// white space, comments, letter case or in another order (a column added later by a half-applied
+// migration comes last) are the same; a changed text inside quotes, or a "check" that only quotes or
+// names hold, is not passed over.
+#include "commands/maintenance/check_clauses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrine {
+namespace {
+
+TEST(CheckClauses, TheSameConstraintsHoweverWrittenGiveTheSameClauses) {
+    const std::string base = "CREATE TABLE t (a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x', 'y')))";
+    const std::vector<std::string> clauses = check_clauses(base);
+    EXPECT_EQ(clauses, (std::vector<std::string>{"(a > 0)", "(b IN ('x', 'y'))"}));
+
+    struct Case {
+        const char* what;
+        std::string sql;
+        bool same;
+    };
+    const Case cases[] = {
+        {"other white space", "CREATE TABLE t (\n  a INTEGER CHECK  (a  >\n\t0),\n  b TEXT CHECK (b IN ('x',\n 'y'))\n)", true},
+        {"comments", "CREATE TABLE t (a INTEGER -- positive\n CHECK (a > /* never 0 */ 0), b TEXT CHECK (b IN ('x', 'y')))",
+         true},
+        {"another letter case of the keyword", "CREATE TABLE t (a INTEGER check (a > 0), b TEXT Check (b IN ('x', 'y')))",
+         true},
+        {"another order", "CREATE TABLE t (b TEXT CHECK (b IN ('x', 'y')), a INTEGER CHECK (a > 0))", true},
+        {"a check that names and texts hold",
+         "CREATE TABLE t (rechecked INTEGER, \"check\" TEXT DEFAULT 'check (1)', a INTEGER CHECK (a > 0),"
+         " b TEXT CHECK (b IN ('x', 'y')))",
+         true},
+        {"white space inside a quoted text", "CREATE TABLE t (a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x  ', 'y')))",
+         false},
+        {"a parenthesis inside a quoted text",
+         "CREATE TABLE t (a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x)', 'y')))", false},
+        {"a doubled quote inside a quoted text",
+         "CREATE TABLE t (a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x'')', 'y')))", false},
+        {"one clause more", "CREATE TABLE t (a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x', 'y')), CHECK (a < 9))",
+         false},
+        {"a clause inside a comment only", "CREATE TABLE t (a INTEGER /* CHECK (a > 0) */, b TEXT CHECK (b IN ('x', 'y')))",
+         false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(check_clauses(c.sql) == clauses, c.same) << c.what;
+}
+
+}  // namespace
+}  // namespace tavrine
