@@ -65,6 +65,8 @@ describe("the decimal separator of a file", () => {
     ["decimal points", ["20.00", "1,234"], "."],
     ["nothing shows it", ["1,234", "5", ""], "."],
     ["both appear", ["20,00", "20.00"], "."],
+    // Three digits after the mark, but no group starts with a zero: "0,123" is a decimal comma.
+    ["a leading zero before three digits", ["0,123", "1.234"], ","],
   ] as const)("%s", (_name, cells, expected) => {
     expect(decimalSeparatorOf(cells)).toBe(expected);
   });

@@ -59,6 +59,7 @@ describe("the order of a file's dates", () => {
     ["nothing decides: the other setting", ["01/02/2024"], "MM/DD/YYYY", "month-first"],
     ["nothing decides and the setting names no order", ["01/02/2024"], "YYYY-MM-DD", null],
     ["both orders appear: the setting", ["13/01/2024", "01/13/2024"], "MM/DD/YYYY", "month-first"],
+    ["a cell above 12 in both places is no date and decides nothing", ["13/13/2024", "01/02/2024"], "MM/DD/YYYY", "month-first"],
   ] as const)("%s", (_name, cells, setting, expected) => {
     expect(dayMonthOrder(cells, setting)).toBe(expected);
   });

@@ -87,6 +87,11 @@ describe("preview and the rows sent", () => {
     expect(row).toMatchObject({ valid: false, errorReason: "Invalid amount '' (must be > 0)" });
   });
 
+  it.each(["0", "0.00", "-5"])("refuses the amount %j: an amount is more than zero", (cell) => {
+    const row = previewRow(["2024-01-01", cell], 1, { ...EMPTY_MAPPING, date: 0, amount: 1 }, context);
+    expect(row).toMatchObject({ valid: false, errorReason: `Invalid amount '${cell}' (must be > 0)` });
+  });
+
   it("refuses a row whose date is not a date, naming every reason, and shows the cell as it stands", () => {
     const row = previewRow(["Pending", "abc"], 1, { ...EMPTY_MAPPING, date: 0, amount: 1 }, context);
     expect(row).toMatchObject({ valid: false, date: "Pending", errorReason: "Invalid amount 'abc' (must be > 0); Invalid date 'Pending'" });
@@ -99,6 +104,8 @@ describe("reading a row the way the whole file writes it", () => {
 
   it.each([
     // The 13th in the second place shows month-first dates; "1,234" is grouped, as the points show.
+    // ISO dates show no separator: the amounts alone say the file writes decimal commas.
+    ["decimal commas beside ISO dates", 'Date,Amount\n2024-04-03,"20,50"\n2024-04-04,1.234', "YYYY-MM-DD", [["2024-04-03", 20.5], ["2024-04-04", 1234]]],
     ["a US statement", "Date,Amount\n03/04/2024,\"1,234\"\n03/15/2024,12.50", "DD/MM/YYYY", [["2024-03-04", 1234], ["2024-03-15", 12.5]]],
     // The 13th in the first place shows day-first dates; "1.234" is grouped, as the decimal commas show.
     ["a European statement", 'Date,Amount\n03.04.2024,"1.234"\n13.04.2024,"20,00"', "MM/DD/YYYY", [["2024-04-03", 1234], ["2024-04-13", 20]]],

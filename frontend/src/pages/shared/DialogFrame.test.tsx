@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import { useState, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { DialogFrame, DialogHeader } from "./DialogFrame";
+import { DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "./DialogFrame";
 
 /** A page with a field of its own behind the dialog, and the button that opens the dialog. */
 function Page({ children }: { children: ReactNode }) {
@@ -71,6 +71,11 @@ describe("the dialog frame keeps the keyboard", () => {
   it.each([
     { name: "a field marked for it", body: <><input aria-label="First" /><input aria-label="Amount" data-autofocus /></>, wanted: "Amount" },
     { name: "the first button when there is no field", body: <button type="button">Delete</button>, wanted: "Close" },
+    {
+      name: "the first field shown, past a hidden one and an inert one",
+      body: <><div hidden><input aria-label="Hidden" /></div><div inert><input aria-label="Inert" /></div><input aria-label="Shown" /></>,
+      wanted: "Shown",
+    },
   ])("opens on $name", async ({ body, wanted }) => {
     await openWithKeyboard(<Page>{body}</Page>);
     expect(focused()).toHaveAccessibleName(wanted);
@@ -153,5 +158,29 @@ describe("the dialog frame keeps the keyboard", () => {
     expect(screen.queryByRole("dialog", { name: "Sure?" })).toBeNull();
     expect(outerEscape).not.toHaveBeenCalled();
     expect(focused()).toHaveAccessibleName("Delete");
+  });
+
+  it("cancels a form from its footer without submitting it, by the mouse or by Enter", async () => {
+    const submit = vi.fn((event: FormEvent) => event.preventDefault());
+    const cancel = vi.fn();
+    const user = userEvent.setup();
+    render(
+      <DialogFrame titleId="f" testId="form" onEscape={cancel}>
+        <h2 id="f">Form</h2>
+        <form onSubmit={submit}>
+          <input aria-label="Name" />
+          <DialogFooter look="filled" onCancel={cancel} cancelTestId="cancel">
+            <DialogSaveButton look="filled" saving={false} testId="save">Save</DialogSaveButton>
+          </DialogFooter>
+        </form>
+      </DialogFrame>,
+    );
+    await user.click(screen.getByTestId("cancel"));
+    screen.getByTestId("cancel").focus();
+    await user.keyboard("{Enter}");
+    expect(cancel).toHaveBeenCalledTimes(2);
+    expect(submit).not.toHaveBeenCalled();
+    await user.click(screen.getByTestId("save"));
+    expect(submit).toHaveBeenCalledTimes(1);
   });
 });
