@@ -39,6 +39,8 @@ describe("formatCurrency", () => {
     [1234567.891, "INR", "international", undefined, "₹1,234,567.89"],
     [1234.5, "JPY", "international", undefined, "¥1,235"],
     [1234.5, "KRW", "international", undefined, "₩1,235"],
+    [1234.5, " jpy ", "international", undefined, "¥1,235"],
+    [1234.5, undefined, "international", "JPY", "¥1,235"], // the base currency's own decimals
     [1234.5, " usd ", "international", undefined, "$1,234.50"],
     [1234, undefined, undefined, undefined, "₹1,234.00"],
     [1234, "", undefined, "USD", "$1,234.00"],
@@ -68,6 +70,8 @@ describe("formatCurrency", () => {
     expect(formatCurrency(1000000, "USD")).toBe("$10,00,000.00");
     applyCurrencyNumberFormat("usd");
     expect(formatCurrency(1000000, "USD")).toBe("$1,000,000.00");
+    applyCurrencyNumberFormat(" inr ");
+    expect(formatCurrency(1000000, "USD")).toBe("$10,00,000.00");
   });
 });
 
