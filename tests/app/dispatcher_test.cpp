@@ -155,6 +155,13 @@ TEST(Dispatcher, ArgumentsThatCannotBeReadAreRefusedAsSuch) {
     EXPECT_EQ(dispatched(d, "take_id", nested(256, "")), refused + "values are nested deeper than 256 levels\"");
     // Brackets inside strings are text, and 256 levels (the outer record counts) are read as usual.
     EXPECT_EQ(dispatched(d, "take_id", nested(255, R"(, "b": "[[[[{{{{")")), "ok 1");
+    // Only the levels that stand open count: 300 lists and records side by side, each with one inside,
+    // are read past or built as usual.
+    std::string siblings = "[";
+    for (int i = 0; i < 300; ++i) siblings += i % 2 ? "{\"a\":{}}," : "[[]],";
+    siblings.back() = ']';
+    EXPECT_EQ(dispatched(d, "take_id", R"({"zzz": )" + siblings + R"(, "id": 1})"), "ok 1");
+    EXPECT_EQ(dispatched(d, "take_json", R"({"value": )" + siblings + "}"), "ok " + Json::parse(siblings).dump());
     // The dispatcher still answers after all of it.
     EXPECT_EQ(dispatched(d, "take_id", R"({"id": 7})"), "ok 7");
     // A whole number far outside the 64-bit range is refused, not converted.
@@ -182,6 +189,16 @@ TEST(Dispatcher, ALoneSurrogateInATextBecomesTheReplacementCharacter) {
                   "ok " + Json(c.received).dump()) << c.text;
     // Also where no command reads it, and in a key.
     EXPECT_EQ(dispatched(d, "take_id", R"({"id": 1, "note\udc00": "\ud800"})"), "ok 1");
+}
+
+// An error text may hold bytes that are no UTF-8 (a file name written in another encoding, a library's
+// message): the answer is still JSON, each such byte the replacement character.
+TEST(Dispatcher, AnErrorTextThatIsNoUtf8IsAnsweredWithReplacementCharacters) {
+    CommandTable table;
+    table.sync("open_file", needs_nothing, []() -> Status { return Error{"Cannot open /home/u/r\xE9sum\xE9.db"}; });
+    Dispatcher d(table);
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(dispatched(d, "open_file", "{}"), "err " + Json("Cannot open /home/u/r" + fffd + "sum" + fffd + ".db").dump());
 }
 
 // An object of `keys` keys "k0", "k1", ... with the values 0, 1, ...

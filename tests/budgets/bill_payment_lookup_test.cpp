@@ -90,6 +90,13 @@ const LookupCase kCases[] = {
          b.forget_records();
          return Planted{power, own, {b.look_alike("Bill Payment: Power Extra", 80)}};
      }},
+    {"older book: a look-alike that reads the bill's name without its backslash",
+     [](Book& b) {
+         const auto share = b.bill("Gas\\Water", 80);
+         const auto own = b.pay(share);
+         b.forget_records();
+         return Planted{share, own, {b.look_alike("Bill Payment: GasWater", 80)}};
+     }},
     {"older book: the earlier of two paid occurrences",
      [](Book& b) {
          const auto march = b.bill("Power", 80), april = b.bill("Power", 80, true, "2025-04-15");

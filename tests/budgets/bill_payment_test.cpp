@@ -199,21 +199,26 @@ TEST(BillUndo, RevertsOnlyThePaymentOfThatOccurrence) {
 }
 
 // The payments are looked for among the latest few hundred expenses first; payments behind more later
-// rows than that (or only some of them) are found all the same.
+// rows than that (or only some of them) are found all the same, also in a book from before payments were
+// recorded, where they are told apart from the expenses themselves.
 TEST(BillUndo, PaymentsBehindManyLaterExpensesAreFound) {
-    for (const char* filler_date : {"2025-04-01", "2025-03-10", "2025-02-27 08:00:00"}) {
-        PaidSeries s;
-        sql(s.app, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
-                   " INSERT INTO transactions (account_id, type, category_id, amount, base_amount, payment_type,"
-                   " txn_date, note) SELECT " + std::to_string(s.bank) + ", 'expense', " + std::to_string(s.utilities) +
-                   ", 80, 80, 'bank_transfer', '" + filler_date + "', 'Power' FROM n");
-        s.app.ok("unmark_bill_paid", {{"id", s.february}});
-        EXPECT_FALSE(s.posted(s.february_payment)) << filler_date;
-        EXPECT_TRUE(s.posted(s.march_payment)) << filler_date;
-        s.app.ok("unmark_bill_paid", {{"id", s.march}});
-        EXPECT_FALSE(s.posted(s.march_payment)) << filler_date;
-        EXPECT_EQ(s.paid_flags(), "000") << filler_date;
-        EXPECT_EQ(balance(s.app, s.bank), 1000.0) << filler_date;
+    for (const bool recorded : {true, false}) {
+        for (const char* filler_date : {"2025-04-01", "2025-03-10", "2025-02-27 08:00:00"}) {
+            SCOPED_TRACE(recorded ? "payments recorded" : "older book");
+            PaidSeries s;
+            if (!recorded) sql(s.app, "DELETE FROM bill_payments");
+            sql(s.app, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                       " INSERT INTO transactions (account_id, type, category_id, amount, base_amount, payment_type,"
+                       " txn_date, note) SELECT " + std::to_string(s.bank) + ", 'expense', " + std::to_string(s.utilities) +
+                       ", 80, 80, 'bank_transfer', '" + filler_date + "', 'Power' FROM n");
+            s.app.ok("unmark_bill_paid", {{"id", s.february}});
+            EXPECT_FALSE(s.posted(s.february_payment)) << filler_date;
+            EXPECT_TRUE(s.posted(s.march_payment)) << filler_date;
+            s.app.ok("unmark_bill_paid", {{"id", s.march}});
+            EXPECT_FALSE(s.posted(s.march_payment)) << filler_date;
+            EXPECT_EQ(s.paid_flags(), "000") << filler_date;
+            EXPECT_EQ(balance(s.app, s.bank), 1000.0) << filler_date;
+        }
     }
 }
 

@@ -33,6 +33,8 @@ TEST(CheckClauses, TheSameConstraintsHoweverWrittenGiveTheSameClauses) {
          "CREATE TABLE t (rechecked INTEGER, \"check\" TEXT DEFAULT 'check (1)', a INTEGER CHECK (a > 0),"
          " b TEXT CHECK (b IN ('x', 'y')))",
          true},
+        {"a check that a bracketed name holds",
+         "CREATE TABLE t ([check (1)] INTEGER, a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x', 'y')))", true},
         {"white space inside a quoted text", "CREATE TABLE t (a INTEGER CHECK (a > 0), b TEXT CHECK (b IN ('x  ', 'y')))",
          false},
         {"a parenthesis inside a quoted text",

@@ -156,13 +156,20 @@ TEST(Restore, HeaderVariantsOfSoundFilesAreRestored) {
     FrozenClock clock(kMarchTenth);
     TestApp app;
     add_item(app, "Milk");
-    // 65536-byte pages (kept as 1 in the header), and a file whose page count is not kept (an older
-    // writer's): its change counter and version-valid-for number differ, and it holds whole pages.
+    // 65536-byte pages (kept as 1 in the header), the smallest pages of 512 bytes, and a file whose page
+    // count is not kept (an older writer's): its change counter and version-valid-for number differ, and
+    // it holds whole pages.
     const fs::path large_pages = altered_copy(app, "PRAGMA page_size = 65536; VACUUM;");
+    const fs::path small_pages = plain_copy(app, "small-pages.db");
+    {
+        auto db = Db::open(small_pages.string());
+        exec(**db, "PRAGMA journal_mode = DELETE; PRAGMA page_size = 512; VACUUM;");
+        ASSERT_EQ(*(*db)->query_int64("PRAGMA page_size"), 512);
+    }
     const fs::path count_not_kept = plain_copy(app, "count-not-kept.db");
     write_at(count_not_kept, 92, big_endian32(4242));
     write_at(count_not_kept, 28, big_endian32(0));
-    for (const fs::path& file : {large_pages, count_not_kept}) {
+    for (const fs::path& file : {large_pages, small_pages, count_not_kept}) {
         add_item(app, "Bread");
         EXPECT_TRUE(app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null()) << file;
         EXPECT_EQ(items(app), "Milk") << file;
@@ -208,6 +215,16 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
                                       "transactions(txn_date)");
          }, "Selected file is not a valid Tavrine database backup: the index idx_transactions_date is not the one this "
             "program makes"},
+        {"an index that does not match its table", [](TestApp& app, std::uint64_t&) {
+             // Built on another column, then given the text of the one this program makes: the quick check
+             // finds nothing wrong; only the whole check holds an index to its table.
+             return altered_copy(app, "INSERT INTO payment_methods (name, type_key) VALUES ('Card', 'card');"
+                                      "CREATE TEMP TABLE made AS SELECT sql FROM sqlite_master WHERE name = "
+                                      "'idx_payment_methods_type'; DROP INDEX idx_payment_methods_type;"
+                                      "CREATE INDEX idx_payment_methods_type ON payment_methods (name);"
+                                      "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = (SELECT sql FROM made)"
+                                      " WHERE name = 'idx_payment_methods_type';");
+         }, "Backup file is corrupted (row 1 missing from index idx_payment_methods_type). Restore aborted."},
         {"an index dropped", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "DROP INDEX idx_bills_due"); },
          "Selected file is not a valid Tavrine database backup: it lacks the index idx_bills_due"},
         {"an extra table", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE TABLE notes (x)"); },

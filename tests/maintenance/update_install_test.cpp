@@ -35,7 +35,8 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 // A `curl` first on PATH that answers the URLs it was given from files and fails (as curl -f does on
-// an HTTP error) for any other; every call's arguments are logged one per line.
+// an HTTP error) for any other; every call's arguments are logged one per line, and each call first runs
+// the commands given to on_each_call, if any.
 class FakeReleaseServer {
 public:
     explicit FakeReleaseServer(const fs::path& root) : dir_(root / "fake-curl") {
@@ -44,6 +45,7 @@ public:
                    "#!/bin/sh\n"
                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$FAKE_CURL_DIR/log\"; done\n"
                    "echo --- >> \"$FAKE_CURL_DIR/log\"\n"
+                   "if [ -f \"$FAKE_CURL_DIR/on-call\" ]; then . \"$FAKE_CURL_DIR/on-call\"; fi\n"
                    "for url in \"$@\"; do :; done\n"
                    "while IFS=' ' read -r known file; do\n"
                    "  if [ \"$known\" = \"$url\" ]; then exec cat \"$FAKE_CURL_DIR/files/$file\"; fi\n"
@@ -67,11 +69,14 @@ public:
         urls_[url] = file;
         write_urls();
     }
-    // Forgets every URL served so far.
+    // Forgets every URL served so far, and the commands run on each call.
     void reset() {
         urls_.clear();
         write_urls();
+        fs::remove(dir_ / "on-call");
     }
+    // Shell commands run at every call from now on, before it answers.
+    void on_each_call(const std::string& commands) { write_file(dir_ / "on-call", commands + "\n"); }
     void hide_curl() { setenv("PATH", "/nonexistent", 1); }
     std::string log() const { return read_file(dir_ / "log"); }
 
@@ -206,6 +211,10 @@ TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
     const std::string with_absolute = make_archive(tree("ok"), {"tavrine"}, "s,^,/tmp/,");
     const std::string deep = make_archive(tree("deep"), {"a"});
     const std::string ok = make_archive(tree("ok"), {"tavrine"});
+    write_file(tree("notes") / "README", "notes");
+    const std::string no_executable = make_archive(tree("notes"), {"README"});
+    // A folder outside the staging folder, with an executable in it.
+    write_file(app.root() / "elsewhere" / "tavrine", "#!elsewhere");
 
     const RefusalCase cases[] = {
         {"link", [&] { publish(with_link); },
@@ -215,6 +224,13 @@ TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
         {"absolute", [&] { publish(with_absolute); },
          "Update package holds an unsafe entry (/tmp/tavrine). Update aborted for safety."},
         {"two folders down", [&] { publish(deep); }, "Extracted package is missing 'tavrine' executable"},
+        {"a link to a folder put beside the package by another program",
+         [&] {
+             publish(no_executable);
+             server.on_each_call("for d in '" + (home() / ".cache" / "tavrine").string() + "'/update-*; do"
+                                 " [ -d \"$d\" ] && ln -sfn '" + (app.root() / "elsewhere").string() + "' \"$d/linked\"; done");
+         },
+         "Extracted package is missing 'tavrine' executable"},
         {"not an archive", [&] { publish("plain bytes"); }, "Failed to extract update archive"},
         {"wrong digest",
          [&] {
@@ -245,6 +261,8 @@ TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
         EXPECT_FALSE(fs::exists(home() / ".cache" / "tavrine" / "tavrine")) << c.name;
     }
     EXPECT_FALSE(app.app().installed_update.has_value());
+    // The staging folder went without anything being removed through the link.
+    EXPECT_EQ(read_file(app.root() / "elsewhere" / "tavrine"), "#!elsewhere");
 }
 
 // A few hundred kilobytes of package can unpack to hundreds of megabytes: the archive stream and the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <thread>
@@ -84,7 +86,8 @@ Json envelope_of(OutgoingReply reply) {
 }
 
 // A table is marked as one on either path, also when it is just under the threshold, so that the page's
-// bridge always makes its records again; a reply goes through the scheme from the threshold on.
+// bridge always makes its records again; a reply goes through the scheme from the threshold on, marked as
+// cut around its rows when its writer noted row breaks, so that the page reads it rows at a time as it arrives.
 TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
     const PrewrittenJson small = ledger_table(3);
     PrewrittenJson just_under = small, at_threshold = small;
@@ -96,18 +99,20 @@ TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
         const char* what;
         PrewrittenJson reply;
         bool streamed;
+        bool rows = false;  // cut around its rows
     };
     const Case cases[] = {
         {"a short table", small, false},
         {"a table one byte short of the threshold", just_under, false},
-        {"a table at the threshold", at_threshold, true},
-        {"a long table", ledger_table(40000), true},
+        {"a table at the threshold", at_threshold, true, true},
+        {"a long table", ledger_table(40000), true, true},
         {"a long text that is no table", PrewrittenJson{"{\"text\":\"" + std::string(kLargeReplyBytes, 'y') + "\"}"}, true},
     };
     for (const Case& c : cases) {
         const Json envelope = envelope_of(prepare_reply(c.reply));
         EXPECT_EQ(envelope.contains("stream"), c.streamed) << c.what;
         EXPECT_EQ(envelope.value("table", false), c.reply.layout.table) << c.what;
+        EXPECT_EQ(envelope.value("rows", false), c.rows) << c.what;
         if (!c.streamed) {
             EXPECT_EQ(envelope.at("value"), Json::parse(c.reply.text)) << c.what;
         }
@@ -202,6 +207,34 @@ TEST(LargeReplies, ASlotGivenAnotherGivesItsOwnBack) {
     std::vector<ReplySlot> rest;
     while (ReplySlot slot = try_take_reply_slot()) rest.push_back(std::move(slot));
     EXPECT_EQ(rest.size(), kMaxKeptReplies - 1);
+}
+
+// Once the window is gone, a command waiting for a slot stops waiting with none, and no later one waits.
+// Closing is for good, so it is watched in a process of its own.
+TEST(LargeRepliesDeathTest, ClosingTheSlotsEndsEveryWait) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In the watched process: ends it at once, naming what went wrong, whatever still waits.
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    EXPECT_EXIT(
+        {
+            std::vector<ReplySlot> held;
+            while (ReplySlot slot = try_take_reply_slot()) held.push_back(std::move(slot));
+            std::future<bool> waited =
+                std::async(std::launch::async, [] { return static_cast<bool>(wait_for_reply_slot()); });
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (reply_slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (reply_slot_waiters() != 1) fail("no command waits for a slot");
+            close_reply_slots();
+            if (waited.wait_for(std::chrono::seconds(60)) != std::future_status::ready) fail("the wait goes on");
+            if (waited.get()) fail("the waiting command was given a slot");
+            if (wait_for_reply_slot() || try_take_reply_slot()) fail("a slot is given after closing");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
