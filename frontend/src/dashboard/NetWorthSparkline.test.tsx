@@ -5,7 +5,7 @@ import { PRIVACY_MASK, formatCurrency, formatDate, todayIso } from "../format";
 import type { NetWorthSnapshotItem } from "../store/types";
 import { NetWorthSparkline } from "./NetWorthSparkline";
 import { trendSeries, type TrendPoint } from "./netWorthTrend";
-import { reckonedLabelWidth } from "./sparklineGeometry";
+import { reckonedLabelWidth, tooltipStart } from "./sparklineGeometry";
 
 const HEIGHT = 128; // the card's box, 8 rem
 const day = (i: number) => {
@@ -128,6 +128,20 @@ describe("the day under the pointer", () => {
     expect(screen.queryByTestId("net-worth-tooltip")).toBeNull();
   });
 
+  it("keeps the tooltip inside the plot at its bottom right corner", () => {
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(80);
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(30);
+    render(<NetWorthSparkline series={series} masked={(amount) => formatCurrency(amount, "INR")} theme="dark" width={600} height={HEIGHT} />);
+    const svg = screen.getByTestId("net-worth-sparkline");
+    const axis = svg.querySelector(":scope > line");
+    const [plotRight, plotBottom] = [Number(axis?.getAttribute("x2")), Number(axis?.getAttribute("y1"))];
+    fireEvent.mouseMove(svg, { clientX: 599, clientY: HEIGHT - 1 });
+    const [x, y] = (screen.getByTestId("net-worth-tooltip").style.transform.match(/-?\d+(?:\.\d+)?/g) ?? []).map(Number);
+    expect(x + 80).toBeLessThanOrEqual(plotRight);
+    expect(y + 30).toBeLessThanOrEqual(plotBottom);
+    expect(y).toBeGreaterThan(plotBottom - 30 - 30); // before the point, not pushed to the top
+  });
+
   it("lets the day go when the trend is read again with fewer days under the pointer", () => {
     const masked = (amount: unknown) => formatCurrency(amount, "INR");
     const { rerender } = render(<NetWorthSparkline series={series} masked={masked} theme="dark" width={600} height={HEIGHT} />);
@@ -148,11 +162,25 @@ describe("the trend's days", () => {
   it.each([
     ["one day per snapshot at its net worth", [snapshot(1, "2024-03-01", 1000), snapshot(2, "2024-03-02", 900)], 5000,
       [["2024-03-01", 1000], ["2024-03-02", 900]]],
+    ["a single snapshot is its own day, not today", [snapshot(1, "2024-03-01", 1000)], 5000, [["2024-03-01", 1000]]],
     ["before the first snapshot, today at the current figure", [], 5000, [["today", 5000]]],
     ["before the first summary too, today at zero", [], undefined, [["today", 0]]],
   ] as const)("%s", (_, snapshots, current, expected) => {
     const series = trendSeries(snapshots, current);
     const today = todayIso();
     expect(series).toEqual(expected.map(([date, net_worth]) => ({ date: date === "today" ? today : date, net_worth })));
+  });
+});
+
+describe("where the tooltip stands beside its point", () => {
+  it.each([
+    // point, tooltip size, plot start, plot length, tooltip start
+    ["after the point where it fits", 50, 30, 0, 200, 60],
+    ["before the point near the plot's end", 180, 30, 0, 200, 140],
+    ["inside the plot where neither side has room", 25, 30, 0, 40, 0],
+    ["at the plot's start when it is larger than the plot", 10, 50, 0, 40, 0],
+    ["after the point on a plot that starts further in", 120, 30, 100, 200, 130],
+  ])("%s", (_name, at, size, start, length, expected) => {
+    expect(tooltipStart(at, size, start, length)).toBe(expected);
   });
 });
