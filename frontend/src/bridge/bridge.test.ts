@@ -5,7 +5,8 @@ const REPLY_URL = "tavrine://app/__reply__/";
 const TOKEN = "0123456789abcdef0123456789abcdef";
 
 // The application's scheme as the page sees it: each part of a kept answer served once, under its token
-// only; `failing` parts answer 404. It records the parts asked for and how many were on their way at most.
+// only; `failing` parts answer 404, with the part's text as their body. It records the parts asked for
+// and how many were on their way at most.
 function fakeScheme(parts: string[], failing: number[] = []) {
   const taken = new Set<number>();
   const asked: number[] = [];
@@ -21,7 +22,8 @@ function fakeScheme(parts: string[], failing: number[] = []) {
     mostInFlight = Math.max(mostInFlight, ++inFlight);
     await new Promise((resolve) => setTimeout(resolve, 0));
     inFlight--;
-    return { ok: found, text: async () => (found ? parts[part] : "Not found") };
+    // A failing part's body is the part itself: only its status says it failed.
+    return { ok: found, text: async () => (found || failing.includes(part) ? parts[part] : "Not found") };
   };
   return { fetch, asked, mostInFlight: () => mostInFlight, allTaken: () => taken.size + failing.length === parts.length };
 }
