@@ -2,6 +2,7 @@ import { waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
 import { makeTransaction } from "../test/records";
+import { FirstScreenGate } from "./firstScreenGate";
 import { createAppStore } from "./useAppStore";
 
 const LIST = "get_transaction_changes";
@@ -47,5 +48,22 @@ describe("the start-up's list read and the main layout", () => {
     store.getState().setMainLayoutShown(true);
     await waitFor(() => expect(done.sort()).toEqual([1, 2]));
     await Promise.all(loads);
+  });
+});
+
+describe("the gate's wait for the main layout", () => {
+  it("holds its waiters through a second \"not shown\" and lets them all go once it shows", async () => {
+    const gate = new FirstScreenGate();
+    expect(gate.untilMainLayoutShown()).toBeNull(); // no root draws the screens
+    gate.setMainLayoutShown(false);
+    const released: number[] = [];
+    const waits = [1, 2].map((n) => gate.untilMainLayoutShown()!.then(() => released.push(n)));
+    gate.setMainLayoutShown(false);
+    await flush();
+    expect(released).toEqual([]);
+    gate.setMainLayoutShown(true);
+    await Promise.all(waits);
+    expect(released).toEqual([1, 2]);
+    expect(gate.untilMainLayoutShown()).toBeNull();
   });
 });

@@ -89,12 +89,13 @@ describe("paying and undoing", () => {
     expect(screen.getByTestId("bill-pay")).not.toBeDisabled();
   });
 
-  it("disables only the busy bill's button while its undo runs", async () => {
-    show([makeBill(1, { is_paid: 1 }), makeBill(2, { is_paid: 1 })]);
+  it("confirms an undo in the bill's account's currency, and disables only the busy bill's button while it runs", async () => {
+    show([makeBill(1, { is_paid: 1, name: "Streaming", account_id: 2, amount: 15 }), makeBill(2, { is_paid: 1 })]);
     bridge.hold("unmark_bill_paid");
-    vi.spyOn(window, "confirm").mockReturnValue(true);
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
     fireEvent.click(screen.getByTestId("bills-tab-paid"));
     fireEvent.click(screen.getAllByTestId("bill-undo")[0]);
+    expect(confirm.mock.calls[0][0]).toContain("restore $15.00 back to your account balance");
     await settle();
     const buttons = screen.getAllByTestId("bill-undo");
     expect(buttons.map((button) => (button as HTMLButtonElement).disabled)).toEqual([true, false]);

@@ -20,6 +20,11 @@ describe("summary tiles", () => {
     const goals = [makeGoal(1, { current_amount: 1500, is_reached: 1 }), makeGoal(2)];
     expect(goalTiles(goals)).toEqual({ totalTarget: 2000, totalSaved: 1500, remaining: 500, progress: 75, reached: 1, count: 2 });
   });
+
+  it("stop at 100% and nothing remaining when the goals are saved beyond their targets", () => {
+    const goals = [makeGoal(1, { current_amount: 2500, is_reached: 1 }), makeGoal(2, { current_amount: 1000, is_reached: 1 })];
+    expect(goalTiles(goals)).toMatchObject({ totalTarget: 2000, totalSaved: 3500, remaining: 0, progress: 100 });
+  });
 });
 
 describe("the target-date line", () => {
