@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <thread>
@@ -136,6 +138,14 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMe
     for (std::size_t at = 9; at < huge.text.size() - 2; at += kRowBreakBytes) huge.layout.row_breaks.push_back(at);
     huge.layout.row_breaks.push_back(huge.text.size() - 2);
     EXPECT_LE(prepare_reply(std::move(huge)).cuts.size(), 32u + 3u);
+
+    // A single row past the threshold is a part of rows of its own, between the head and the tail.
+    const PrewrittenJson one_row = ledger_table(1, kLargeReplyBytes);
+    ASSERT_EQ(one_row.layout.row_breaks.size(), 2u);
+    const OutgoingReply single = prepare_reply(one_row);
+    EXPECT_TRUE(single.row_parts);
+    EXPECT_EQ(single.cuts, (std::vector<std::size_t>{0, one_row.layout.row_breaks[0], one_row.layout.row_breaks[1],
+                                                     one_row.text.size()}));
 }
 
 TEST(LargeReplies, OneReplyTooManyWaitsForASlotAndNoneThePageMayFetchIsDropped) {
@@ -202,6 +212,39 @@ TEST(LargeReplies, ASlotGivenAnotherGivesItsOwnBack) {
     std::vector<ReplySlot> rest;
     while (ReplySlot slot = try_take_reply_slot()) rest.push_back(std::move(slot));
     EXPECT_EQ(rest.size(), kMaxKeptReplies - 1);
+}
+
+// Once the window is gone the slots are closed for good, so this runs in a child process of its own: the
+// command waiting for a slot is let go with none, and later ones get none at once.
+TEST(LargeReplies, ClosingTheSlotsLetsEveryWaiterGoWithoutASlot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto closing = [] {
+        std::vector<ReplySlot> held;
+        for (std::size_t i = 0; i < kMaxKeptReplies; ++i) held.push_back(try_take_reply_slot());
+        std::promise<bool> got;
+        std::future<bool> done = got.get_future();
+        std::thread command([&] { got.set_value(static_cast<bool>(wait_for_reply_slot())); });
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (reply_slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        close_reply_slots();
+        if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            std::fputs("the waiting command was not let go\n", stderr);
+            std::_Exit(2);
+        }
+        command.join();
+        if (done.get()) {
+            std::fputs("the waiting command was given a slot\n", stderr);
+            std::_Exit(3);
+        }
+        held.clear();
+        if (wait_for_reply_slot() || try_take_reply_slot()) {
+            std::fputs("a slot was given after closing\n", stderr);
+            std::_Exit(4);
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(closing(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
