@@ -211,6 +211,50 @@ TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStarts
               true);
 }
 
+// The rows that changed come back, and "removed" names only those the filter no longer admits: deleted
+// rows and rows edited out of it, never a changed row that is still listed.
+TEST(TransactionChanges, RemovedNamesOnlyTheChangedRowsTheFilterNoLongerAdmits) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    const std::int64_t b = add_account(app, "Travel", "INR", 0);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(add_transaction(app, payload(a, "expense", 1 + i)));
+    const Json filter = {{"account_id", a}};
+    const Json first = app.ok("get_transaction_changes", {{"filter", filter}, {"since", nullptr}});
+    const Json cursor = {{"epoch", first["epoch"]}, {"seq", first["seq"]}};
+
+    app.ok("update_transaction", {{"id", ids[0]}, {"payload", payload(a, "expense", 10)}});
+    app.ok("update_transaction", {{"id", ids[1]}, {"payload", payload(b, "expense", 2)}});
+    app.ok("update_transaction", {{"id", ids[2]}, {"payload", payload(a, "expense", 30)}});
+    app.ok("delete_transaction", {{"id", ids[3]}});
+
+    const Json changes = app.ok("get_transaction_changes", {{"filter", filter}, {"since", cursor}});
+    EXPECT_EQ(changes["full"], false);
+    EXPECT_EQ(changes["removed"], Json::array({ids[1], ids[3]}));
+    std::vector<std::int64_t> listed;
+    for (const Json& row : records_of(changes)) listed.push_back(row["id"].get<std::int64_t>());
+    EXPECT_EQ(listed, (std::vector<std::int64_t>{ids[2], ids[0]}));
+}
+
+// A tag's name is shown by many rows at once, like an account's or a category's: renaming it on the
+// connection makes every reader take the whole list again.
+TEST(TransactionChanges, ARenamedTagMakesReadersTakeTheWholeList) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    Json p = payload(a, "expense", 5);
+    p["tags"] = Json::array({"trip"});
+    add_transaction(app, p);
+    ListReader reader(Json::object());
+    EXPECT_TRUE(reader.refresh(app));
+    EXPECT_FALSE(reader.refresh(app));
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("UPDATE tags SET name = 'journey' WHERE name = 'trip'").ok());
+    }
+    EXPECT_TRUE(reader.refresh(app));
+    EXPECT_EQ(reader.list(), reader.expected(app));
+}
+
 // The journal's check reads the same list its making does: an object added to the list is made once and
 // then found, and the journal goes on from where it stood instead of starting afresh at every read.
 TEST(TransactionChanges, AnObjectAddedToTheJournalKeepsTheJournalFromReadToRead) {

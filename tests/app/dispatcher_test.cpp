@@ -271,6 +271,8 @@ TEST(Dispatcher, UnreadValuesAreReadPastAndARepeatedOuterKeyCountsItsLast) {
          R"({"id":2,"name":"b","flag":null})"},
         {"take_record_once", R"({"payload": {"id": 1, "name": "a", "id": 2}})", false,
          R"("invalid args `payload` for command `take_record_once`: duplicate field `id`")"},
+        {"take_record_once", R"({"payload": {"id": 1, "name": "a", "name": "b", "id": 2}})", false,
+         R"("invalid args `payload` for command `take_record_once`: duplicate field `name`")"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dispatched(d, c.command, c.args), std::string(c.ok ? "ok " : "err ") + c.answer) << c.args;

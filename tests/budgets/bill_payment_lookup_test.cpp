@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "budgets/budget_fixture.h"
@@ -25,10 +26,11 @@ struct Book {
     FrozenClock clock{local_time(2025, 3, 10, 9)};
     std::int64_t bank = add_account(app, "Bank", "INR", 5000);
     std::int64_t utilities = category_id(app, "Bills & Utilities");
+    std::int64_t shopping = category_id(app, "Shopping");
 
     std::int64_t bill(const std::string& name, double amount, bool with_account = true,
-                      const std::string& due = "2025-03-15") {
-        Json p = {{"name", name}, {"amount", amount}, {"due_date", due}, {"category_id", utilities}};
+                      const std::string& due = "2025-03-15", std::optional<std::int64_t> category = {}) {
+        Json p = {{"name", name}, {"amount", amount}, {"due_date", due}, {"category_id", category.value_or(utilities)}};
         if (with_account) p["account_id"] = bank;
         return app.ok("create_bill", {{"payload", p}})["id"].get<std::int64_t>();
     }
@@ -45,6 +47,14 @@ struct Book {
         p["payment_type"] = "bank_transfer";
         p["note"] = note;
         return add_transaction(app, p);
+    }
+    // The same look-alike, posted by a recurring rule (and since edited to the payment's time of day).
+    std::int64_t posted_by_rule(const std::string& note, double amount) {
+        const std::int64_t id = look_alike(note, amount);
+        sql(app, "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date) VALUES ('R', " +
+                     std::to_string(bank) + ", 'expense', " + std::to_string(amount) + ", 'monthly', '2025-04-15');"
+                     " UPDATE transactions SET recurring_rule_id = last_insert_rowid() WHERE id = " + std::to_string(id));
+        return id;
     }
     // A book from before payments were recorded.
     void forget_records() { sql(app, "DELETE FROM bill_payments"); }
@@ -112,6 +122,21 @@ const LookupCase kCases[] = {
          const auto own = b.pay(any_account);
          b.forget_records();
          return Planted{any_account, own, {b.pay(on_bank)}};
+     }},
+    {"older book: a paid bill of the same name and amount in another category",
+     [](Book& b) {
+         const auto power = b.bill("Power", 80), shop = b.bill("Power", 80, true, "2025-03-15", b.shopping);
+         const auto own = b.pay(power);
+         const auto other = b.pay(shop);
+         b.forget_records();
+         return Planted{power, own, {other}};
+     }},
+    {"older book: a look-alike a recurring rule posted after the payment",
+     [](Book& b) {
+         const auto rent = b.bill("Rent", 700);
+         const auto own = b.pay(rent);
+         b.forget_records();
+         return Planted{rent, own, {b.posted_by_rule("Bill Payment: Rent", 700)}};
      }},
 };
 

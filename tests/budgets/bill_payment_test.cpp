@@ -64,6 +64,7 @@ TEST(BillPayment, PayingAccountAndNextOccurrence) {
     const auto archived = add_account(app, "Old bank", "INR", 0, "bank");
     const auto cash = add_account(app, "Cash", "INR", 0, "cash");
     const auto card = add_account(app, "Card", "INR", 0, "credit_card");
+    add_account(app, "Savings", "INR", 0, "bank");  // active too, but made after Cash
     app.ok("archive_account", {{"id", archived}, {"archive", true}});
 
     // No account on the bill: the first active bank or cash account pays; the next bill still has none.

@@ -67,6 +67,9 @@ TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUnt
          kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
         {"a name without NOT NULL", rewritten_schema("accounts", "name TEXT NOT NULL", "name TEXT"),
          kNotOurs + "the column accounts.name is not declared as this program declares it"},
+        {"tag links that do not go with their transaction",
+         rewritten_schema("transaction_tags", "REFERENCES transactions(id) ON DELETE CASCADE", "REFERENCES transactions(id)"),
+         kNotOurs + "the foreign keys of the table transaction_tags are not those this program makes"},
         {"a STRICT table", "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || ' STRICT'"
                            " WHERE name = 'shopping_list_items'; PRAGMA writable_schema = RESET;",
          kNotOurs + "the table shopping_list_items is not an ordinary table of this program"},

@@ -496,6 +496,8 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
     fs::create_symlink(dir / "gone.db", dir / "dangling.db");
     const fs::path missing_tables =
         altered_copy(app, "DROP TABLE transaction_tags; DROP TABLE warranties; DROP TABLE transactions;");
+    const fs::path folder_log = plain_copy(app, "folder_log.db");
+    fs::create_directory(folder_log.string() + "-wal");
 
     const RefusalCase cases[] = {
         {"  " + (dir / "nothing.db").string() + "\n", "Backup file not found at \"" + (dir / "nothing.db").string() + "\""},
@@ -504,6 +506,7 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
         {(dir / "text.db").string(), "Selected file is not a valid SQLite database: the file does not start with the SQLite header"},
         {(dir / "other.db").string(), "Selected file is not a valid Tavrine database backup"},
         {missing_tables.string(), "Selected file is not a valid Tavrine database backup"},
+        {folder_log.string(), "Selected file is not a valid SQLite database: its write-ahead log is not a file"},
         // Read beside the live connection, it would drop that connection's file locks when closed.
         {app.db_path(), "Selected file is not a valid Tavrine database backup: it is the database in use"},
     };

@@ -9,6 +9,7 @@
 
 #include "lib/child_process.h"
 #include "commands/maintenance/update_feed.h"
+#include "commands/maintenance/update_install.h"
 #include "support/test_app.h"
 
 namespace tavrine {
@@ -304,6 +305,36 @@ TEST_F(SelfUpdate, APackageThatUnpacksPastTwoHundredMegabytesIsRefusedBeforeItIs
         EXPECT_EQ(install(), error);
         EXPECT_EQ(read_file(target()), "#!old");
         EXPECT_FALSE(staging_left());
+    }
+}
+
+// The listings tar prints (LC_ALL=C, --numeric-owner), judged before anything is unpacked: a ".." part
+// anywhere in a name, the last part included, is refused, and the listed sizes may add up to the cap exactly
+// (a cap of 100 bytes here; the refusal names the real one).
+TEST(ArchiveMembers, NamesWithADotDotPartAndSizesPastTheCapAreRefused) {
+    const auto line = [](char type, std::uint64_t size, const std::string& name) {
+        return std::string(1, type) + "rw-r--r-- 0/0 " + std::to_string(size) + " 2025-01-01 00:00 " + name + "\n";
+    };
+    struct Case {
+        std::string verbose, names;
+        const char* error;  // nullptr: taken
+    };
+    const Case cases[] = {
+        {line('d', 0, "app/") + line('-', 60, "app/tavrine") + line('-', 40, "app/data"), "app/\napp/tavrine\napp/data\n",
+         nullptr},
+        {line('-', 60, "tavrine") + line('-', 41, "data"), "tavrine\ndata\n",
+         "Update package holds more than 200 MB of files. Update aborted for safety."},
+        {line('d', 0, ".."), "..\n", "Update package holds an unsafe entry (..). Update aborted for safety."},
+        {line('d', 0, "app/.."), "app/..\n", "Update package holds an unsafe entry (app/..). Update aborted for safety."},
+        {line('-', 1, "app/../tavrine"), "app/../tavrine\n",
+         "Update package holds an unsafe entry (app/../tavrine). Update aborted for safety."},
+        {"", "", "Update package could not be listed. Update aborted for safety."},
+        {line('-', 1, "tavrine"), "tavrine\nmore\n", "Update package could not be listed. Update aborted for safety."},
+    };
+    for (const Case& c : cases) {
+        const Status checked = check_archive_members(c.verbose, c.names, 100);
+        if (c.error) EXPECT_EQ(checked.ok() ? std::string("taken") : checked.error(), c.error) << c.names;
+        else EXPECT_TRUE(checked.ok()) << c.names << ": " << checked.error();
     }
 }
 

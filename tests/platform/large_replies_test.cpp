@@ -141,6 +141,14 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMe
     for (std::size_t at = 9; at < huge.text.size() - 2; at += kRowBreakBytes) huge.layout.row_breaks.push_back(at);
     huge.layout.row_breaks.push_back(huge.text.size() - 2);
     EXPECT_LE(prepare_reply(std::move(huge)).cuts.size(), 32u + 3u);
+
+    // A single row past the threshold is a part of rows of its own, between the head and the tail.
+    const PrewrittenJson one_row = ledger_table(1, kLargeReplyBytes);
+    ASSERT_EQ(one_row.layout.row_breaks.size(), 2u);
+    const OutgoingReply single = prepare_reply(one_row);
+    EXPECT_TRUE(single.row_parts);
+    EXPECT_EQ(single.cuts, (std::vector<std::size_t>{0, one_row.layout.row_breaks[0], one_row.layout.row_breaks[1],
+                                                     one_row.text.size()}));
 }
 
 TEST(LargeReplies, OneReplyTooManyWaitsForASlotAndNoneThePageMayFetchIsDropped) {
@@ -231,6 +239,7 @@ TEST(LargeRepliesDeathTest, ClosingTheSlotsEndsEveryWait) {
             close_reply_slots();
             if (waited.wait_for(std::chrono::seconds(60)) != std::future_status::ready) fail("the wait goes on");
             if (waited.get()) fail("the waiting command was given a slot");
+            held.clear();  // slots given back after closing are given to no one
             if (wait_for_reply_slot() || try_take_reply_slot()) fail("a slot is given after closing");
             std::_Exit(0);
         },
