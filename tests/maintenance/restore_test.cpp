@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -498,6 +499,9 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
         altered_copy(app, "DROP TABLE transaction_tags; DROP TABLE warranties; DROP TABLE transactions;");
     const fs::path folder_log = plain_copy(app, "folder_log.db");
     fs::create_directory(folder_log.string() + "-wal");
+    // A pipe opened for reading would wait for a writer: the restore must answer all the same.
+    const fs::path pipe_log = plain_copy(app, "pipe_log.db");
+    ASSERT_EQ(::mkfifo((pipe_log.string() + "-wal").c_str(), 0600), 0);
 
     const RefusalCase cases[] = {
         {"  " + (dir / "nothing.db").string() + "\n", "Backup file not found at \"" + (dir / "nothing.db").string() + "\""},
@@ -507,6 +511,7 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
         {(dir / "other.db").string(), "Selected file is not a valid Tavrine database backup"},
         {missing_tables.string(), "Selected file is not a valid Tavrine database backup"},
         {folder_log.string(), "Selected file is not a valid SQLite database: its write-ahead log is not a file"},
+        {pipe_log.string(), "Selected file is not a valid SQLite database: its write-ahead log is not a file"},
         // Read beside the live connection, it would drop that connection's file locks when closed.
         {app.db_path(), "Selected file is not a valid Tavrine database backup: it is the database in use"},
     };

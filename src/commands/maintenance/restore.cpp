@@ -82,10 +82,12 @@ public:
         struct stat live {};
         if (::stat(db_path.c_str(), &live) == 0 && same_file(live, book_stat_))
             return Error{std::string(kNotTavrineBackup) + ": it is the database in use"};
-        book_.emplace(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        // Without O_NONBLOCK a pipe put in a file's place would hold the open until something writes to it;
+        // what is opened is checked to be a file before anything is read.
+        book_.emplace(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (book_->get() < 0) return Error{std::string(kNotSqliteDatabase) + ": " + system_error_text(errno)};
         if (::fstat(book_->get(), &book_stat_) != 0 || !S_ISREG(book_stat_.st_mode)) return Error{not_found};
-        log_.emplace(::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC));
+        log_.emplace(::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (log_->get() < 0) {
             if (errno == ENOENT) return {};
             return Error{std::string(kNotSqliteDatabase) + ": its write-ahead log cannot be read: " +
