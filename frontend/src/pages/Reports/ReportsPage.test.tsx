@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { CategorySpendingReportItem, NetWorthSnapshotItem } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -157,6 +157,34 @@ describe("the spending and trend tabs", () => {
     expect(screen.getByText("No Expense Transactions Found")).toBeInTheDocument();
     expect(screen.getByTestId("spending-top")).toHaveTextContent("—");
     expect(screen.queryByTestId("reports-export")).not.toBeInTheDocument();
+  });
+});
+
+// The window's layout, as far as the charts ask for it: every box observed gets a size.
+class SizedBoxes {
+  constructor(private readonly report: ResizeObserverCallback) {}
+  observe(target: Element) {
+    setTimeout(() => this.report([{ target, contentRect: { width: 640, height: 288 } } as ResizeObserverEntry], this as unknown as ResizeObserver));
+  }
+  unobserve() {}
+  disconnect() {}
+}
+
+describe("the charts' value axes", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    ["the trend", "reports-tab-income_expense"],
+    ["the net worth", "reports-tab-net_worth"],
+  ])("write %s in the base currency of the settings", async (_, tab) => {
+    vi.stubGlobal("ResizeObserver", SizedBoxes);
+    install({ get_net_worth_history: [snapshot(1, "2026-03-01"), { ...snapshot(2, "2026-03-15"), net_worth: 4200 }] });
+    await renderPage();
+    click(tab);
+    await settle();
+    await waitFor(() => expect(document.querySelectorAll(".recharts-yAxis-tick-labels text").length).toBeGreaterThan(1));
+    const ticks = [...document.querySelectorAll(".recharts-yAxis-tick-labels text")].map((tick) => tick.textContent);
+    expect(ticks.every((text) => text?.startsWith("$") || text?.startsWith("-$"))).toBe(true);
   });
 });
 

@@ -18,12 +18,12 @@ const months = (count: number, value: (i: number) => [number, number]): Row[] =>
   });
 
 // The same chart twice: with the library's bar per bar, and with the series only registered and drawn as one layer.
-async function chart(rows: Row[], width: number, ownBars: boolean) {
+async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [number, number]) {
   const { container } = render(
     <BarChart width={width} height={288} data={rows}>
       <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
       <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={0} />
-      <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" />
+      <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={domain} allowDataOverflow={domain !== undefined} />
       <Tooltip />
       <Legend />
       {ownBars
@@ -57,4 +57,14 @@ describe("bars drawn as one layer", () => {
     expect(own).toEqual(library);
   });
 
+  it.each([
+    ["above zero: from its bottom", [500, 2000], (i: number) => [1000 + i * 50, 800 + i * 30]],
+    ["below zero: from its top", [-2000, -500], (i: number) => [-1000 - i * 50, -800 - i * 30]],
+  ] as const)("grow from the end of an axis that leaves zero out, %s", async (_, domain, value) => {
+    const rows = months(6, value as (i: number) => [number, number]);
+    const own = await chart(rows, 700, true, [...domain]);
+    const library = await chart(rows, 700, false, [...domain]);
+    expect(own.bars.length).toBeGreaterThan(0);
+    expect(own).toEqual(library);
+  });
 });
