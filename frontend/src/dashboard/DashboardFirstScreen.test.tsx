@@ -4,6 +4,7 @@ import type { AppStore, NetWorthSnapshotItem, NetWorthSummary } from "../store";
 import { StepwiseRevealContext } from "../shell/stepwiseReveal";
 import { resetStore, settingsWith } from "../test/testStore";
 import { DashboardPage } from "./DashboardPage";
+import { stubSizedBoxes } from "../test/sizedBoxes";
 
 // Whether anything asked for the chart library: a static import anywhere under the dashboard evaluates
 // it as soon as this file imports the page, a lazy one once it is asked for.
@@ -13,20 +14,10 @@ vi.mock("recharts", async (importOriginal) => {
   return importOriginal();
 });
 
-// The window's layout, as far as the charts ask for it: every box observed gets a size.
-class SizedBoxes {
-  constructor(private readonly report: ResizeObserverCallback) {}
-  observe(target: Element) {
-    setTimeout(() => this.report([{ target, contentRect: { width: 640, height: 128 } } as ResizeObserverEntry], this as unknown as ResizeObserver));
-  }
-  unobserve() {}
-  disconnect() {}
-}
-
 afterEach(() => vi.unstubAllGlobals());
 
 it("draws the first screen, net-worth trend included, without loading the chart library", async () => {
-  vi.stubGlobal("ResizeObserver", SizedBoxes);
+  stubSizedBoxes(640, 128);
   const snapshot = (id: number, net_worth: number) =>
     ({ id, snapshot_date: `2024-03-0${id}`, total_accounts: net_worth, total_investments: 0, total_debts: 0, net_worth }) as NetWorthSnapshotItem;
   const loads = ["loadAccounts", "loadTransactions", "loadMonthSummary", "loadGoals", "loadBills", "loadNetWorthSummary", "loadNetWorthHistory", "checkAndSnapshotNetWorth"];

@@ -6,6 +6,7 @@ import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBri
 import { makeAccount } from "../../test/records";
 import { resetStore } from "../../test/testStore";
 import { ReportsPage } from "./ReportsPage";
+import { stubSizedBoxes } from "../../test/sizedBoxes";
 
 
 const spent = (name: string, total: number, percentage: number): CategorySpendingReportItem => ({
@@ -160,16 +161,6 @@ describe("the spending and trend tabs", () => {
   });
 });
 
-// The window's layout, as far as the charts ask for it: every box observed gets a size.
-class SizedBoxes {
-  constructor(private readonly report: ResizeObserverCallback) {}
-  observe(target: Element) {
-    setTimeout(() => this.report([{ target, contentRect: { width: 640, height: 288 } } as ResizeObserverEntry], this as unknown as ResizeObserver));
-  }
-  unobserve() {}
-  disconnect() {}
-}
-
 describe("the charts' value axes", () => {
   afterEach(() => vi.unstubAllGlobals());
 
@@ -177,7 +168,7 @@ describe("the charts' value axes", () => {
     ["the trend", "reports-tab-income_expense"],
     ["the net worth", "reports-tab-net_worth"],
   ])("write %s in the base currency of the settings", async (_, tab) => {
-    vi.stubGlobal("ResizeObserver", SizedBoxes);
+    stubSizedBoxes(640, 288);
     install({ get_net_worth_history: [snapshot(1, "2026-03-01"), { ...snapshot(2, "2026-03-15"), net_worth: 4200 }] });
     await renderPage();
     click(tab);
