@@ -38,10 +38,12 @@ TEST(RecordTable, ItsRecordsAreExactlyWhatTheRecordMappingWrites) {
     odd.amount = -0.1;
     odd.exchange_rate_used = 1e-7;
     odd.tags = {"a", "b\"c", ""};
+    model::Transaction slashed = plain;  // plain text but for its backslashes
+    slashed.note = "C:\\Users\\me";
     std::vector<model::Transaction> rows;
     RecordTable<model::Transaction> table(kShared, 0, TextLength::Unknown);
     for (int i = 0; i < 150; ++i) {
-        rows.push_back(i % 2 ? odd : plain);
+        rows.push_back(i % 3 == 0 ? plain : i % 3 == 1 ? odd : slashed);
         table.add(rows.back());
     }
     const PrewrittenJson reply = table.finish_as_records();

@@ -54,8 +54,9 @@ TEST(UpdateTransaction, KeepsIdentityAndReplacesTagsAndWarranty) {
     Json q = payload(a, "expense", 6);
     q["category_id"] = 9999;
     q["warranty"] = {{"item_name", "Kettle"}};
+    q["tags"] = {"z", "y"};
     Json r = update(app, id, q);
-    EXPECT_EQ(r["tags"], Json::array());
+    EXPECT_EQ(r["tags"], Json::array({"y", "z"}));
     EXPECT_EQ(r["recurring_rule_id"], 1);
     EXPECT_EQ(r["created_at"], created["created_at"]);
     EXPECT_TRUE(r["category_id"].is_null());
@@ -72,6 +73,8 @@ TEST(UpdateTransaction, KeepsIdentityAndReplacesTagsAndWarranty) {
     q.erase("warranty");
     update(app, id, q);
     EXPECT_EQ(app.scalar("SELECT count(*) || '|' || item_name FROM warranties"), "1|Kettle 2");
+    q["tags"] = Json::array();
+    EXPECT_EQ(update(app, id, q)["tags"], Json::array());
 }
 
 struct UpdateRefusal {
