@@ -65,6 +65,7 @@ describe("the page", () => {
     expect(within(row(10)).getByTestId("holding-base-value")).toHaveTextContent("≈ ₹15,770.00");
     expect(within(row(11)).queryByTestId("holding-base-value")).not.toBeInTheDocument();
     expect(within(row(11)).getByTestId("holding-pnl").textContent).not.toContain("+");
+    expect(within(row(10)).getByTestId("holding-pnl").textContent).toContain("$"); // in the holding's own currency
   });
 
   it("with only archived holdings hides the allocation and shows the empty row until Archived is ticked", async () => {
