@@ -12,7 +12,7 @@ describe("budget card figures", () => {
     // Over the limit although the badge rounds down to the limit.
     [100.4, "rose", "100% Spent", 100],
     [150, "rose", "150% Spent", 100],
-  ])("at %s%% the tone is %s, the badge %s and the bar %s%% wide", (percent, tone, badge, width) => {
+  ])("at %s percent the tone is %s, the badge %s and the bar %s percent wide", (percent, tone, badge, width) => {
     expect(progressTone(percent)).toBe(tone);
     expect(spentBadgeText(percent)).toBe(badge);
     expect(barWidthPercent(percent)).toBe(width);
