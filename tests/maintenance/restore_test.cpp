@@ -167,10 +167,18 @@ TEST(Restore, HeaderVariantsOfSoundFilesAreRestored) {
         exec(**db, "PRAGMA journal_mode = DELETE; PRAGMA page_size = 512; VACUUM;");
         ASSERT_EQ(*(*db)->query_int64("PRAGMA page_size"), 512);
     }
+    // A book kept in WAL mode at pages twice the live book's: copied to the live book's page size first.
+    const fs::path wal_pages = plain_copy(app, "wal-pages.db");
+    {
+        auto db = Db::open(wal_pages.string());
+        exec(**db, "PRAGMA journal_mode = DELETE; PRAGMA page_size = 8192; VACUUM; PRAGMA journal_mode = WAL;");
+        ASSERT_EQ(*(*db)->query_int64("PRAGMA page_size"), 8192);
+        ASSERT_EQ((*db)->query_opt_text("PRAGMA journal_mode")->value_or(""), "wal");
+    }
     const fs::path count_not_kept = plain_copy(app, "count-not-kept.db");
     write_at(count_not_kept, 92, big_endian32(4242));
     write_at(count_not_kept, 28, big_endian32(0));
-    for (const fs::path& file : {large_pages, small_pages, count_not_kept}) {
+    for (const fs::path& file : {large_pages, small_pages, wal_pages, count_not_kept}) {
         add_item(app, "Bread");
         EXPECT_TRUE(app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null()) << file;
         EXPECT_EQ(items(app), "Milk") << file;
