@@ -6,6 +6,7 @@
 #include <ctime>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -136,6 +137,19 @@ std::string dispatched(Dispatcher& d, const std::string& name, const std::string
     std::promise<std::string> answer;
     d.dispatch(name, args, [&](bool ok, PrewrittenJson j) { answer.set_value((ok ? "ok " : "err ") + j.text); });
     return answer.get_future().get();
+}
+
+// Whatever a handler throws becomes a failed reply carrying the exception's own text, on either path.
+TEST(Dispatcher, AThrownExceptionBecomesAFailureWithItsOwnText) {
+    CommandTable table;
+    table.sync("throws_text", needs_nothing, []() -> Status { throw std::runtime_error("disk went away"); });
+    table.async("throws_other", needs_nothing, []() -> Status { throw 42; });
+    Dispatcher d(table);
+    auto direct = d.call("throws_text", Json::object());
+    ASSERT_FALSE(direct.ok());
+    EXPECT_EQ(direct.error(), "disk went away");
+    EXPECT_EQ(dispatched(d, "throws_text", "{}"), "err \"disk went away\"");
+    EXPECT_EQ(dispatched(d, "throws_other", "{}"), "err \"unexpected failure\"");
 }
 
 std::string nested(int levels, const std::string& then) {

@@ -212,6 +212,19 @@ TEST_F(Pin, ChangePinWithoutAStoredPinSetsTheFirstOne) {
     EXPECT_EQ(app_.ok("get_app_settings")["has_pin"], true);
 }
 
+// A PIN cleared by hand while a lock-out stood: the next PIN set, either way, starts with no failures.
+TEST_F(Pin, ANewPinOverAClearedOneStartsWithoutTheOldLockOut) {
+    for (const char* command : {"change_pin", "set_initial_pin"}) {
+        store_hash("");
+        ASSERT_TRUE(app_.db()->run("UPDATE app_settings SET failed_pin_attempts = 7, pin_locked_until = ?1",
+                                   kStart + 600).ok());
+        const Json args = std::string(command) == "change_pin" ? change("", kPin) : Json{{"pin", kPin}};
+        EXPECT_TRUE(app_.ok(command, args).is_null()) << command;
+        EXPECT_EQ(counters(), "0/0") << command;
+        EXPECT_EQ(verify(kPin), result(true, 0, 5)) << command;
+    }
+}
+
 TEST_F(Pin, UnusableStoredHashOrMissingRow) {
     // A real hash of the PIN with its cost changed: outside 4 to 14 it is not even computed (cost 31
     // would take hours while every other command waits), and a cost that is no number fails the same.

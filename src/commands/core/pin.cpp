@@ -100,7 +100,8 @@ Status set_initial_pin(AppState& state, const std::string& pin) {
     TAV_ASSIGN(std::string hash, hash_new_pin(pin));
     Status saved = db->run(
         "INSERT INTO app_settings (id, pin_hash) VALUES (1, ?1)\n"
-        "         ON CONFLICT(id) DO UPDATE SET pin_hash = excluded.pin_hash",
+        "         ON CONFLICT(id) DO UPDATE SET pin_hash = excluded.pin_hash, failed_pin_attempts = 0, "
+        "pin_locked_until = 0",
         hash);
     if (!saved) return with_lead("Failed to save PIN: ", saved.error());
     return {};
