@@ -436,6 +436,13 @@ TEST(Restore, AFileWrittenToWhileItIsStagedIsRefused) {
     };
     const Case cases[] = {
         {"the book", [](const fs::path& book) { fs::last_write_time(book, fs::last_write_time(book) - std::chrono::hours(1)); }},
+        // Same size, same second: only the fraction of the second tells the write apart.
+        {"the book within its second", [](const fs::path& book) {
+             const auto now = fs::last_write_time(book);
+             const auto second = std::chrono::floor<std::chrono::seconds>(now);
+             fs::last_write_time(book, now == second + std::chrono::nanoseconds(1) ? second + std::chrono::nanoseconds(2)
+                                                                                    : second + std::chrono::nanoseconds(1));
+         }},
         {"its log", [](const fs::path& book) { std::ofstream(book.string() + "-wal", std::ios::app | std::ios::binary) << '\0'; }},
     };
     for (const Case& c : cases) {
