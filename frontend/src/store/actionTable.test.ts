@@ -92,7 +92,8 @@ describe("feature actions", () => {
   });
 
   it.each(EXPECTED)("%s calls %s with [%s] and re-loads [%s]", async (name, command, keys, reloads) => {
-    const bridge = installFakeBridge({ import_csv_transactions: { imported_count: 2, failed_rows: [] } });
+    // One imported row is enough to re-load what an import changes.
+    const bridge = installFakeBridge({ import_csv_transactions: { imported_count: 1, failed_rows: [] } });
     const store = createAppStore();
     const params = words(keys).map(sampleFor);
     await (store.getState()[name as keyof typeof actionTable] as AnyAction)(...params);
