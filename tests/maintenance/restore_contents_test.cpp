@@ -151,6 +151,10 @@ TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
         {"a version-8 file with migration 9's index on another column", 8,
          bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(transaction_id);",
          kNotOurs + "it has an index idx_bill_payments_bill that this program does not make"},
+        {"a version-8 file with migration 9's table declared otherwise", 8,
+         "CREATE TABLE bill_payments (transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id), "
+         "bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE);",
+         kNotOurs + "it has a table bill_payments that this program does not make"},
         {"a version-6 file whose transactions lack their type CHECK", 6,
          rewritten_schema("transactions", " CHECK (type IN (''income'',''expense'',''transfer''))", ""),
          kNotOurs + "the CHECK constraints of the table transactions are not those this program makes"},
@@ -166,6 +170,21 @@ TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
         const std::string before = b.state();
         EXPECT_EQ(b.app.err("restore_backup", {{"backupFilePath", file.string()}}), c.error);
         EXPECT_EQ(b.state(), before);
+    }
+
+    // What migration 9 makes, made exactly so on a version-8 file (an earlier release stopped half-way
+    // through it): the migrations finish the job and the file is taken.
+    {
+        Book b;
+        const fs::path file = b.app.root() / "half-applied.db";
+        {
+            auto db = open_at_version(file, 8);
+            exec(*db, bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(bill_id);"
+                                      "INSERT INTO shopping_list_items (name) VALUES ('Tea');");
+        }
+        EXPECT_TRUE(b.app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null());
+        EXPECT_EQ(items(b.app), "Tea");
+        EXPECT_EQ(b.app.scalar("SELECT group_concat(version) FROM schema_migrations"), "1,2,3,4,5,6,7,8,9");
     }
 
     // Refused once migrated: what the migrations left must be the current schema, whatever the file was.
