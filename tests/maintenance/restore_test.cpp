@@ -315,6 +315,11 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
              write_at(f, 16, std::string("\x03\xE8", 2));
              return f;
          }, "Selected file is not a valid SQLite database: its header gives an invalid page size (1000)"},
+        {"the start of the header without its NUL", [](TestApp& app, std::uint64_t&) {
+             const fs::path f = app.root() / "stub.db";
+             std::ofstream(f, std::ios::binary) << "SQLite format 3";
+             return f;
+         }, "Selected file is not a valid SQLite database: the file does not start with the SQLite header"},
         {"only the start of a header", [](TestApp& app, std::uint64_t&) {
              const fs::path f = app.root() / "stub.db";
              std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0 and no more", 28);
