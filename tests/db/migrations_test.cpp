@@ -419,6 +419,95 @@ TEST(Migrations, FailingMigrationLeavesTheLastGoodVersion) {
     }
 }
 
+// Each step of a migration that fails names the step and the migration; what was applied before stays.
+TEST(Migrations, AFailedStepIsNamedWithItsMigration) {
+    struct Case {
+        const char* name;
+        int version;            // the file's version before the run
+        const char* obstacle;   // put into the file before the run
+        bool locked;            // another connection holds the write lock, and the run does not wait for it
+        const char* error;
+        const char* versions;   // recorded after the run
+    };
+    const Case cases[] = {
+        {"the first migration cannot begin", 0, "", true,
+         "Failed to start migration transaction: database is locked", "NULL"},
+        {"a later migration cannot begin", 4, "", true,
+         "Failed to start migration 005 transaction: database is locked", "1,2,3,4"},
+        {"the default rows cannot begin", kSchemaVersion, "", true, "Failed to seed default rows: database is locked",
+         "1,2,3,4,5,6,7,8,9"},
+        {"a migration cannot be recorded", 5,
+         "CREATE TRIGGER no_record BEFORE INSERT ON schema_migrations BEGIN SELECT RAISE(ABORT, 'kept out'); END;",
+         false, "Failed to record migration 006: kept out", "1,2,3,4,5"},
+        // Migration 5's backfill writes the debt; the write brings a row that refers to nothing, which a
+        // deferred key checks only at the commit.
+        {"a migration cannot commit", 4,
+         "INSERT INTO debts (name, principal, current_balance) VALUES ('Car', 1000, 400);"
+         "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+         "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+         "CREATE TRIGGER orphan AFTER UPDATE ON debts BEGIN INSERT INTO child VALUES (99); END;",
+         false, "Failed to commit migration 005: FOREIGN KEY constraint failed", "1,2,3,4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir.path() / "tavrine.db";
+        auto db = open_at_version(path, c.version);
+        exec(*db, c.obstacle);
+        auto other = open_configured(path);
+        if (c.locked) {
+            exec(*db, "PRAGMA busy_timeout = 0;");
+            exec(*other, "BEGIN IMMEDIATE;");
+        }
+
+        Status s = run_migrations(*db);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), c.error);
+        if (c.locked) exec(*other, "ROLLBACK;");
+        EXPECT_EQ(rows(*db, kVersions), c.versions);
+        if (c.version > 0) {
+            EXPECT_EQ(rows(*db, "SELECT count(*) FROM categories"), "0");  // no default rows
+        }
+        EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "left inside a transaction";
+    }
+}
+
+// An earlier release that stopped half-way through a migration left its columns with figures in them:
+// the backfills fill only what is missing (NULL, or 0 for the debt totals) and keep the rest.
+TEST(Migrations, TheBackfillsOfAHalfAppliedMigrationKeepTheFiguresThere) {
+    {
+        TempDir dir;
+        const fs::path path = dir.path() / "tavrine.db";
+        {
+            auto old = open_at_version(path, 4);
+            exec(*old, "ALTER TABLE debts ADD COLUMN total_borrowed REAL DEFAULT 0;"
+                       "ALTER TABLE debts ADD COLUMN total_paid REAL DEFAULT 0;"
+                       "INSERT INTO debts (id, name, principal, current_balance, total_borrowed, total_paid) VALUES "
+                       "(1, 'None', 1000, 400, NULL, NULL), (2, 'Zero', 1000, 250, 0, 0), (3, 'Kept', 1000, 400, 700, 300),"
+                       "(4, 'Over', 1000, 1200, NULL, 0);");
+        }
+        auto db = init_database(path.string());
+        ASSERT_TRUE(db.ok()) << db.error();
+        EXPECT_EQ(rows(**db, "SELECT id, total_borrowed, total_paid FROM debts ORDER BY id"),
+                  "1|1000.0|600.0\n2|1000.0|750.0\n3|700.0|300.0\n4|1000.0|0.0");
+    }
+    {
+        TempDir dir;
+        const fs::path path = dir.path() / "tavrine.db";
+        {
+            auto old = open_at_version(path, 7);
+            exec(*old, "ALTER TABLE recurring_rules ADD COLUMN anchor_day INTEGER;"
+                       "INSERT INTO accounts (id, name, type) VALUES (1, 'Wallet', 'cash');"
+                       "INSERT INTO recurring_rules (id, name, account_id, type, amount, frequency, next_due_date, anchor_day) "
+                       "VALUES (1, 'Rent', 1, 'expense', 50, 'monthly', '2025-02-28', 31),"
+                       " (2, 'Gym', 1, 'expense', 20, 'monthly', '2025-03-09', NULL);");
+        }
+        auto db = init_database(path.string());
+        ASSERT_TRUE(db.ok()) << db.error();
+        EXPECT_EQ(rows(**db, "SELECT id, anchor_day FROM recurring_rules ORDER BY id"), "1|31\n2|9");
+    }
+}
+
 // A file that skipped a migration has a schema no step was written for; the open stops before any step.
 TEST(Migrations, AGapInTheAppliedVersionsStopsTheOpen) {
     TempDir dir;

@@ -49,5 +49,37 @@ TEST(CheckClauses, TheSameConstraintsHoweverWrittenGiveTheSameClauses) {
     for (const Case& c : cases) EXPECT_EQ(check_clauses(c.sql) == clauses, c.same) << c.what;
 }
 
+// The clauses exactly as they are compared: the text inside quotes kept as written, white space and
+// comments outside them made one space, nothing taken from quotes, comments or longer words.
+TEST(CheckClauses, EachClauseIsReadWholeAndOnlyWhereTheKeywordStands) {
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::vector<std::string> clauses;
+    };
+    const Case cases[] = {
+        {"no space around the keyword", "CREATE TABLE t (a INTEGER,CHECK(a>0))", {"(a>0)"}},
+        {"quoted texts kept as written",
+         "CREATE TABLE t (b TEXT CHECK (b IN ('x  y', 'a)b', 'it''s', \"q\"\"r\", [s]], `t``u`)))",
+         {"(b IN ('x  y', 'a)b', 'it''s', \"q\"\"r\", [s]], `t``u`))"}},
+        {"comments inside a clause",
+         "CREATE TABLE t (a INTEGER CHECK (a >/* one */0 -- two\n AND a < 9))", {"(a > 0 AND a < 9)"}},
+        {"a comment between the keyword and its clause", "CREATE TABLE t (a INTEGER CHECK /* why */ -- so\n (a > 0))",
+         {"(a > 0)"}},
+        {"nested parentheses", "CREATE TABLE t (a INTEGER CHECK ((a > 0) AND (a < (9))), b TEXT)",
+         {"((a > 0) AND (a < (9)))"}},
+        {"clauses sorted", "CREATE TABLE t (a INTEGER CHECK (z = 1), CHECK (b = 2), CHECK (a = 3))",
+         {"(a = 3)", "(b = 2)", "(z = 1)"}},
+        {"a keyword without a clause", "CREATE TABLE t (a INTEGER CHECK", {}},
+        {"a quoted text between the keyword and a parenthesis", "CREATE TABLE t (a INTEGER CHECK 'no' (a > 0))", {}},
+        {"longer words and a single minus", "CREATE TABLE t (checks INTEGER, xcheck INTEGER, a INTEGER DEFAULT - 1 CHECK (a < 0))",
+         {"(a < 0)"}},
+        {"a keyword at the end of a type's name", "CREATE TABLE t (a num$check(10), b gr\u00fc\u00dfcheck(2))", {}},
+        {"a keyword in a line comment and in a name", "CREATE TABLE t (a INTEGER -- CHECK (a > 0)\n, `check` INTEGER)", {}},
+        {"an unclosed clause", "CREATE TABLE t (a INTEGER CHECK (a > 'x", {"(a > 'x"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(check_clauses(c.sql), c.clauses) << c.what;
+}
+
 }  // namespace
 }  // namespace tavrine

@@ -105,6 +105,14 @@ TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUnt
          "INSERT INTO account_ledger (id, account_id, txn_type, amount, balance_after, reference_type, reference_id)"
          " VALUES (8, 1, 'expense', -1, 7, 'debt_payment', 77);",
          kNotOurs + "the ledger row 8 belongs to the transaction 77, which does not exist"},
+        {"a ledger row of a missing transaction it posted",
+         "INSERT INTO account_ledger (id, account_id, txn_type, amount, balance_after, reference_type, reference_id)"
+         " VALUES (9, 1, 'expense', -1, 7, 'transaction', 75);",
+         kNotOurs + "the ledger row 9 belongs to the transaction 75, which does not exist"},
+        {"a ledger row of a missing debt draw",
+         "INSERT INTO account_ledger (id, account_id, txn_type, amount, balance_after, reference_type, reference_id)"
+         " VALUES (10, 1, 'income', 1, 9, 'debt_draw', 74);",
+         kNotOurs + "the ledger row 10 belongs to the transaction 74, which does not exist"},
         {"a tag link of a missing transaction", "INSERT INTO transaction_tags (transaction_id, tag_id) VALUES (76, 1);",
          kNotOurs + "a link of the tag 1 names the transaction 76, which does not exist"},
     };
@@ -121,6 +129,51 @@ TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUnt
         EXPECT_EQ(b.state(), before);
         EXPECT_EQ(leftovers(b.app), std::vector<std::string>{});
     }
+}
+
+// Every amount a writer bounds is held to the bound in a backup too; a row of each table at 1 is taken.
+TEST(RestoreContents, EveryBoundedAmountIsHeldToTheMoneyBound) {
+    const std::string rows_of_each_table =
+        "INSERT INTO budgets (id, name, amount, period, start_date) VALUES (3, 'Food', 1, 'monthly', '2026-03-01');"
+        "INSERT INTO debts (id, name, principal, current_balance, min_payment) VALUES (3, 'Car', 1, 1, 1);"
+        "INSERT INTO debt_transactions (id, debt_id, txn_type, amount, txn_date) VALUES (3, 3, 'payment', 1, '2026-03-01');"
+        "INSERT INTO goals (id, name, target_amount, current_amount) VALUES (3, 'Trip', 1, 1);"
+        "INSERT INTO goal_contributions (id, goal_id, amount) VALUES (3, 3, 1);"
+        "INSERT INTO investment_holdings (id, account_id, asset_type, symbol, quantity, avg_buy_price, last_price)"
+        " VALUES (3, 1, 'stock', 'X', 1, 1, 1);"
+        "INSERT INTO investment_price_history (id, holding_id, price) VALUES (3, 3, 1);"
+        "INSERT INTO recurring_rules (id, name, account_id, type, amount, frequency, next_due_date)"
+        " VALUES (3, 'Rent', 1, 'expense', 1, 'monthly', '2026-04-01');"
+        "INSERT INTO bills (id, name, amount, due_date) VALUES (3, 'Tax', 1, '2026-04-01');";
+    struct Column {
+        const char* table;
+        const char* column;
+        const char* row;
+    };
+    const Column columns[] = {
+        {"accounts", "opening_balance", "1"},         {"transactions", "amount", "1"},
+        {"account_ledger", "amount", "1"},            {"budgets", "amount", "3"},
+        {"debts", "principal", "3"},                  {"debts", "min_payment", "3"},
+        {"debt_transactions", "amount", "3"},         {"goals", "target_amount", "3"},
+        {"goals", "current_amount", "3"},             {"goal_contributions", "amount", "3"},
+        {"investment_holdings", "avg_buy_price", "3"}, {"investment_holdings", "last_price", "3"},
+        {"investment_price_history", "price", "3"},   {"recurring_rules", "amount", "3"},
+    };
+    for (const Column& c : columns) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        Book b;
+        const fs::path file = altered_copy(b.app, "PRAGMA foreign_keys = OFF; " + rows_of_each_table + "UPDATE " + c.table +
+                                                      " SET " + c.column + " = -1e300 WHERE id = " + c.row + ";");
+        const std::string before = b.state();
+        EXPECT_EQ(b.app.err("restore_backup", {{"backupFilePath", file.string()}}),
+                  kNotOurs + "the column " + c.table + "." + c.column + " of the row " + c.row +
+                      " holds -1.0e+300, more than any amount may be");
+        EXPECT_EQ(b.state(), before);
+    }
+    Book b;
+    const fs::path file = altered_copy(b.app, rows_of_each_table);
+    EXPECT_TRUE(b.app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null());
+    EXPECT_EQ(b.app.scalar("SELECT count(*) FROM investment_price_history"), "1");
 }
 
 TEST(RestoreContents, BalancesAreRebuiltFromTheLedgerOfTheFile) {
@@ -151,6 +204,10 @@ TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
         {"a version-8 file with migration 9's index on another column", 8,
          bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(transaction_id);",
          kNotOurs + "it has an index idx_bill_payments_bill that this program does not make"},
+        {"a version-8 file with migration 9's table declared otherwise", 8,
+         "CREATE TABLE bill_payments (transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id), "
+         "bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE);",
+         kNotOurs + "it has a table bill_payments that this program does not make"},
         {"a version-6 file whose transactions lack their type CHECK", 6,
          rewritten_schema("transactions", " CHECK (type IN (''income'',''expense'',''transfer''))", ""),
          kNotOurs + "the CHECK constraints of the table transactions are not those this program makes"},
@@ -166,6 +223,21 @@ TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
         const std::string before = b.state();
         EXPECT_EQ(b.app.err("restore_backup", {{"backupFilePath", file.string()}}), c.error);
         EXPECT_EQ(b.state(), before);
+    }
+
+    // What migration 9 makes, made exactly so on a version-8 file (an earlier release stopped half-way
+    // through it): the migrations finish the job and the file is taken.
+    {
+        Book b;
+        const fs::path file = b.app.root() / "half-applied.db";
+        {
+            auto db = open_at_version(file, 8);
+            exec(*db, bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(bill_id);"
+                                      "INSERT INTO shopping_list_items (name) VALUES ('Tea');");
+        }
+        EXPECT_TRUE(b.app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null());
+        EXPECT_EQ(items(b.app), "Tea");
+        EXPECT_EQ(b.app.scalar("SELECT group_concat(version) FROM schema_migrations"), "1,2,3,4,5,6,7,8,9");
     }
 
     // Refused once migrated: what the migrations left must be the current schema, whatever the file was.

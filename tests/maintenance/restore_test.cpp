@@ -216,6 +216,22 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
          }, "Selected file is not a valid Tavrine database backup: it has a trigger t that this program does not make"},
         {"a view", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE VIEW v AS SELECT * FROM accounts"); },
          "Selected file is not a valid Tavrine database backup: it has a view v that this program does not make"},
+        {"two triggers", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE TRIGGER t2 AFTER INSERT ON tags BEGIN SELECT 1; END;"
+                                      "CREATE TRIGGER t1 AFTER INSERT ON accounts BEGIN SELECT 1; END;");
+         }, "Selected file is not a valid Tavrine database backup: it has the triggers t1, t2 that this program does not "
+            "make"},
+        {"a trigger and a view", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE VIEW v AS SELECT * FROM accounts;"
+                                      "CREATE TRIGGER t AFTER INSERT ON accounts BEGIN SELECT 1; END;");
+         }, "Selected file is not a valid Tavrine database backup: it has a trigger t that this program does not make"},
+        {"two extra tables", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE TABLE notes (x); CREATE TABLE jots (x);");
+         }, "Selected file is not a valid Tavrine database backup: it has the tables jots, notes that this program does "
+            "not make"},
+        {"an extra table and a table dropped", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE TABLE notes (x); DROP TABLE shopping_list_items;");
+         }, "Selected file is not a valid Tavrine database backup: it lacks the table shopping_list_items"},
         {"an extra index", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "CREATE INDEX idx_extra ON accounts(name)");
          }, "Selected file is not a valid Tavrine database backup: it has an index idx_extra that this program does not make"},
@@ -260,6 +276,10 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
                                       "VALUES (last_insert_rowid(), 'expense', 'lots', 5)");
          }, "Selected file is not a valid Tavrine database backup: the column transactions.amount holds text where a "
             "number is expected"},
+        {"a real in a time column", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "UPDATE app_settings SET pin_locked_until = 1.5");
+         }, "Selected file is not a valid Tavrine database backup: the column app_settings.pin_locked_until holds a real "
+            "where an integer is expected"},
         {"text in a time column", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "UPDATE app_settings SET pin_locked_until = 'tomorrow'");
          }, "Selected file is not a valid Tavrine database backup: the column app_settings.pin_locked_until holds text "
@@ -295,6 +315,11 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
              write_at(f, 16, std::string("\x03\xE8", 2));
              return f;
          }, "Selected file is not a valid SQLite database: its header gives an invalid page size (1000)"},
+        {"the start of the header without its NUL", [](TestApp& app, std::uint64_t&) {
+             const fs::path f = app.root() / "stub.db";
+             std::ofstream(f, std::ios::binary) << "SQLite format 3";
+             return f;
+         }, "Selected file is not a valid SQLite database: the file does not start with the SQLite header"},
         {"only the start of a header", [](TestApp& app, std::uint64_t&) {
              const fs::path f = app.root() / "stub.db";
              std::ofstream(f, std::ios::binary) << std::string("SQLite format 3\0 and no more", 28);

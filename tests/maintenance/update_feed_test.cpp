@@ -30,6 +30,7 @@ TEST(UpdateUrls, OnlyPlainHttpsUrlsUnderATrustedPrefixAreTrusted) {
     const std::string package = kRaw + "main/dist-packages/tavrine-0.2.0-linux-x86_64.tar.gz";
     EXPECT_TRUE(is_trusted_update_url(package));
     EXPECT_TRUE(is_trusted_update_url(kWeb + "releases/download/v0.2.0/tavrine.tar.gz"));
+    EXPECT_TRUE(is_trusted_update_url(kRaw + "main/~user/!x.tar.gz"));  // the last printable characters are plain
     const std::string refused[] = {
         "",
         "http://" + package.substr(8),
@@ -41,6 +42,10 @@ TEST(UpdateUrls, OnlyPlainHttpsUrlsUnderATrustedPrefixAreTrusted) {
         kRaw + "x.tar.gz#frag",
         kRaw + "x y.tar.gz",
         kRaw + "x\n.tar.gz",
+        kRaw + "user@x.tar.gz",
+        kRaw + "x\x7f.tar.gz",
+        kRaw + "x\x1f.tar.gz",
+        kRaw + "x\xc3\xa9.tar.gz",
         "https://user@" + package.substr(8),
         "https://evil.example/" + kRaw,
         "HTTPS://" + package.substr(8),
@@ -83,6 +88,12 @@ TEST(UpdateFeed, EachFeedGivesItsCheckResult) {
         {R"({"version": "0.2.0", "tarball_url": ")" + kRaw + R"(../x.tar.gz"})", unusable},
         {R"({"version": "0.2/../../x"})", unusable},  // the default URL then holds ".."
         {R"({"version": "0.2.0", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}", unusable},
+        // Nested 32 deep, the feed's own object included, and one more.
+        {R"({"version": "0.2.0", "x": )" + std::string(31, '[') + std::string(31, ']') + "}",
+         {{"has_update", true}, {"current_version", "0.1.9"}, {"latest_version", "0.2.0"},
+          {"release_notes", "Performance improvements and bug fixes."}, {"published_at", ""},
+          {"download_url", default_url}, {"install_mode", "in_app"}}},
+        {R"({"version": "0.2.0", "x": )" + std::string(32, '[') + std::string(32, ']') + "}", unusable},
         {R"({"version": "0.2.0", "x": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"", "notes": "{{"})",
          {{"has_update", true}, {"current_version", "0.1.9"}, {"latest_version", "0.2.0"},
           {"release_notes", "{{"}, {"published_at", ""}, {"download_url", default_url}, {"install_mode", "in_app"}}},
@@ -105,6 +116,11 @@ TEST(UpdateChecksums, TheFirstValidLineForThePackageWins) {
         {a.substr(1) + "  pkg.tar.gz\n" + b + "  pkg.tar.gz\n", b},  // 63 digits do not count
         {std::string(63, 'a') + "g  pkg.tar.gz\n" + b + "\tpkg.tar.gz", b},
         {a + "  pkg.tar.gz.sig\n" + a + "  PKG.tar.gz\n" + a + "  dir/pkg.tar.gz\n", std::nullopt},
+        {"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\v\f**pkg.tar.gz\n",
+         "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
+        {std::string(63, 'a') + "G  pkg.tar.gz\n" + std::string(63, 'a') + "/  pkg.tar.gz\n" + std::string(63, 'a') +
+             ":  pkg.tar.gz\n" + std::string(63, 'a') + "@  pkg.tar.gz\n" + std::string(63, 'a') + "`  pkg.tar.gz\n",
+         std::nullopt},  // the characters beside each range of hex digits
         {a + "\n" + "pkg.tar.gz\n", std::nullopt},
         {"", std::nullopt},
     };
