@@ -252,6 +252,13 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
          }, "Backup file is corrupted (row 1 missing from index idx_payment_methods_type). Restore aborted."},
         {"an index dropped", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "DROP INDEX idx_bills_due"); },
          "Selected file is not a valid Tavrine database backup: it lacks the index idx_bills_due"},
+        {"two indexes dropped", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "DROP INDEX idx_bills_due; DROP INDEX idx_networth_date");
+         }, "Selected file is not a valid Tavrine database backup: it lacks the indexes idx_bills_due, idx_networth_date"},
+        {"two extra indexes", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "CREATE INDEX idx_extra ON accounts(name); CREATE INDEX idx_more ON bills(name)");
+         }, "Selected file is not a valid Tavrine database backup: it has the indexes idx_extra, idx_more that this program "
+            "does not make"},
         {"an extra table", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE TABLE notes (x)"); },
          "Selected file is not a valid Tavrine database backup: it has a table notes that this program does not make"},
         {"a column dropped", [](TestApp& app, std::uint64_t&) {

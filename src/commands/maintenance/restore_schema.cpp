@@ -161,15 +161,21 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// "tables", "triggers", "indexes".
+std::string plural(const char* what) {
+    const std::string word(what);
+    return word + (word.ends_with('x') ? "es" : "s");
+}
+
 Error lacks(const char* what, const std::vector<std::string>& names) {
     if (names.size() == 1) return Error{std::string("it lacks the ") + what + " " + names.front()};
-    return Error{std::string("it lacks the ") + what + "s " + joined(names)};
+    return Error{"it lacks the " + plural(what) + " " + joined(names)};
 }
 
 Error not_made(const char* what, const std::vector<std::string>& names) {
     const std::string article = what[0] == 'i' ? "an " : "a ";
     if (names.size() == 1) return Error{"it has " + article + what + " " + names.front() + " that this program does not make"};
-    return Error{"it has the " + std::string(what) + "s " + joined(names) + " that this program does not make"};
+    return Error{"it has the " + plural(what) + " " + joined(names) + " that this program does not make"};
 }
 
 // `later` is the current schema: a column, table or index that a later migration makes, exactly as it
