@@ -88,6 +88,10 @@ TEST(HoldingPrices, BulkUpdateSkipsWhatItCannotApplyAndLandsWhole) {
     EXPECT_NE(app.err("bulk_update_holding_prices", {{"updates", {price(a, 1), {{"price", 2}}}}})
                   .find("missing field `holding_id`"),
               std::string::npos);
+
+    // Zero is a price in a batch too.
+    app.ok("bulk_update_holding_prices", {{"updates", {price(b, 0)}}});
+    EXPECT_EQ(last_price(app, b), "0.0 " + stamp);
 }
 
 TEST(HoldingPrices, HistoryComesInTimeOrderAndLeavesOutUnreadableRows) {

@@ -33,6 +33,7 @@ TEST(Holdings, ValuesInOwnAndBaseCurrency) {
     TestApp app;
     set_rate(app, "USD", "INR", 83);
     set_rate(app, "INR", "CHF", 0.01);  // only the reverse pair is stored
+    set_rate(app, "EUR", "INR", 0.333);
     const auto broker = investment_account(app);
     const ValueCase cases[] = {
         {"USD", 2.5, 100, 120, 83, 250, 300, 50, 20, 20750, 24900, 4150},
@@ -40,6 +41,9 @@ TEST(Holdings, ValuesInOwnAndBaseCurrency) {
         {"JPY", 1, 10, 5, 1, 10, 5, -5, -50, 10, 5, -5},                 // no usable rate either way
         {"CHF", 1, 10, 12, 100, 10, 12, 2, 20, 1000, 1200, 200},         // the inverse of the reverse pair
         {"INR", 4, 0, 7.5, 1, 0, 30, 30, 0, 0, 30, 30},                  // bought at no cost
+        // The base gain is the difference of the two rounded base values (0.34 - 0.33), not the own
+        // gain converted (0.01 x 0.333 = 0.00).
+        {"EUR", 1, 1, 1.01, 0.333, 1, 1.01, 0.01, 1, 0.33, 0.34, 0.01},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.currency);
@@ -203,6 +207,20 @@ TEST(Holdings, EditingArchivingAndDeleting) {
     app.ok("archive_holding", {{"id", stock}, {"isArchived", false}});
     EXPECT_EQ(app.ok("get_holdings")[0]["id"], stock);  // mutual_fund before other
 
+    // An edit may set a price of nothing; its notes are trimmed, and blank notes are an empty text.
+    Json gift = edit;
+    gift["avg_buy_price"] = 0;
+    gift["notes"] = "  gift ";
+    EXPECT_TRUE(app.ok("update_holding", {{"id", stock}, {"payload", gift}}).is_null());
+    EXPECT_EQ(app.scalar("SELECT avg_buy_price || '|' || notes FROM investment_holdings WHERE id = " +
+                         std::to_string(stock)),
+              "0.0|gift");
+    gift["notes"] = " \t ";
+    app.ok("update_holding", {{"id", stock}, {"payload", gift}});
+    EXPECT_EQ(app.scalar("SELECT typeof(notes) || '|' || notes FROM investment_holdings WHERE id = " +
+                         std::to_string(stock)),
+              "text|");
+
     // Unknown ids change nothing and succeed.
     EXPECT_TRUE(app.ok("update_holding", {{"id", 999}, {"payload", edit}}).is_null());
     EXPECT_TRUE(app.ok("archive_holding", {{"id", 999}, {"isArchived", true}}).is_null());
@@ -219,6 +237,23 @@ TEST(Holdings, EditingArchivingAndDeleting) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM investment_price_history WHERE holding_id = " + std::to_string(stock)),
               "0");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM investment_holdings"), "1");
+}
+
+// The type orders before the symbol, in the holding list and in the performance report alike.
+TEST(Holdings, ListedByTypeBeforeSymbol) {
+    TestApp app;
+    const auto broker = investment_account(app);
+    add_holding(app, holding(broker, "AAA", 1, 1, 1, "INR", "stock"));
+    add_holding(app, holding(broker, "MMM", 1, 1, 1, "INR", "other"));
+    add_holding(app, holding(broker, "ZZZ", 1, 1, 1, "INR", "crypto"));
+    add_holding(app, holding(broker, "BBB", 1, 1, 1, "INR", "crypto"));
+    const auto symbols = [](const Json& list) {
+        std::string out;
+        for (const Json& h : list) out += h["symbol"].get<std::string>() + " ";
+        return out;
+    };
+    EXPECT_EQ(symbols(app.ok("get_holdings")), "BBB ZZZ MMM AAA ");
+    EXPECT_EQ(symbols(app.ok("get_investment_performance_report")["holdings"]), "BBB ZZZ MMM AAA ");
 }
 
 TEST(Holdings, DaysSinceThePriceAndUnreadableRows) {

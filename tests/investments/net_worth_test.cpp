@@ -49,6 +49,9 @@ TEST(NetWorth, EachAccountIsConvertedAndRoundedOnItsOwn) {
     add_account(app, "Dollars 2", "USD", 0.01);     // rounded per account: 1.66, not 1.67
     add_account(app, "Wallet", "INR", 10.5, "cash");
     add_account(app, "Yen", "JPY", 100, "other");   // no rate either way: counted at 1
+    const auto broker = investment_account(app);
+    store_holding(app, broker, "A", 1, 1, 0.01, "USD");  // each holding rounded on its own too: 1.66
+    store_holding(app, broker, "B", 1, 1, 0.01, "USD");
     store_debt(app, 0.125);                          // debts are subtracted as stored, unconverted
     const Json s = app.ok("get_net_worth_summary");
     EXPECT_EQ(s["total_bank"], 1.66);
@@ -56,7 +59,8 @@ TEST(NetWorth, EachAccountIsConvertedAndRoundedOnItsOwn) {
     EXPECT_EQ(s["total_other_accounts"], 100.0);
     EXPECT_EQ(s["total_accounts"], 112.16);
     EXPECT_EQ(s["total_debts"], 0.13);
-    EXPECT_EQ(s["net_worth"], 112.03);
+    EXPECT_EQ(s["total_investments"], 1.66);
+    EXPECT_EQ(s["net_worth"], 113.69);
 }
 
 // "date accounts investments debts net" of every stored snapshot, oldest first.
@@ -134,6 +138,16 @@ TEST(NetWorth, OneSnapshotPerDate) {
     frozen.advance(24 * 3600);
     EXPECT_EQ(app.ok("check_and_snapshot_net_worth"), true);
     EXPECT_EQ(snapshots(app).size(), 3u);
+}
+
+TEST(NetWorth, AnExplicitSnapshotMarksTheSettings) {
+    TestApp app;
+    EXPECT_EQ(app.scalar("SELECT last_networth_snapshot_at FROM app_settings"), "");
+    app.ok("record_net_worth_snapshot", {{"snapshotDate", "2024-01-01"}});
+    EXPECT_NE(app.scalar("SELECT last_networth_snapshot_at FROM app_settings"), "");
+    exec(app, "UPDATE app_settings SET last_networth_snapshot_at = NULL");
+    app.ok("record_net_worth_snapshot", {{"snapshotDate", "2024-01-01"}});  // replacing the date's row marks too
+    EXPECT_NE(app.scalar("SELECT last_networth_snapshot_at FROM app_settings"), "");
 }
 
 TEST(NetWorth, AFailedSnapshotWriteLeavesTheMarkAlone) {

@@ -93,9 +93,10 @@ TEST(Warranties, UpdateKeepsTheTransactionLinkAndRefusesUnknownIds) {
     const auto txn = add_transaction(app);
     Json w = add_warranty(app, {{"item_name", "Fridge"}, {"transaction_id", txn}, {"notes", "old"}});
     Json changed = app.ok("update_warranty", {{"id", w["id"]},
-                                              {"payload", {{"item_name", " Fridge XL "}, {"expires_on", "2030-01-01"},
-                                                           {"transaction_id", nullptr}}}});
+                                              {"payload", {{"item_name", " Fridge XL "}, {"purchase_date", "2025-12-01"},
+                                                           {"expires_on", "2030-01-01"}, {"transaction_id", nullptr}}}});
     EXPECT_EQ(changed["item_name"], "Fridge XL");
+    EXPECT_EQ(changed["purchase_date"], "2025-12-01");
     EXPECT_EQ(changed["expires_on"], "2030-01-01");
     EXPECT_TRUE(changed["notes"].is_null());  // replaced, absent means null
     EXPECT_EQ(changed["transaction_id"], txn);

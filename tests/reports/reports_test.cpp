@@ -101,6 +101,31 @@ TEST(Reports, SharesOfRoundedTotals) {
     EXPECT_EQ(spending(app, Json::object()), (Rows{"Uncategorized 66.67 66.67 1", "Food 33.33 33.33 1"}));
 }
 
+// Groups come largest first by their unrounded sums; equal sums keep the order of their category ids, with
+// the expenses without a category ahead of every id.
+TEST(Reports, SpendingOrderFollowsTheUnroundedSumsThenTheIds) {
+    TestApp app;
+    ReportBook book(app);
+    // Both show as 10.0; the later category spent more.
+    exec(app, "INSERT INTO categories (name, kind) VALUES ('Later', 'expense')");
+    const std::int64_t later = std::stoll(app.scalar("SELECT max(id) FROM categories"));
+    book.add("expense", book.food_, 10.001, "2025-01-10");
+    book.add("expense", later, 10.004, "2025-01-10");
+    EXPECT_EQ(spending(app, Json::object()), (Rows{"Later 10.0 50.0 1", "Food 10.0 50.0 1"}));
+
+    // Twenty groups of one equal sum (more than a sort handles by plain insertion).
+    exec(app, "DELETE FROM transactions");
+    Rows expected = {"Uncategorized 5.0 4.76 1"};
+    book.add("expense", std::nullopt, 5, "2025-01-10");
+    for (int i = 1; i <= 20; ++i) {
+        const std::string name = "Tie " + std::to_string(100 + i);
+        exec(app, "INSERT INTO categories (name, kind) VALUES ('" + name + "', 'expense')");
+        book.add("expense", std::stoll(app.scalar("SELECT max(id) FROM categories")), 5, "2025-01-10");
+        expected.push_back(name + " 5.0 4.76 1");
+    }
+    EXPECT_EQ(spending(app, Json::object()), expected);
+}
+
 struct FilterCase {
     const char* name;
     Json filter;
@@ -124,6 +149,8 @@ TEST(Reports, RangeAndAccountFilters) {
         {"blank start, null end", {{"start_date", "   "}, {"end_date", nullptr}}, {"Uncategorized 23.0 100.0 4"},
          {"2024-12 0.0 1.0 -1.0", "2025-01 8.0 6.0 2.0", "2025-02 0.0 16.0 -16.0"}},
         {"end only", {{"end_date", "2024-12-31"}}, {"Uncategorized 1.0 100.0 1"}, {"2024-12 0.0 1.0 -1.0"}},
+        {"blank end", {{"end_date", " \t"}}, {"Uncategorized 23.0 100.0 4"},
+         {"2024-12 0.0 1.0 -1.0", "2025-01 8.0 6.0 2.0", "2025-02 0.0 16.0 -16.0"}},
         {"account", {{"account_id", book.other_}}, {"Uncategorized 16.0 100.0 1"}, {"2025-02 0.0 16.0 -16.0"}},
         {"account null", {{"account_id", nullptr}, {"start_date", "2025-02-01"}}, {"Uncategorized 16.0 100.0 1"},
          {"2025-02 0.0 16.0 -16.0"}},
