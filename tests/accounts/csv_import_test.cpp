@@ -174,6 +174,12 @@ TEST(CsvImport, OnlyDatesTheQueriesCanReadAreStored) {
         {"2024-1-5", nullptr},
         {"2024/03/15", nullptr},
         {"2024-03-15 25:00", nullptr},
+        // Each field of a time at its last value, then one past it.
+        {"2024-03-15 23:59:59", "2024-03-15 23:59:59"},
+        {"2024-03-15 24:00", nullptr},
+        {"2024-03-15 10:60", nullptr},
+        {"2024-03-15 10:30:60", nullptr},
+        {"2024-03-15 10:30:05.", nullptr},
         {"2024-03-15 10:30 PM", nullptr},
         {"2024-03-15x", nullptr},
     };
