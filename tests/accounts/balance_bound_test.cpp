@@ -154,6 +154,10 @@ TEST(BalanceBound, ABalanceAlreadyPastTheBoundCanBeBroughtBack) {
     const auto expense = add_transaction(app, payload(account, "expense", 100));
     EXPECT_EQ(app.err("create_transaction", {{"payload", payload(account, "income", 1)}}), "Transaction amount is too large");
     app.ok("update_transaction", {{"id", expense}, {"payload", payload(account, "expense", 200)}});
+    // An edit that leaves the balance where it stands (the same amount, another day) is taken too.
+    EXPECT_EQ(app.ok("update_transaction", {{"id", expense}, {"payload", payload(account, "expense", 200, "2024-04-01")}})
+                  ["txn_date"],
+              "2024-04-01");
     EXPECT_EQ(app.err("update_transaction", {{"id", expense}, {"payload", payload(account, "expense", 50)}}),
               "Transaction amount is too large");
     EXPECT_NEAR(balance(app, account), 2 * kLargest - 200, 1);  // past the bound, cents are not kept

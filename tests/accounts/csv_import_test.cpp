@@ -154,6 +154,49 @@ TEST(CsvImport, RowFailuresSkipTheRowOnly) {
     EXPECT_EQ(app.scalar("SELECT current_balance FROM accounts WHERE id = " + std::to_string(account)), "7.0");
 }
 
+// A row without a category name, or with one of white space only, takes the import's default category;
+// a named one finds or makes its own.
+TEST(CsvImport, RowsWithoutACategoryNameTakeTheDefault) {
+    TestApp app;
+    const auto account = add_account(app, "INR");
+    const std::string food = app.scalar("SELECT id FROM categories WHERE name = 'Food'");
+    const std::string categories = app.scalar("SELECT COUNT(*) FROM categories");
+    const Json rows = Json::array({row("2026-02-01", 1, "expense"), row("2026-02-02", 2, "expense", " \t "),
+                                   row("2026-02-03", 3, "expense", ""), row("2026-02-04", 4, "expense", "food")});
+    const Json result = app.ok("import_csv_transactions",
+                               {{"payload", {{"target_account_id", account}, {"default_category_id", std::stoll(food)},
+                                             {"rows", rows}}}});
+    EXPECT_EQ(result["imported_count"], 4);
+    EXPECT_EQ(app.scalar("SELECT group_concat(category_id, ',') FROM (SELECT category_id FROM transactions "
+                         "WHERE account_id = " + std::to_string(account) + " ORDER BY id)"),
+              food + "," + food + "," + food + "," + food);
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM categories"), categories);
+    EXPECT_EQ(app.scalar("SELECT current_balance FROM accounts WHERE id = " + std::to_string(account)), "-10.0");
+}
+
+// A row's amount can fit while its amount in the base currency does not: that row is refused with the
+// amount as sent, and a row whose conversion lands just within the bound is imported.
+TEST(CsvImport, ARowWhoseBaseAmountPassesTheBoundIsRefused) {
+    TestApp app;
+    const auto account = add_account(app, "USD");
+    {
+        auto db = app.db();
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO exchange_rates (from_currency, to_currency, rate) "
+                             "VALUES ('USD', 'INR', 2)").ok());
+    }
+    const Json rows = Json::array({row("2026-01-01", 45035996273704.96, "income", "Windfall"),
+                                   row("2026-01-02", 45035996273704.94, "income")});
+    const Json result = app.ok("import_csv_transactions", {{"payload", {{"target_account_id", account}, {"rows", rows}}}});
+    EXPECT_EQ(result.dump(), Json({{"imported_count", 1},
+                                   {"failed_rows", {"Row 1: Amount is too large (got 45035996273704.96)"}}})
+                                 .dump());
+    EXPECT_EQ(app.scalar("SELECT group_concat(amount = 45035996273704.94 AND base_amount = 90071992547409.88 AND "
+                         "txn_date = '2026-01-02') FROM transactions WHERE account_id = " + std::to_string(account)),
+              "1");
+    // The refused row made no category.
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM categories WHERE name = 'Windfall'"), "0");
+}
+
 TEST(CsvImport, OnlyDatesTheQueriesCanReadAreStored) {
     TestApp app;
     const auto account = add_account(app, "INR");

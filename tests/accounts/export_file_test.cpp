@@ -37,6 +37,7 @@ TEST(ExportFile, NamesAreSanitisedAndNeverLeaveTheFolder) {
         {"../../etc/passwd", "_.._etc_passwd"},
         {"/", "_"},
         {"a\\b:c*?.csv", "a_b_c__.csv"},
+        {"\u20ac1\U0001F600.csv", "_1_.csv"},  // one "_" per character, three bytes or four
         {std::string(200, 'a'), std::string(200, 'a')},
         {"." + std::string(200, 'b'), std::string(200, 'b')},  // length counts after the dots go
         {std::string(201, 'a'), ""},

@@ -32,5 +32,20 @@ TEST(LikePattern, AnswersWhatLikeAnswers) {
     }
 }
 
+// As SQL, long_like answers NULL when either side is NULL, and each row is matched with its own pattern
+// when the pattern is a column rather than one bound value.
+TEST(LikePattern, AsSqlEachRowTakesItsOwnPatternAndNullGivesNull) {
+    testing::TestApp app;
+    {
+        auto db = app.db();
+        ASSERT_TRUE(register_long_like(*db).ok());
+    }
+    EXPECT_EQ(app.scalar(
+        "WITH v(n, p, t) AS (VALUES (1, 'a%', 'Ab'), (2, 'b%', 'Ab'), (3, '%B', 'ab'), (4, '_', '\xC3\xA9'),"
+        " (5, NULL, 'ab'), (6, '%', NULL), (7, '%', ''), (8, 'a_c', 'abc'), (9, 'a_c', 'ac'))"
+        " SELECT group_concat(coalesce(long_like(p, t), 'null'), ',') FROM (SELECT * FROM v ORDER BY n)"),
+              "1,0,1,1,null,null,1,1,0");
+}
+
 }  // namespace
 }  // namespace tavrine

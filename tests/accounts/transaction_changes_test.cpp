@@ -211,6 +211,47 @@ TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStarts
               true);
 }
 
+// A cursor at the journal's last entry is answered with the changes after it; one ahead of it is answered
+// whole. A journal of exactly its limit of entries still answers; one entry more starts a new epoch.
+TEST(TransactionChanges, ACursorAheadOrAJournalPastItsLimitIsAnsweredWhole) {
+    TestApp app;
+    const std::int64_t a = add_account(app, "Wallet", "INR", 100);
+    add_transaction(app, payload(a, "expense", 5));
+    const auto changes = [&app](const Json& since) {
+        return app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", since}});
+    };
+    const Json first = changes(nullptr);
+    const std::int64_t seq = first["seq"].get<std::int64_t>();
+    EXPECT_EQ(changes({{"epoch", first["epoch"]}, {"seq", seq}})["full"], false);
+    const Json ahead = changes({{"epoch", first["epoch"]}, {"seq", seq + 1}});
+    EXPECT_EQ(ahead["full"], true);
+    EXPECT_EQ(ahead["epoch"], first["epoch"]);
+    EXPECT_EQ(ahead["rows"].size(), 1u);
+
+    // Entries for an id no row has: each answer names it as removed.
+    const auto fill_to = [&app](std::int64_t entries) {
+        const std::int64_t more = entries - std::stoll(app.scalar("SELECT count(*) FROM temp.txn_journal"));
+        auto db = app.db();
+        auto s = db->run("INSERT INTO temp.txn_journal (id) SELECT 424242 FROM (WITH RECURSIVE n(i) AS"
+                         " (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) SELECT i FROM n)",
+                         more);
+        ASSERT_TRUE(s.ok()) << s.error();
+    };
+    fill_to(200000);
+    ASSERT_EQ(app.scalar("SELECT count(*) FROM temp.txn_journal"), "200000");
+    const Json at_limit = changes({{"epoch", first["epoch"]}, {"seq", seq}});
+    EXPECT_EQ(at_limit["full"], false);
+    EXPECT_EQ(at_limit["epoch"], first["epoch"]);
+    EXPECT_EQ(at_limit["removed"], Json::array({424242}));
+    fill_to(200001);
+    const Json past = changes({{"epoch", at_limit["epoch"]}, {"seq", at_limit["seq"]}});
+    EXPECT_EQ(past["full"], true);
+    EXPECT_NE(past["epoch"], first["epoch"]);
+    EXPECT_EQ(past["seq"], 0);
+    EXPECT_EQ(past["rows"].size(), 1u);
+    EXPECT_EQ(past["removed"], Json::array());
+}
+
 // The rows that changed come back, and "removed" names only those the filter no longer admits: deleted
 // rows and rows edited out of it, never a changed row that is still listed.
 TEST(TransactionChanges, RemovedNamesOnlyTheChangedRowsTheFilterNoLongerAdmits) {

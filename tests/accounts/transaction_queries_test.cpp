@@ -72,6 +72,30 @@ TEST(TransactionList, FiltersCombineAndOrderByDateThenId) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "4");
 }
 
+// A start date takes its whole day from midnight, an end date its whole day to the last second; the day
+// before the start and the day after the end are left out, also for dates stored with a time.
+TEST(TransactionList, DateBoundsTakeTheirWholeDaysAndNoMore) {
+    TestApp app;
+    const auto a = add_account(app, "A");
+    std::vector<std::int64_t> t;
+    for (const char* date : {"2024-03-09 23:59:59", "2024-03-10", "2024-03-10 00:00:00", "2024-03-31 23:59:59",
+                             "2024-04-01", "2024-04-01 00:00:00"})
+        t.push_back(add_transaction(app, payload(a, "expense", 1, date)));
+    const FilterCase cases[] = {
+        {{{"start_date", "2024-03-10"}}, {5, 4, 3, 2, 1}},
+        {{{"end_date", "2024-03-31"}}, {3, 2, 1, 0}},
+        {{{"start_date", "2024-03-10"}, {"end_date", "2024-03-31"}}, {3, 2, 1}},
+        {{{"start_date", "2024-03-10 00:00:00"}, {"end_date", "2024-03-10"}}, {2}},
+        {{{"start_date", "2024-04-02"}}, {}},
+        {{{"end_date", "2024-03-09"}}, {0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int64_t> expected;
+        for (int i : c.expected) expected.push_back(t[i]);
+        EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", c.filter}})), expected) << c.filter.dump();
+    }
+}
+
 // SQLite refuses LIKE patterns over 50,000 bytes; a search text that long still finds what it names.
 TEST(TransactionList, SearchTextsBeyondTheLikeLimitFindTheirRows) {
     TestApp app;

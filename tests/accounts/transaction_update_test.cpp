@@ -64,10 +64,12 @@ TEST(UpdateTransaction, KeepsIdentityAndReplacesTagsAndWarranty) {
     const std::string warranty = app.scalar("SELECT id FROM warranties");
     EXPECT_EQ(app.scalar("SELECT item_name || '|' || purchase_date FROM warranties"), "Kettle|2024-03-10");
 
-    q["warranty"] = {{"item_name", "Kettle 2"}, {"purchase_date", "2024-01-02"}, {"notes", "boxed"}};
+    q["warranty"] = {{"item_name", "Kettle 2"}, {"purchase_date", "2024-01-02"}, {"notes", "boxed"},
+                     {"expires_on", "2026-01-02"}};
     update(app, id, q);
-    EXPECT_EQ(app.scalar("SELECT id || '|' || item_name || '|' || purchase_date || '|' || notes FROM warranties"),
-              warranty + "|Kettle 2|2024-01-02|boxed");
+    EXPECT_EQ(app.scalar("SELECT id || '|' || item_name || '|' || purchase_date || '|' || notes || '|' || expires_on"
+                         " FROM warranties"),
+              warranty + "|Kettle 2|2024-01-02|boxed|2026-01-02");
     q["warranty"] = {{"item_name", " "}};
     update(app, id, q);
     q.erase("warranty");
