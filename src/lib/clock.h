@@ -25,4 +25,9 @@ inline std::string now_timestamp() { return local_timestamp(now()); }
 std::optional<std::chrono::year_month_day> parse_date(std::string_view text);
 std::string format_date(std::chrono::year_month_day d);
 
+// The bound that every stored date of `day` sorts under, whatever form it was stored in ("2024-03-15",
+// "2024-03-15 10:30", "2024-03-15T10:30:05.250"): dates compare as text, and '~' sorts after the
+// space, the 'T' and every digit. A filter's end day is "txn_date < end_of_day_bound(day)".
+inline std::string end_of_day_bound(std::string_view day) { return std::string(day) + '~'; }
+
 }  // namespace tavrine::clock

@@ -78,13 +78,14 @@ TEST(TransactionList, DateBoundsTakeTheirWholeDaysAndNoMore) {
     TestApp app;
     const auto a = add_account(app, "A");
     std::vector<std::int64_t> t;
+    // The end day's last moments also in the forms an import stores: a 'T' before the time, a fraction of a second.
     for (const char* date : {"2024-03-09 23:59:59", "2024-03-10", "2024-03-10 00:00:00", "2024-03-31 23:59:59",
-                             "2024-04-01", "2024-04-01 00:00:00"})
+                             "2024-04-01", "2024-04-01 00:00:00", "2024-03-31T10:30:05", "2024-03-31 23:59:59.500"})
         t.push_back(add_transaction(app, payload(a, "expense", 1, date)));
     const FilterCase cases[] = {
-        {{{"start_date", "2024-03-10"}}, {5, 4, 3, 2, 1}},
-        {{{"end_date", "2024-03-31"}}, {3, 2, 1, 0}},
-        {{{"start_date", "2024-03-10"}, {"end_date", "2024-03-31"}}, {3, 2, 1}},
+        {{{"start_date", "2024-03-10"}}, {5, 4, 6, 7, 3, 2, 1}},
+        {{{"end_date", "2024-03-31"}}, {6, 7, 3, 2, 1, 0}},
+        {{{"start_date", "2024-03-10"}, {"end_date", "2024-03-31"}}, {6, 7, 3, 2, 1}},
         {{{"start_date", "2024-03-10 00:00:00"}, {"end_date", "2024-03-10"}}, {2}},
         {{{"start_date", "2024-04-02"}}, {}},
         {{{"end_date", "2024-03-09"}}, {0}},

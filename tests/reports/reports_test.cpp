@@ -203,6 +203,10 @@ TEST(Reports, SameFiguresAsTheSqlAggregate) {
          " (i * 7919 % 100000) / 100.0, (i * 7919 % 100000) / 100.0, 1,"
          " date('2023-01-01', '+' || (i * 37 % 1100) || ' days') || CASE WHEN i % 3 = 0 THEN ' 10:00:00' ELSE '' END,"
          " i % 11 != 0 FROM n");
+    // The last day of a range in the forms an import stores: a 'T' before the time, a fraction of a second.
+    exec(app, "INSERT INTO transactions (account_id, type, category_id, amount, base_amount, exchange_rate_used, txn_date,"
+              " is_confirmed) SELECT " + main + ", 'expense', (SELECT MIN(id) FROM categories), 55.5, 55.5, 1, d, 1 FROM"
+              " (SELECT '2024-05-31T23:30:00' AS d UNION ALL SELECT '2024-05-31 23:59:59.750')");
     exec(app, "PRAGMA foreign_keys = OFF; DELETE FROM categories WHERE name = 'Gone'; PRAGMA foreign_keys = ON;");
 
     const auto sql_rows = [&](const std::string& sql) {
@@ -227,7 +231,7 @@ TEST(Reports, SameFiguresAsTheSqlAggregate) {
     const Case cases[] = {
         {Json::object(), ""},
         {{{"start_date", "2023-06-01"}, {"end_date", "2024-05-31"}},
-         " AND t.txn_date >= '2023-06-01' AND t.txn_date <= '2024-05-31 23:59:59'"},
+         " AND t.txn_date >= '2023-06-01' AND substr(t.txn_date, 1, 10) <= '2024-05-31'"},
         {{{"account_id", book.other_}}, " AND t.account_id = " + other},
         {{{"start_date", "2025-01-01"}}, " AND t.txn_date >= '2025-01-01'"},
     };

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "commands/accounts/like_match.h"
+#include "lib/clock.h"
 #include "lib/text_case.h"
 
 namespace tavrine {
@@ -52,9 +53,9 @@ Result<SqlConditions> transaction_filter_conditions(Db& db, const TransactionFil
     if (filter.txn_type && !filter.txn_type->empty() && *filter.txn_type != "all")
         where.add("t.type = ?", {*filter.txn_type});
     if (filter.start_date && !filter.start_date->empty()) where.add("t.txn_date >= ?", {*filter.start_date});
-    // A date-only end bound reaches to the last second of that day, also for dates stored with a time.
+    // The end day is taken whole, also for dates stored with a time in any form.
     if (filter.end_date && !filter.end_date->empty())
-        where.add("t.txn_date <= ?", {*filter.end_date + " 23:59:59"});
+        where.add("t.txn_date < ?", {clock::end_of_day_bound(*filter.end_date)});
     if (filter.is_confirmed) where.add("t.is_confirmed = ?", {std::int64_t{*filter.is_confirmed ? 1 : 0}});
     if (filter.tag && !filter.tag->empty())
         where.add("t.id IN (SELECT tt.transaction_id FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id"

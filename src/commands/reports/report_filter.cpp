@@ -1,5 +1,6 @@
 #include "commands/reports/report_filter.h"
 
+#include "lib/clock.h"
 #include "lib/text_case.h"
 
 namespace tavrine {
@@ -20,8 +21,8 @@ ReportConditions::ReportConditions(const ReportDateFilter& filter)
     // Dates compare as text: a bare date and a date with a time on the end day both count.
     if (start_) sql_ += " AND t.txn_date >= ?";
     if (end_) {
-        sql_ += " AND t.txn_date <= ?";
-        *end_ += " 23:59:59";
+        sql_ += " AND t.txn_date < ?";
+        *end_ = clock::end_of_day_bound(*end_);
     }
     if (account_) sql_ += " AND t.account_id = ?";
 }

@@ -12,7 +12,7 @@ class ReportConditions {
 public:
     explicit ReportConditions(const ReportDateFilter& filter);
 
-    // " AND t.txn_date >= ?", " AND t.txn_date <= ?" (the end day through 23:59:59) and
+    // " AND t.txn_date >= ?", " AND t.txn_date < ?" (the whole end day, clock::end_of_day_bound) and
     // " AND t.account_id = ?", each only when its value is given (dates: not blank after trimming).
     const std::string& sql() const { return sql_; }
     // Binds the values in the order of sql(), from the first parameter on.
