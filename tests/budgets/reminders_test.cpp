@@ -134,6 +134,27 @@ TEST(Reminders, AnUnreadableBillIsSkippedAndTheRestListed) {
     EXPECT_EQ(calls[1].back(), "Rent (800.00 INR) is due in 3 days!\nPay from: Default account");
 }
 
+// Settings that cannot be read count as their defaults: notifications on, one day ahead. A flag other
+// than 1 is off.
+TEST(Reminders, UnreadableSettingsCountAsTheDefaults) {
+    TestApp app;
+    FakeNotifier notifier;
+    FrozenClock clock(local_time(2025, 3, 10, 9));
+    add_bill(app, "Tomorrow", 1, "2025-03-11");
+    add_bill(app, "Later", 2, "2025-03-12");
+    sql(app, "UPDATE app_settings SET notify_os = NULL, notify_advance_days = NULL");
+    const Json list = app.ok("check_and_send_due_reminders");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["bill_name"], "Tomorrow");
+    EXPECT_EQ(notifier.calls().size(), 1u);
+
+    clock.set(local_time(2025, 3, 11, 9));
+    sql(app, "UPDATE app_settings SET notify_os = 2, notify_advance_days = 'soon'");
+    EXPECT_EQ(app.ok("check_and_send_due_reminders").size(), 2u);
+    EXPECT_EQ(notifier.calls().size(), 1u);
+    EXPECT_EQ(app.scalar("SELECT last_notification_check_at FROM app_settings"), "2025-03-11 09:00:00");
+}
+
 TEST(Reminders, OneRoundPerLocalDay) {
     TestApp app;
     FakeNotifier notifier;
