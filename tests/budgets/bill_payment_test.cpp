@@ -51,7 +51,9 @@ TEST(BillPayment, PostsAnExpenseWithEveryColumn) {
 
     // A third of a cent rounds, and so does the next occurrence's amount.
     const auto small = add_bill(app, "Small", 0.125, "2025-03-15", {{"account_id", usd}, {"recurrence", "none"}});
-    EXPECT_EQ(app.ok("mark_bill_paid", {{"id", small}})["amount"], 0.13);
+    const Json small_payment = app.ok("mark_bill_paid", {{"id", small}});
+    EXPECT_EQ(small_payment["amount"], 0.13);
+    EXPECT_EQ(small_payment["base_amount"], 10.81);  // 0.13 x 83.12, in cents
     const auto monthly = add_bill(app, "Gym", 99.999, "2025-01-31", {{"account_id", usd}, {"recurrence", "monthly"}});
     EXPECT_EQ(app.ok("mark_bill_paid", {{"id", monthly}})["amount"], 100.0);
     EXPECT_EQ(bills_named(app, "Gym"), "2025-01-31 99.999 1 " + std::to_string(usd) + ", 2025-02-28 100.0 0 " + std::to_string(usd));
@@ -296,6 +298,20 @@ TEST(BillUndo, AnEditedBillRevertsItsRecordedPaymentOnly) {
     EXPECT_EQ(s.app.ok("unmark_bill_paid", {{"id", s.april}}), Json());
     EXPECT_EQ(s.paid_flags(), "110");
     EXPECT_EQ(balance(s.app, s.bank), 840.0);
+    // So in a book from before payments were recorded: two payments for three paid occurrences cannot be
+    // paired, and neither is taken.
+    {
+        PaidSeries older;
+        sql(older.app, "DELETE FROM bill_payments");
+        older.app.ok("update_bill", {{"id", older.april}, {"payload", {{"name", "Power"}, {"amount", 80}, {"due_date", "2025-04-28"},
+                                                                      {"account_id", older.bank}, {"category_id", older.utilities},
+                                                                      {"is_paid", true}, {"recurrence", "monthly"}}}});
+        EXPECT_EQ(older.app.ok("unmark_bill_paid", {{"id", older.april}}), Json());
+        EXPECT_EQ(older.paid_flags(), "110");
+        EXPECT_TRUE(older.posted(older.february_payment));
+        EXPECT_TRUE(older.posted(older.march_payment));
+        EXPECT_EQ(balance(older.app, older.bank), 840.0);
+    }
     // Deleting such a bill from an older book still deletes it, and leaves the payments as they are.
     sql(s.app, "DELETE FROM bill_payments");
     edit(s, {{"amount", 95}});

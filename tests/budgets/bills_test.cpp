@@ -71,6 +71,11 @@ TEST(Bills, Refusals) {
         {"create_bill", {{"payload", bill("   ", 5, "2025-04-01")}}, "Bill name cannot be empty"},
         {"create_bill", {{"payload", bill("X", 0, "2025-04-01")}}, "Bill amount must be greater than zero"},
         {"create_bill", {{"payload", bill("X", -5, "2025-04-01")}}, "Bill amount must be greater than zero"},
+        // Past what a double keeps to the cent.
+        {"create_bill", {{"payload", bill("X", 90071992547409.92, "2025-04-01")}}, "Bill amount is too large"},
+        {"create_bill", {{"payload", bill("X", 1e308, "2025-04-01")}}, "Bill amount is too large"},
+        {"update_bill", {{"id", 1}, {"payload", bill("X", 90071992547409.92, "2025-04-01", {{"is_paid", false}})}},
+         "Bill amount is too large"},
         {"create_bill", {{"payload", bill("X", 5, "2025-04-01", {{"recurrence", "weekly"}})}},
          "Failed to create bill: CHECK constraint failed"},
         {"create_bill", {{"payload", bill("X", 5, "2025-04-01", {{"account_id", 99}})}},

@@ -194,6 +194,27 @@ TEST(Budgets, ListUpdateAndDelete) {
     EXPECT_EQ(b.app.scalar("SELECT count(*) FROM transactions"), "0");
 }
 
+// A stored flag is on only at 1: any other value reads as off, and a rollover read as off carries nothing.
+TEST(Budgets, StoredFlagsAreOnOnlyAtOne) {
+    FrozenClock clock(local_time(2025, 2, 10));
+    BudgetBook b;
+    b.spend(30, "2025-01-20", b.food);
+    const Json made = b.budget("monthly", "2025-01-01", true);
+    EXPECT_EQ(made["effective_amount"], 170.0);
+    struct Case {
+        int stored;
+        bool on;
+        double effective;
+    };
+    for (const Case c : {Case{2, false, 100}, Case{-1, false, 100}, Case{1, true, 170}}) {
+        sql(b.app, "UPDATE budgets SET rollover = " + std::to_string(c.stored) + ", is_active = " + std::to_string(c.stored));
+        const Json listed = b.app.ok("get_budgets")[0];
+        EXPECT_EQ(listed["rollover"], c.on) << c.stored;
+        EXPECT_EQ(listed["is_active"], c.on) << c.stored;
+        EXPECT_EQ(listed["effective_amount"], c.effective) << c.stored;
+    }
+}
+
 // Spending far beyond anything real still gives numbers, never a null: figures a double cannot hold in
 // cents keep their whole value, and those beyond the largest double are held at it.
 TEST(Budgets, FiguresOfHugeAmountsStayNumbers) {

@@ -31,6 +31,23 @@ TEST(DateSteps, MonthStepsKeepTheAnchor) {
     EXPECT_EQ(s(advance_year(d("9999-06-01"))), "9999-06-01");
 }
 
+// Day steps stay inside 0000-01-01..9999-12-31: a step that would leave it answers its input.
+TEST(DateSteps, DayStepsStopAtBothEndsOfTheRange) {
+    struct Case {
+        const char* from;
+        std::int64_t days;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"0000-01-02", -1, "0000-01-01"}, {"0000-01-01", -1, "0000-01-01"}, {"0000-03-01", -1, "0000-02-29"},
+        {"9999-12-30", 1, "9999-12-31"},  {"9999-12-31", 1, "9999-12-31"},  {"2024-02-28", 1, "2024-02-29"},
+        {"2025-02-28", 1, "2025-03-01"},  {"2025-03-01", -366, "2024-02-29"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(s(add_days(d(c.from), c.days)), c.to) << c.from << " " << c.days;
+    EXPECT_EQ(days_between(d("2024-02-28"), d("2024-03-01")), 2);
+    EXPECT_EQ(days_between(d("2024-03-01"), d("2024-02-28")), -2);
+}
+
 TEST(DateSteps, BudgetWindows) {
     struct Case {
         const char* period;
@@ -71,7 +88,10 @@ TEST(DateSteps, BudgetWindows) {
 TEST(DateSteps, WindowsNearTheEndOfTheRangeDoNotLoop) {
     const BudgetPeriod p = calculate_budget_period("monthly", "9999-11-15", std::nullopt, d("9999-12-31"));
     EXPECT_EQ(s(p.current.first), "9999-12-15");
+    // No later month exists: the last window is its first day alone.
+    EXPECT_EQ(s(p.current.last), "9999-12-15");
     EXPECT_EQ(s(p.previous->first), "9999-11-15");
+    EXPECT_EQ(s(p.previous->last), "9999-12-14");
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ TEST(MonthSummary, AMonthMatchesTheSameRowsAsItsPrefix) {
     EXPECT_EQ(b.summary("2025-09")["total_income"], 0.0);
 }
 
+// The difference is in cents: 0.30 earned and 0.10 spent leave 0.20, not the double just below it.
+TEST(MonthSummary, TheNetCashflowIsInCents) {
+    SummaryBook b;
+    b.add("income", 0.3, "2025-06-01");
+    b.add("expense", 0.1, "2025-06-02");
+    b.add("expense", 0.2, "2025-07-01");  // another month
+    EXPECT_EQ(b.summary("2025-06"), Json::parse(R"({"month":"2025-06","total_income":0.3,"total_expense":0.1,
+        "net_cashflow":0.2,"pending_count":0,"pending_expense_total":0.0})"));
+}
+
 // Two incomes that each fit make a total no double holds in cents: it keeps its whole value.
 TEST(MonthSummary, HugeTotalsStayNumbers) {
     SummaryBook b;

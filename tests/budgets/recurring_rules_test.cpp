@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "budgets/budget_fixture.h"
 #include "commands/budgets/date_steps.h"
 #include "lib/clock.h"
@@ -218,6 +220,10 @@ TEST(RecurringRules, TheBoundHoldsForAllActiveRulesTogether) {
     sql(app, "UPDATE recurring_rules SET frequency = 'daily', next_due_date = '" + daily(3000) + "' WHERE id = " +
                  big_id.dump() + "; UPDATE recurring_rules SET next_due_date = '" + daily(3000) + "', frequency = 'daily'"
                  " WHERE id = " + other_id.dump());
+    const Json renamed = with_active(rule(bank, "expense", 5, daily(3000), {{"frequency", "daily"}, {"name", "Mended"}}), true);
+    const Json kept = app.ok("update_recurring_rule", {{"id", other_id}, {"payload", renamed}});
+    EXPECT_EQ(kept["name"], "Mended");
+    EXPECT_EQ(kept["processing_issue"], "too_far_behind");
     EXPECT_EQ(app.ok("update_recurring_rule", {{"id", other_id}, {"payload", with_active(rule(bank, "expense", 5, "2026-04-15"), true)}})
                   ["processing_issue"], "too_far_behind");
     EXPECT_EQ(app.err("update_recurring_rule", {{"id", other_id}, {"payload", with_active(rule(bank, "expense", 5, "2026-03-15"), true)}}),
@@ -282,6 +288,30 @@ TEST(RecurringRules, TheListingNamesWhatProcessingWouldSkip) {
     EXPECT_EQ(issues, (std::vector<std::string>{"Typo: too_far_behind", "Far nowhere: needs_destination",
                                                 "Paused typo: too_far_behind", "Fine: -", "Moves: -",
                                                 "Nowhere: needs_destination", "Itself: needs_destination"}));
+}
+
+// Rules due from the same day are taken in the order they were made: the listing names the last ones as
+// left behind, and processing leaves those very rules due.
+TEST(RecurringRules, RulesDueFromTheSameDayAreTakenInTheOrderTheyWereMade) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto bank = add_account(app, "Bank", "INR", 10000);
+    for (int i = 1; i <= 20; ++i)
+        app.ok("create_recurring_rule", {{"payload", rule(bank, "expense", 1, "2026-05-01", {{"name", "R" + std::to_string(i)}})}});
+    // Stored before the bound held for all rules together: 200 daily occurrences each, 4000 in all.
+    sql(app, "UPDATE recurring_rules SET frequency = 'daily', next_due_date = '2025-09-28'");
+    const auto skipped = [&app] {
+        std::vector<std::int64_t> ids;
+        for (const Json& r : app.ok("get_recurring_rules"))
+            if (!r["processing_issue"].is_null()) ids.push_back(r["id"].get<std::int64_t>());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    // Eighteen rules take 3600 occurrences; 60 are left, too few for either of the last two.
+    EXPECT_EQ(skipped(), (std::vector<std::int64_t>{19, 20}));
+    EXPECT_EQ(app.ok("process_recurring_rules"), 3600);
+    EXPECT_EQ(app.scalar("SELECT group_concat(id) FROM recurring_rules WHERE next_due_date = '2025-09-28'"), "19,20");
+    EXPECT_EQ(skipped(), (std::vector<std::int64_t>{}));
 }
 
 }  // namespace

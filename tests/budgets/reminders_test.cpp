@@ -110,6 +110,51 @@ TEST(Reminders, StatusesAndNotificationTexts) {
     EXPECT_EQ(app.ok("check_and_send_due_reminders").size(), 3u);
 }
 
+// A bill row that cannot be read as a bill (its amount is text) is left out, and the bills
+// after it are still listed and notified; so is a bill due exactly the advance days ahead, not one day more.
+TEST(Reminders, AnUnreadableBillIsSkippedAndTheRestListed) {
+    TestApp app;
+    FakeNotifier notifier;
+    FrozenClock clock(local_time(2025, 3, 10, 9));
+    set_advance(app, 3);
+    add_bill(app, "Rent", 800, "2025-03-13");
+    add_bill(app, "Beyond", 9, "2025-03-14");
+    add_bill(app, "Early", 1, "2025-03-09");
+    sql(app, "INSERT INTO bills (name, amount, due_date, is_paid) VALUES ('Broken', 'n/a', '2025-03-01', 0);"
+             "INSERT INTO bills (name, amount, due_date, is_paid) VALUES ('Text', '2x', '2025-03-08', 0);");
+
+    const Json list = app.ok("check_and_send_due_reminders");
+    std::vector<std::string> got;
+    for (const Json& r : list)
+        got.push_back(r["bill_name"].get<std::string>() + " " + r["status"].get<std::string>() + " " +
+                      r["days_until_due"].dump());
+    EXPECT_EQ(got, (std::vector<std::string>{"Early overdue -1", "Rent due_tomorrow 3"}));
+    const auto calls = notifier.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].back(), "Rent (800.00 INR) is due in 3 days!\nPay from: Default account");
+}
+
+// Settings that cannot be read count as their defaults: notifications on, one day ahead. A flag other
+// than 1 is off.
+TEST(Reminders, UnreadableSettingsCountAsTheDefaults) {
+    TestApp app;
+    FakeNotifier notifier;
+    FrozenClock clock(local_time(2025, 3, 10, 9));
+    add_bill(app, "Tomorrow", 1, "2025-03-11");
+    add_bill(app, "Later", 2, "2025-03-12");
+    sql(app, "UPDATE app_settings SET notify_os = NULL, notify_advance_days = NULL");
+    const Json list = app.ok("check_and_send_due_reminders");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["bill_name"], "Tomorrow");
+    EXPECT_EQ(notifier.calls().size(), 1u);
+
+    clock.set(local_time(2025, 3, 11, 9));
+    sql(app, "UPDATE app_settings SET notify_os = 2, notify_advance_days = 'soon'");
+    EXPECT_EQ(app.ok("check_and_send_due_reminders").size(), 2u);
+    EXPECT_EQ(notifier.calls().size(), 1u);
+    EXPECT_EQ(app.scalar("SELECT last_notification_check_at FROM app_settings"), "2025-03-11 09:00:00");
+}
+
 TEST(Reminders, OneRoundPerLocalDay) {
     TestApp app;
     FakeNotifier notifier;

@@ -93,7 +93,13 @@ TEST(CreateDebt, RefusalsStoreNothing) {
     unknown_account["deposit_account_id"] = 999;
     Json huge_draw = debt_payload("Loan", 100);
     huge_draw["initial_draw"] = 1e308;
+    Json huge_minimum = debt_payload("Loan", 100);
+    huge_minimum["min_payment"] = 90071992547409.92;  // past what a double keeps to the cent
+    Json huge_balance = debt_payload("Loan", 100);
+    huge_balance["current_balance"] = 1e308;
     const std::pair<Json, const char*> cases[] = {
+        {huge_minimum, "Debt amount is too large"},
+        {huge_balance, "Debt amount is too large"},
         {debt_payload(" \t\n", 100), "Debt name is required"},
         {unknown_account, "FOREIGN KEY constraint failed"},
         {debt_payload("Loan", 1e308), "Debt amount is too large"},
@@ -121,6 +127,20 @@ TEST(CreateDebt, DepositIntoAnotherCurrencyIsConvertedFromTheBase) {
     EXPECT_EQ(txn["exchange_rate_used"], 83.0);
     EXPECT_EQ(balance(app, usd), 100.0);
     EXPECT_EQ(app.scalar("SELECT current_balance FROM debts"), "8300.0");
+}
+
+// A draw that fits in the base currency but not once converted into the account's is refused whole.
+TEST(CreateDebt, ADepositTooLargeOnceConvertedIsRefused) {
+    TestApp app;
+    set_rate(app, "INR", "VND", 1e6);
+    const auto vnd = add_account(app, "Dong", "VND");
+    Json p = debt_payload("Loan", 1e9);
+    p["deposit_account_id"] = vnd;
+    EXPECT_EQ(app.err("create_debt", {{"payload", p}}), "Debt amount is too large");
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM debts") + " " + app.scalar("SELECT count(*) FROM transactions"), "0 0");
+    p["principal"] = 9e7;  // 9e13 dong still fit
+    add_debt(app, p);
+    EXPECT_EQ(balance(app, vnd), 9e13);
 }
 
 TEST(CreateDebt, AFailingStepRollsBackEverything) {

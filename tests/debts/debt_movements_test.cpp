@@ -42,6 +42,21 @@ TEST(DebtMovements, RepaymentsLowerTheBalanceAndSettleAtZero) {
     }
 }
 
+// The running totals are kept in cents: 0.10 and then 0.20 make 0.30, not the double just above it.
+TEST(DebtMovements, RunningTotalsAreKeptInCents) {
+    FrozenClock clock(kNoonMay15);
+    TestApp app;
+    const auto debt = add_debt(app, debt_payload("Small", 0.1));
+    app.ok("draw_debt_funds", {{"payload", movement(debt, 0.2)}});
+    app.ok("record_debt_payment", {{"payload", movement(debt, 0.1)}});
+    app.ok("record_debt_payment", {{"payload", movement(debt, 0.2)}});
+    const Json listed = app.ok("get_debts")[0];
+    EXPECT_EQ(listed["total_borrowed"], 0.3);
+    EXPECT_EQ(listed["total_paid"], 0.3);
+    EXPECT_EQ(listed["current_balance"], 0.0);
+    EXPECT_EQ(listed["is_active"], 0);
+}
+
 TEST(DebtMovements, DrawsReopenSettledDebtsAndPassThePrincipal) {
     TestApp app;
     const auto bank = add_account(app, "Bank");

@@ -46,12 +46,14 @@ struct ProgressCase {
     double saved;
     double percentage;
     double remaining;
+    int reached;  // a target of 0 or less is never reached
 };
 
 TEST(Goals, ProgressFigures) {
     TestApp app;
     const ProgressCase cases[] = {
-        {1000, 250, 25, 750}, {1000, 1500, 100, 0}, {0, 50, 0, 0}, {-10, 5, 0, 0}, {1000, -50, 0, 1050},
+        {1000, 250, 25, 750, 0}, {1000, 1500, 100, 0, 1}, {1000, 1000, 100, 0, 1}, {1000, 999.5, 99.95, 0.5, 0},
+        {0, 50, 0, 0, 0},        {0, 0, 0, 0, 0},         {-10, 5, 0, 0, 0},        {1000, -50, 0, 1050, 0},
     };
     for (const auto& c : cases) {
         Json p = goal_payload("G", c.target);
@@ -59,6 +61,7 @@ TEST(Goals, ProgressFigures) {
         const Json created = add_goal(app, p);
         EXPECT_EQ(created["percentage"], c.percentage) << c.target << " " << c.saved;
         EXPECT_EQ(created["remaining_amount"], c.remaining) << c.target << " " << c.saved;
+        EXPECT_EQ(created["is_reached"], c.reached) << c.target << " " << c.saved;
         for (const Json& listed : app.ok("get_goals")) {
             if (listed["id"] != created["id"]) continue;
             EXPECT_EQ(listed["percentage"], c.percentage);
