@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -86,8 +87,13 @@ TEST(ChildProcess, OutputIsCapturedUpToItsCap) {
     EXPECT_FALSE(at_cap.output_too_large);
     EXPECT_EQ(at_cap.exit_status, 0);
 
-    const ChildOutput endless = captured("yes", 100000);
+    ChildOptions endless_options;
+    endless_options.capture_stdout = true;
+    endless_options.output_cap = 100000;
+    endless_options.timeout = std::chrono::seconds(60);  // a bound on the test, should the cap not end it
+    const ChildOutput endless = run({"yes"}, endless_options);
     EXPECT_TRUE(endless.output_too_large);
+    EXPECT_FALSE(endless.timed_out);
     EXPECT_LE(endless.stdout_bytes.size(), 100000u);
     EXPECT_EQ(endless.exit_status, -1);
 
@@ -143,6 +149,16 @@ TEST(ChildProcess, AProgramPastItsTimeIsEndedAndReaped) {
     EXPECT_FALSE(captured_in_time.timed_out);
 }
 
+// The environment entries named TAVRINE_TEST_..., as the program received them, sorted.
+std::vector<std::string> test_entries(const std::string& env_output) {
+    std::vector<std::string> entries;
+    std::size_t from = 0;
+    for (std::size_t end; (end = env_output.find('\n', from)) != std::string::npos; from = end + 1)
+        if (env_output.compare(from, 13, "TAVRINE_TEST_") == 0) entries.push_back(env_output.substr(from, end - from));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 TEST(ChildProcess, OverridesReplaceInheritedEntriesOfTheSameName) {
     ASSERT_EQ(setenv("TAVRINE_TEST_A", "inherited", 1), 0);
     ASSERT_EQ(setenv("TAVRINE_TEST_AB", "kept", 1), 0);
@@ -150,11 +166,12 @@ TEST(ChildProcess, OverridesReplaceInheritedEntriesOfTheSameName) {
     options.capture_stdout = true;
     options.output_cap = 1 << 20;
     options.env_overrides = {"TAVRINE_TEST_A=given", "TAVRINE_TEST_NEW=new"};
-    const ChildOutput out = run({"sh", "-c", "env | grep '^TAVRINE_TEST_' | sort"}, options);
-    EXPECT_EQ(out.stdout_bytes, "TAVRINE_TEST_A=given\nTAVRINE_TEST_AB=kept\nTAVRINE_TEST_NEW=new\n");
+    // env itself prints what it was given, each entry named twice included.
+    EXPECT_EQ(test_entries(run({"env"}, options).stdout_bytes),
+              (std::vector<std::string>{"TAVRINE_TEST_A=given", "TAVRINE_TEST_AB=kept", "TAVRINE_TEST_NEW=new"}));
     options.env_overrides.clear();
-    EXPECT_EQ(run({"sh", "-c", "env | grep '^TAVRINE_TEST_' | sort"}, options).stdout_bytes,
-              "TAVRINE_TEST_A=inherited\nTAVRINE_TEST_AB=kept\n");
+    EXPECT_EQ(test_entries(run({"env"}, options).stdout_bytes),
+              (std::vector<std::string>{"TAVRINE_TEST_A=inherited", "TAVRINE_TEST_AB=kept"}));
     unsetenv("TAVRINE_TEST_A");
     unsetenv("TAVRINE_TEST_AB");
 }
