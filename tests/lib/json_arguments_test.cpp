@@ -119,6 +119,14 @@ TEST(ArgumentText, TheFirstKeyNamedTwiceInsideARecordIsReported) {
     EXPECT_FALSE(none.has_value());
     EXPECT_EQ((*r)["big"].size(), 21u);
     EXPECT_EQ((*r)["big"]["k20"], 20);
+    // A key first named after the index was built is found there when it comes again.
+    std::optional<DuplicateKey> later;
+    auto again = parse_arguments(R"({"big": )" + record + R"(,"k20":20,"k21":21,"k20":22}})", nullptr, &later);
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->key, "k20");
+    EXPECT_EQ((*again)["big"].size(), 22u);
+    EXPECT_EQ((*again)["big"]["k20"], 22);
 }
 
 struct Mend {
