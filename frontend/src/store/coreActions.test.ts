@@ -176,6 +176,7 @@ describe("processRecurringRules", () => {
 
   it.each([
     ["posted nothing", 0, 0, [], null],
+    ["posted one", 1, 1, POSTING_RELOADS, null],
     ["posted three", 3, 3, POSTING_RELOADS, null],
     // Occurrences committed before a failure stay, so a failed run re-reads what a success would.
     ["failed part-way", refuse("Failed to insert recurring transaction: disk I/O error"), 0, POSTING_RELOADS,
