@@ -102,6 +102,13 @@ describe("the bridge's answers", () => {
     expect(asRecord.scheme.mostInFlight()).toBeLessThanOrEqual(3);
     expect(asRecord.scheme.asked.slice(2)).toEqual(Array.from({ length: 15 }, (_, i) => i + 1));
 
+    // One part of rows between the first and the last is read the same way: the ends first.
+    const single = cutAroundRows(changes, rows.slice(0, 5), 7);
+    expect(single.length).toBe(3);
+    const oneRowsPart = bridgeAnswering(stream(3, { rows: true }), fakeScheme(single));
+    expect(await oneRowsPart.invoke("get_transaction_changes")).toEqual({ ...changes, rows: rows.slice(0, 5) });
+    expect(oneRowsPart.scheme.asked).toEqual([0, 2, 1]);
+
     const table = cutAroundRows({ fields: FIELDS, shared: SHARED }, rows, 9);
     const asRecords = bridgeAnswering(stream(table.length, { rows: true, table: true }), fakeScheme(table));
     expect(await asRecords.invoke("get_transactions")).toEqual(records(rows));

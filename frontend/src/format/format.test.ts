@@ -15,6 +15,7 @@ import {
   parseLocalDate,
   readLocalStorage,
   readTypedNumber,
+  unreadableNumberMessage,
   setDateFormat,
   todayIso,
   writeLocalStorage,
@@ -88,6 +89,14 @@ describe("the short form of chart axes and the form of counts", () => {
     [1500, "INR", "indian", "₹1.5K"],
     [250000, "INR", "indian", "₹2.5L"],
     [999999, "USD", "international", "$1M"],
+    [1500000000, "USD", "international", "$1.5B"],
+    [2000000000000, "USD", "international", "$2T"],
+    [999, "USD", "international", "$999"],
+    [1000, "USD", "international", "$1K"],
+    [99400, "INR", "indian", "₹99.4K"],
+    [100000, "INR", "indian", "₹1L"],
+    [10000000, "INR", "indian", "₹1Cr"],
+    [2000000000000, "INR", "indian", "₹2,00,000Cr"],
     [1500, "XY", "international", "XY 1.5K"],
   ])("writes %s %s (%s) as %s", (amount, code, numberFormat, expected) => {
     storeFormat(numberFormat);
@@ -221,6 +230,12 @@ describe("typed numbers", () => {
     ["99,999", 99999],
   ])("reads %j as %d", (text, value) => {
     expect(readTypedNumber(text)).toBe(value);
+  });
+
+  it("names the unreadable text, trimmed, and how to type a number", () => {
+    expect(unreadableNumberMessage(" 3 00 000 ")).toBe(
+      '"3 00 000" is not a number. Type digits, grouped like 3,00,000 or 300,000 if you wish.',
+    );
   });
 
   it.each([

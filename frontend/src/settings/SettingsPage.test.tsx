@@ -132,6 +132,18 @@ describe("settings page", () => {
     expect(useAppStore.getState().activeTab).toBe("categories");
   });
 
+  it.each([
+    ["nothing stored", null, ["5"]],
+    ["a stored choice", "30", ["30"]],
+    ["a hand-edited text", "soon", []],
+  ])("marks the auto-lock choice for %s", (_, stored, pressed) => {
+    if (stored !== null) localStorage.setItem(STORAGE_KEYS.autolockMinutes, stored);
+    renderPage();
+    const choices = screen.getAllByTestId(/^settings-autolock-\d+$/);
+    const marked = choices.filter((choice) => choice.getAttribute("aria-pressed") === "true");
+    expect(marked.map((choice) => choice.dataset.testid?.replace("settings-autolock-", ""))).toEqual(pressed);
+  });
+
   it("stores the auto-lock minutes and the blur shield", () => {
     localStorage.setItem(STORAGE_KEYS.autolockMinutes, "15");
     renderPage();

@@ -56,6 +56,7 @@ describe("the bell's texts", () => {
     [-4, "OVERDUE (4d)"],
     [0, "DUE TODAY"],
     [1, "DUE TOMORROW (1d)"],
+    [2, "DUE IN 2 DAYS (2d)"],
     [5, "DUE IN 5 DAYS (5d)"],
   ])("a reminder %s days away has the badge %s", (days, badge) => {
     expect(reminderBadge(reminder(1, days))).toBe(badge);

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { STORAGE_KEYS } from "../format";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { QuickSetupWizard } from "./QuickSetupWizard";
-import { pinProblem } from "./QuickSetupWizardModel";
+import { STARTER_ACCOUNTS, balanceProblem, pinProblem } from "./QuickSetupWizardModel";
 import { resetStore, settingsWith } from "../test/testStore";
 
 const onClose = vi.fn();
@@ -39,6 +39,20 @@ beforeEach(() => {
 afterEach(() => {
   removeFakeBridge();
   vi.restoreAllMocks();
+});
+
+describe("opening balance checks", () => {
+  const [bank, cash, savings] = STARTER_ACCOUNTS;
+  it.each([
+    ["a switched-off row's text", [bank, cash, { ...savings, balance: "lots" }], null],
+    ["empty and readable balances", [{ ...bank, balance: "3,00,000" }, cash], null],
+    ["the first switched-on row at fault", [{ ...bank, balance: "1,2,3" }, { ...cash, balance: "x" }],
+      'Bank Account: "1,2,3" is not a number. Type digits, grouped like 3,00,000 or 300,000 if you wish.'],
+    ["a row without a name", [{ ...cash, name: "  ", balance: " abc " }],
+      'Opening balance: "abc" is not a number. Type digits, grouped like 3,00,000 or 300,000 if you wish.'],
+  ])("%s gives %s", (_, rows, message) => {
+    expect(balanceProblem(rows)).toBe(message);
+  });
 });
 
 describe("PIN checks", () => {

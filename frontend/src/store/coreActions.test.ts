@@ -169,6 +169,24 @@ describe("update state", () => {
   });
 });
 
+describe("checkAndSnapshotNetWorth", () => {
+  it.each([
+    ["wrote a snapshot", true, true, ["check_and_snapshot_net_worth", "get_net_worth_history"], null],
+    ["had one for today already", false, false, ["check_and_snapshot_net_worth"], null],
+    ["failed", refuse("Failed to write snapshot: disk I/O error"), false, ["check_and_snapshot_net_worth"],
+      "Failed to write snapshot: disk I/O error"],
+  ])("that %s resolves with whether it wrote, and reads the history only after a write", async (_, answer, written, cmds, failure) => {
+    const history = [{ snapshot_date: "2024-03-05", net_worth: 1200 }];
+    const bridge = installFakeBridge({ check_and_snapshot_net_worth: answer, get_net_worth_history: history });
+    const store = createAppStore();
+    await expect(store.getState().checkAndSnapshotNetWorth()).resolves.toBe(written);
+    expect(bridge.commands()).toEqual(cmds);
+    expect(bridge.calls.slice(1)).toEqual(written ? [{ cmd: "get_net_worth_history", args: { limitDays: null } }] : []);
+    expect(store.getState().netWorthHistory).toEqual(written ? history : []);
+    expect(store.getState().error).toBe(failure);
+  });
+});
+
 describe("processRecurringRules", () => {
   const POSTING_RELOADS = [
     "get_accounts", "get_budgets", "get_month_summary", "get_net_worth_summary", "get_recurring_rules", "get_transaction_changes",
