@@ -38,6 +38,22 @@ TEST(Bills, ListedUnpaidFirstWithTheOverdueFlag) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "0");
 }
 
+// A bill paid, marked unpaid by an edit and paid again keeps both payments, listed in the order they were made.
+TEST(Bills, RecordedPaymentsAreListedOldestFirst) {
+    TestApp app;
+    FrozenClock clock(local_time(2025, 3, 10, 9));
+    const auto bank = add_account(app, "Bank");
+    const auto id = app.ok("create_bill", {{"payload", bill("Water", 7, "2025-03-15", {{"account_id", bank}})}})["id"];
+    const auto first = app.ok("mark_bill_paid", {{"id", id}})["id"];
+    app.ok("update_bill", {{"id", id}, {"payload", bill("Water", 7, "2025-03-15", {{"account_id", bank}, {"is_paid", false}})}});
+    const auto second = app.ok("mark_bill_paid", {{"id", id}})["id"];
+    ASSERT_LT(first.get<std::int64_t>(), second.get<std::int64_t>());
+    Json listed;
+    for (const Json& b : app.ok("get_bills"))
+        if (b["id"] == id) listed = b["payment_transaction_ids"];
+    EXPECT_EQ(listed, Json::array({first, second}));
+}
+
 TEST(Bills, CreateAndUpdateStoreWhatWasSent) {
     TestApp app;
     FrozenClock clock(local_time(2025, 3, 10));
