@@ -181,3 +181,79 @@ describe("the recent transactions card", () => {
     expect(card("recent-transactions").getByText("No recent transactions recorded yet.")).toBeInTheDocument();
   });
 });
+
+describe("the balance tiles and the net worth card", () => {
+  const netWorth = { net_worth: 2500, total_accounts: 2000.1, total_investments: 1000.2, total_debts: 500.3, total_bank: 1800, total_cash: 200.1 };
+
+  it("count the active accounts of each kind, and each tile opens its page", () => {
+    const accounts = [
+      makeAccount(1), makeAccount(2), makeAccount(3, { is_archived: 1 }),
+      makeAccount(4, { type: "cash" }), makeAccount(5, { type: "investment" }),
+    ];
+    renderDashboard({ accounts, netWorthSummary: netWorth as AppStore["netWorthSummary"] });
+    expect(screen.getByTestId("tile-bank")).toHaveTextContent(/^Bank Accounts₹1,800\.002 account\(s\)$/);
+    expect(screen.getByTestId("tile-cash")).toHaveTextContent(/^Cash Wallet₹200\.101 wallet\(s\)$/);
+    expect(screen.getByTestId("tile-investments")).toHaveTextContent(/^Investments₹1,000\.20Holdings portfolio value$/);
+    expect(screen.getByTestId("tile-debts")).toHaveTextContent(/^Debts & Liabilities₹500\.30Total active debt$/);
+    expect(screen.getByTestId("net-worth-assets")).toHaveTextContent(/^₹3,000\.30$/);
+    expect(screen.getByTestId("net-worth-debts")).toHaveTextContent(/^-₹500\.30$/);
+    expect(screen.getByTestId("net-worth-card")).toHaveTextContent("Total Net Worth (INR)");
+    for (const [tile, page] of [["tile-bank", "accounts"], ["tile-investments", "investments"], ["tile-debts", "debts"], ["tile-cash", "accounts"]]) {
+      act(() => useAppStore.setState({ activeTab: "dashboard" }));
+      fireEvent.click(screen.getByTestId(tile));
+      expect(useAppStore.getState().activeTab).toBe(page);
+    }
+  });
+
+  it.each([
+    [0, false],
+    [1, true],
+  ])("show the pending banner for %i pending transaction(s): %s", (pending_count, shown) => {
+    renderDashboard({ monthSummary: { ...summary(100, 40), pending_count, pending_expense_total: 75.5 } });
+    expect(screen.queryByTestId("pending-banner") !== null).toBe(shown);
+    if (!shown) return;
+    expect(screen.getByTestId("pending-banner")).toHaveTextContent(
+      "You have 1 pending transaction(s) totaling ₹75.50. These affect your balance but are excluded from confirmed monthly reports.",
+    );
+    fireEvent.click(within(screen.getByTestId("pending-banner")).getByText("Review"));
+    expect(useAppStore.getState().activeTab).toBe("transactions");
+  });
+});
+
+describe("the cashflow card", () => {
+  const wallet = [makeAccount(1, { current_balance: 1000 })];
+
+  it.each([
+    ["nothing scheduled", [] as BillItem[], "Surplus Runway", "-₹0.00", "₹1,000.00", "Net Surplus", "0 scheduled cash events in the next 30 days"],
+    ["a small bill", [bill(1, daysFromNow(3), { amount: 100 })], "Mild Outflow", "-₹100.00", "₹900.00", "Net Deficit", "1 scheduled cash event in the next 30 days"],
+    ["bills beyond the funds", [bill(1, daysFromNow(3), { amount: 600 }), bill(2, daysFromNow(4), { amount: 600 })], "Deficit Warning", "-₹1,200.00", "-₹200.00", "Net Deficit", "2 scheduled cash events in the next 30 days"],
+  ])("with %s gives its verdict and forecast", (_what, bills, verdict, outflows, forecast, caption, count) => {
+    renderDashboard({ accounts: wallet, bills });
+    expect(screen.getByTestId("cashflow-verdict")).toHaveTextContent(verdict);
+    expect(screen.getByTestId("cashflow-inflows")).toHaveTextContent("Est. Inflows+₹0.00Next 30 days");
+    expect(screen.getByTestId("cashflow-outflows")).toHaveTextContent(`Est. Outflows${outflows}Bills & recurring`);
+    expect(screen.getByTestId("cashflow-forecast")).toHaveTextContent(`Day 30 Forecast${forecast}${caption}`);
+    expect(screen.getByTestId("cashflow-toggle")).toHaveTextContent(count);
+  });
+
+  it("lists the scheduled events only once opened, with their source, date and amount", () => {
+    setDateFormat("DD/MM/YYYY");
+    const due = daysFromNow(3);
+    const [y, m, d] = due.split("-");
+    renderDashboard({ accounts: wallet, bills: [bill(1, due, { name: "Rent", amount: 100 })] });
+    expect(screen.queryByTestId("cashflow-events")).toBeNull();
+    fireEvent.click(screen.getByTestId("cashflow-toggle"));
+    expect(screen.getByTestId("cashflow-toggle")).toHaveAttribute("aria-expanded", "true");
+    expect(within(screen.getByTestId("cashflow-events")).getAllByRole("listitem").map((li) => li.textContent)).toEqual([
+      `RentBill${d}/${m}/${y}-₹100.00`,
+    ]);
+    fireEvent.click(screen.getByTestId("cashflow-toggle"));
+    expect(screen.queryByTestId("cashflow-events")).toBeNull();
+  });
+
+  it("says so when nothing is scheduled", () => {
+    renderDashboard({ accounts: wallet, bills: [] });
+    fireEvent.click(screen.getByTestId("cashflow-toggle"));
+    expect(screen.getByTestId("cashflow-events")).toHaveTextContent("No recurring rules or upcoming bills found for the next 30 days.");
+  });
+});
