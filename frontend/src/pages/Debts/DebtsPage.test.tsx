@@ -206,6 +206,43 @@ describe("the dialogs", () => {
     expect(bridge.commands().slice(1).sort()).toEqual(["get_debts", "get_net_worth_summary"]);
   });
 
+  it("closes a movement dialog once saved, keeps a refusal in it, and closes on Escape without a call", async () => {
+    install({ draw_debt_funds: () => { throw "Draw exceeds the limit"; } });
+    await showPage();
+    fireEvent.click(screen.getAllByTestId("debt-repay")[1]);
+    expect(screen.getByRole("heading", { name: "Record Repayment" })).toBeInTheDocument();
+    expect(screen.getByText("Pay towards Home loan")).toBeInTheDocument();
+    expect(screen.getByTestId("repay-outstanding")).toHaveTextContent(/^₹5,000\.00$/);
+    fireEvent.click(screen.getByTestId("repay-quick-half"));
+    expect(screen.getByTestId("repay-amount")).toHaveValue(2500);
+    type("repay-amount", "0");
+    submit("repay-form");
+    expect(screen.getByTestId("repay-form-error")).toHaveTextContent("Repayment amount must be greater than 0");
+    expect(calls("record_debt_payment")).toEqual([]);
+    type("repay-amount", "300");
+    submit("repay-form");
+    await settle();
+    expect(calls("record_debt_payment")).toMatchObject([{ payload: { debt_id: 1, amount: 300 } }]);
+    expect(screen.queryByTestId("repay-form")).toBeNull();
+
+    fireEvent.click(screen.getAllByTestId("debt-draw")[0]);
+    expect(screen.getByRole("heading", { name: "Draw / Borrow More" })).toBeInTheDocument();
+    expect(screen.getByTestId("draw-available")).toHaveTextContent(/^₹10,000\.00$/);
+    expect(screen.queryByTestId("draw-form-error")).toBeNull();
+    fireEvent.click(screen.getByTestId("draw-quick-half"));
+    submit("draw-form");
+    await settle();
+    expect(calls("draw_debt_funds")).toMatchObject([{ payload: { debt_id: 2, amount: 5000 } }]);
+    expect(screen.getByTestId("draw-form-error")).toHaveTextContent("Draw exceeds the limit");
+    fireEvent.keyDown(screen.getByTestId("draw-amount"), { key: "Escape" });
+    expect(screen.queryByTestId("draw-form")).toBeNull();
+    expect(calls("draw_debt_funds")).toHaveLength(1);
+
+    fireEvent.click(screen.getAllByTestId("debt-spend")[0]);
+    expect(screen.getByText("Record a swipe/expense on Card")).toBeInTheDocument();
+    expect(screen.queryByTestId("spend-form-error")).toBeNull();
+  });
+
   it("edits a debt, refusing a blank name", async () => {
     await showPage();
     fireEvent.click(screen.getAllByTestId("debt-edit")[1]);
