@@ -146,4 +146,48 @@ describe("the calculators page", () => {
     act(() => useAppStore.setState({ monthSummary: { total_expense: 5000 } as MonthSummary }));
     expect(screen.getByTestId("calc-expenses")).toHaveValue("30000");
   });
+
+  it("works out the default loan's instalment, totals, shares and yearly schedule", () => {
+    render(<CalculatorsPage />);
+    expect(screen.getByTestId("calc-tab-emi")).toHaveAttribute("aria-selected", "true");
+    expect(screen.getByTestId("calc-emi-value").parentElement).toHaveTextContent(/^Monthly EMI₹20,516\.53Payable each month$/);
+    expect(screen.getByTestId("calc-total-interest").parentElement).toHaveTextContent(/^Total Interest₹2,30,991\.8818\.8% of total$/);
+    expect(screen.getByTestId("calc-total-payment").parentElement).toHaveTextContent(/^Total Payment₹12,30,991\.88Principal \+ Interest$/);
+    expect(screen.getByTestId("calc-principal-share")).toHaveTextContent(/^Principal: 81\.2%$/);
+    expect(screen.getByTestId("calc-interest-share")).toHaveTextContent(/^Interest: 18\.8%$/);
+    expect(screen.getAllByRole("row").slice(1, 3).map((row) => row.textContent)).toEqual([
+      "Year 1₹1,67,629.00₹78,569.00₹8,32,371.00",
+      "Year 2₹1,82,446.00₹63,752.00₹6,49,925.00",
+    ]);
+    expect(screen.getByTestId("calc-tenure-unit")).toHaveTextContent("Switch to Months");
+    fireEvent.click(screen.getByTestId("calc-tenure-unit"));
+    expect(screen.getByTestId("calc-tenure-unit")).toHaveTextContent("Switch to Years");
+    expect(screen.getByTestId("calc-instalments")).toHaveTextContent("5 Months");
+  });
+
+  it.each([
+    ["sip", "Monthly Investment (INR)", "₹12,00,000.00", "+₹11,23,390.76", "₹23,23,390.76"],
+    ["lumpsum", "Initial Lumpsum (INR)", "₹10,000.00", "+₹21,058.48", "₹31,058.48"],
+  ])("compounds a %s of the default amount over ten years at 12%%", (mode, label, invested, gain, corpus) => {
+    render(<CalculatorsPage />);
+    fireEvent.click(screen.getByTestId("calc-tab-sip"));
+    expect(screen.queryByTestId("calc-emi")).toBeNull();
+    fireEvent.click(screen.getByTestId(`calc-mode-${mode}`));
+    expect(screen.getByTestId(`calc-mode-${mode}`)).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByText(label)).toBeInTheDocument();
+    expect(screen.getByTestId("calc-invested").parentElement).toHaveTextContent(`Total Invested${invested}Your capital`);
+    expect(screen.getByTestId("calc-gain").parentElement).toHaveTextContent(`Wealth Gain (Est.)${gain}Compounding interest`);
+    expect(screen.getByTestId("calc-corpus").parentElement).toHaveTextContent(`Total Corpus${corpus}At year 10`);
+  });
+
+  it("keeps each calculator's inputs when the tabs are switched", () => {
+    render(<CalculatorsPage />);
+    type("calc-loan-name", "Car");
+    fireEvent.click(screen.getByTestId("calc-tab-sip"));
+    fireEvent.click(screen.getByTestId("calc-mode-lumpsum"));
+    fireEvent.click(screen.getByTestId("calc-tab-emi"));
+    expect(screen.getByTestId("calc-loan-name")).toHaveValue("Car");
+    fireEvent.click(screen.getByTestId("calc-tab-sip"));
+    expect(screen.getByTestId("calc-mode-lumpsum")).toHaveAttribute("aria-pressed", "true");
+  });
 });

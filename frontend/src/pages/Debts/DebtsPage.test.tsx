@@ -206,6 +206,43 @@ describe("the dialogs", () => {
     expect(bridge.commands().slice(1).sort()).toEqual(["get_debts", "get_net_worth_summary"]);
   });
 
+  it("closes a movement dialog once saved, keeps a refusal in it, and closes on Escape without a call", async () => {
+    install({ draw_debt_funds: () => { throw "Draw exceeds the limit"; } });
+    await showPage();
+    fireEvent.click(screen.getAllByTestId("debt-repay")[1]);
+    expect(screen.getByRole("heading", { name: "Record Repayment" })).toBeInTheDocument();
+    expect(screen.getByText("Pay towards Home loan")).toBeInTheDocument();
+    expect(screen.getByTestId("repay-outstanding")).toHaveTextContent(/^₹5,000\.00$/);
+    fireEvent.click(screen.getByTestId("repay-quick-half"));
+    expect(screen.getByTestId("repay-amount")).toHaveValue(2500);
+    type("repay-amount", "0");
+    submit("repay-form");
+    expect(screen.getByTestId("repay-form-error")).toHaveTextContent("Repayment amount must be greater than 0");
+    expect(calls("record_debt_payment")).toEqual([]);
+    type("repay-amount", "300");
+    submit("repay-form");
+    await settle();
+    expect(calls("record_debt_payment")).toMatchObject([{ payload: { debt_id: 1, amount: 300 } }]);
+    expect(screen.queryByTestId("repay-form")).toBeNull();
+
+    fireEvent.click(screen.getAllByTestId("debt-draw")[0]);
+    expect(screen.getByRole("heading", { name: "Draw / Borrow More" })).toBeInTheDocument();
+    expect(screen.getByTestId("draw-available")).toHaveTextContent(/^₹10,000\.00$/);
+    expect(screen.queryByTestId("draw-form-error")).toBeNull();
+    fireEvent.click(screen.getByTestId("draw-quick-half"));
+    submit("draw-form");
+    await settle();
+    expect(calls("draw_debt_funds")).toMatchObject([{ payload: { debt_id: 2, amount: 5000 } }]);
+    expect(screen.getByTestId("draw-form-error")).toHaveTextContent("Draw exceeds the limit");
+    fireEvent.keyDown(screen.getByTestId("draw-amount"), { key: "Escape" });
+    expect(screen.queryByTestId("draw-form")).toBeNull();
+    expect(calls("draw_debt_funds")).toHaveLength(1);
+
+    fireEvent.click(screen.getAllByTestId("debt-spend")[0]);
+    expect(screen.getByText("Record a swipe/expense on Card")).toBeInTheDocument();
+    expect(screen.queryByTestId("spend-form-error")).toBeNull();
+  });
+
   it("edits a debt, refusing a blank name", async () => {
     await showPage();
     fireEvent.click(screen.getAllByTestId("debt-edit")[1]);
@@ -218,5 +255,80 @@ describe("the dialogs", () => {
     submit("debt-edit-form");
     await settle();
     expect(calls("update_debt")).toMatchObject([{ id: 1, payload: { name: "Home", current_balance: 4500, min_payment: 1200, is_active: 1 } }]);
+  });
+});
+
+describe("the figures", () => {
+  const cardOf = (name: string) => within(screen.getAllByTestId("debt-card").find((el) => el.textContent?.includes(name))!);
+  const names = () => screen.queryAllByTestId("debt-name").map((el) => el.textContent);
+
+  beforeEach(() => {
+    debts = [
+      makeDebt(1, { name: "Home loan", current_balance: 2500.5, total_borrowed: 8000, total_paid: 2100, interest_rate: 8.5, min_payment: 1200, notes: "SBI" }),
+      makeDebt(2, { name: "Old card", principal: 5000, current_balance: 300, total_borrowed: 0, total_paid: 1500, is_active: 0 }),
+      makeDebt(3, { name: "Overdrawn", debt_type: "credit_card", current_balance: 12000, total_borrowed: 12000, total_paid: 0 }),
+    ];
+  });
+
+  it("sums the active debts apart from every debt's repayments and limits", async () => {
+    await showPage();
+    expect(screen.getByTestId("debts-total-outstanding")).toHaveTextContent(/^₹14,500\.50$/);
+    expect(screen.getByTestId("debts-available-credit")).toHaveTextContent(/^₹7,499\.50$/);
+    expect(screen.getByTestId("debts-lifetime-repaid")).toHaveTextContent(/^₹3,600\.00$/);
+    expect(screen.getByTestId("debts-total-sanctioned")).toHaveTextContent(/^₹25,000\.00$/);
+    expect(screen.getByText("Across 3 facilities (2 active)")).toBeInTheDocument();
+    expect(["all", "active", "due_soon", "settled"].map((key) => screen.getByTestId(`debts-filter-${key}`).textContent)).toEqual([
+      "All (3)", "Active (2)", "Due Soon", "Settled (1)",
+    ]);
+  });
+
+  it("writes each card's balances, shares, rate, instalment and notes", async () => {
+    await showPage();
+    const home = cardOf("Home loan");
+    expect(home.getByTestId("debt-type")).toHaveTextContent(/^Personal Loan$/);
+    expect(home.getByTestId("debt-balance")).toHaveTextContent(/^₹2,500\.50$/);
+    expect(home.getByTestId("debt-available")).toHaveTextContent(/^₹7,499\.50$/);
+    expect(home.getByTestId("debt-principal")).toHaveTextContent(/^₹10,000\.00$/);
+    expect(home.getByTestId("debt-utilisation")).toHaveTextContent(/^Limit Utilization: 25%$/);
+    expect(home.getByTestId("debt-repaid")).toHaveTextContent(/^Repaid: ₹2,100\.00 \(26%\)$/);
+    expect(home.getByTestId("debt-rate")).toHaveTextContent(/^8\.5% p\.a\.$/);
+    expect(home.getByTestId("debt-emi")).toHaveTextContent(/^EMI: ₹1,200\.00$/);
+    expect(home.getByTestId("debt-notes")).toHaveTextContent(/^"SBI"$/);
+    expect(home.getByTestId("debt-status")).toHaveTextContent(/^Active$/);
+    expect(home.getByTestId("debt-status")).toHaveAttribute("title", "Click to mark as settled");
+    expect(home.getByTestId("debt-repay")).toBeEnabled();
+
+    const old = cardOf("Old card");
+    expect(old.getByTestId("debt-repaid")).toHaveTextContent(/^Repaid: ₹1,500\.00 \(30%\)$/);
+    expect(old.getByTestId("debt-status")).toHaveAttribute("title", "Click to reactivate");
+    expect(old.queryByTestId("debt-rate")).toBeNull();
+    expect(old.queryByTestId("debt-emi")).toBeNull();
+    expect(old.queryByTestId("debt-notes")).toBeNull();
+
+    const over = cardOf("Overdrawn");
+    expect(over.getByTestId("debt-type")).toHaveTextContent(/^Credit Card$/);
+    expect(over.getByTestId("debt-utilisation")).toHaveTextContent(/^Limit Utilization: 100%$/);
+    expect(over.getByTestId("debt-available")).toHaveTextContent(/^₹0\.00$/);
+  });
+
+  it("filters by status and searches the notes too", async () => {
+    await showPage();
+    fireEvent.click(screen.getByTestId("debts-filter-active"));
+    expect(names()).toEqual(["Home loan", "Overdrawn"]);
+    fireEvent.click(screen.getByTestId("debts-filter-settled"));
+    expect(names()).toEqual(["Old card"]);
+    fireEvent.click(screen.getByTestId("debts-filter-all"));
+    type("debts-search", "sbi");
+    expect(names()).toEqual(["Home loan"]);
+  });
+
+  it("offers the first loan when there is none", async () => {
+    debts = [];
+    await showPage();
+    expect(screen.getByTestId("debts-empty")).toHaveTextContent(
+      "No debts or loans recordedAdd your credit lines, personal loans, or informal borrowings to keep your true net worth accurate.",
+    );
+    fireEvent.click(screen.getByTestId("debts-add-first"));
+    expect(screen.getByTestId("facility-form")).toBeInTheDocument();
   });
 });

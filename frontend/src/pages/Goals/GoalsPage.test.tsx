@@ -125,4 +125,130 @@ describe("the goals page", () => {
     expect(confirm).toHaveBeenCalledWith("Are you sure you want to delete this goal?");
     expect(calls("delete_goal")).toEqual([{ id: 4 }]);
   });
+
+  describe("with goals of every kind", () => {
+    const cardOf = (name: string) => screen.getAllByTestId("goal-card").find((el) => el.textContent?.includes(name))!;
+    const names = () => screen.queryAllByTestId("goal-name").map((el) => el.textContent);
+
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      vi.setSystemTime(new Date(2026, 11, 17, 12, 0));
+      goals = [
+        makeGoal(1, { name: "Fund", current_amount: 400, remaining_amount: 600, percentage: 40.6, target_date: "2027-01-16", note: "Rainy days" }),
+        makeGoal(2, { name: "Old", current_amount: 100, remaining_amount: 900, percentage: 10, target_date: "2026-12-01" }),
+        makeGoal(3, { name: "Phone", is_reached: 1, current_amount: 1200, remaining_amount: 0, percentage: 120 }),
+      ];
+      useAppStore.setState({ goals });
+    });
+    afterEach(() => vi.useRealTimers());
+
+    it("sums the tiles, counts the filters and writes each card's figures", () => {
+      render(<GoalsPage />);
+      expect(screen.getByTestId("goals-total-target")).toHaveTextContent(/^\$3,000\.00$/);
+      expect(screen.getByTestId("goals-total-target-line")).toHaveTextContent(/^3 total goals tracked$/);
+      expect(screen.getByTestId("goals-total-saved")).toHaveTextContent(/^\$1,700\.00$/);
+      expect(screen.getByTestId("goals-total-saved-line")).toHaveTextContent(/^\$1,300\.00 remaining$/);
+      expect(screen.getByTestId("goals-progress")).toHaveTextContent(/^57%$/);
+      expect(screen.getByTestId("goals-reached")).toHaveTextContent(/^1 \/ 3$/);
+      expect(screen.getByTestId("goals-reached-line")).toHaveTextContent(/^2 active in progress$/);
+      expect(["all", "active", "reached"].map((key) => screen.getByTestId(`goals-filter-${key}`).textContent)).toEqual([
+        "All (3)", "In Progress (2)", "Reached (1)",
+      ]);
+
+      const fund = cardOf("Fund");
+      expect(within(fund).getByTestId("goal-date")).toHaveTextContent(/^2027-01-16 \(30d left\)$/);
+      expect(within(fund).getByTestId("goal-monthly")).toHaveTextContent(/^~\$609\.00\/mo$/);
+      expect(within(fund).getByTestId("goal-saved")).toHaveTextContent(/^\$400\.00$/);
+      expect(within(fund).getByTestId("goal-target")).toHaveTextContent(/^\$1,000\.00$/);
+      expect(within(fund).getByTestId("goal-percentage")).toHaveTextContent(/^41% Saved$/);
+      expect(within(fund).getByTestId("goal-remaining")).toHaveTextContent(/^\$600\.00 left$/);
+      expect(within(fund).getByText('"Rainy days"')).toBeInTheDocument();
+      expect(within(fund).queryByTestId("goal-achieved")).toBeNull();
+      expect(within(cardOf("Old")).getByTestId("goal-date")).toHaveTextContent(/^Target date reached$/);
+      expect(within(cardOf("Old")).queryByTestId("goal-monthly")).toBeNull();
+      expect(within(cardOf("Phone")).queryByTestId("goal-date")).toBeNull();
+
+      fireEvent.click(screen.getByTestId("goals-filter-active"));
+      expect(names()).toEqual(["Fund", "Old"]);
+      fireEvent.click(screen.getByTestId("goals-filter-reached"));
+      expect(names()).toEqual(["Phone"]);
+      fireEvent.click(screen.getByTestId("goals-filter-all"));
+      expect(names()).toEqual(["Fund", "Old", "Phone"]);
+      act(() => useAppStore.setState({ goals: [goals[2]] }));
+      fireEvent.click(screen.getByTestId("goals-filter-active"));
+      expect(screen.getByTestId("goals-empty")).toHaveTextContent("No active goals currently.");
+      expect(screen.queryByTestId("goals-add-first")).toBeNull();
+    });
+
+    it("opens the edit form filled in, and a new form empty after it", () => {
+      render(<GoalsPage />);
+      fireEvent.click(within(cardOf("Fund")).getByTestId("goal-edit"));
+      expect(screen.getByRole("heading", { name: "Edit Goal: Fund" })).toBeInTheDocument();
+      expect(screen.getByTestId("goal-form-name")).toHaveValue("Fund");
+      expect(screen.getByTestId("goal-form-target")).toHaveValue(1000);
+      expect(screen.getByTestId("goal-form-saved")).toHaveValue(400);
+      expect(screen.getByTestId("goal-form-date")).toHaveValue("2027-01-16");
+      expect(screen.getByTestId("goal-form-notes")).toHaveValue("Rainy days");
+      expect(screen.getByText("Current Saved (USD) *")).toBeInTheDocument();
+      expect(screen.getByTestId("goal-form-save")).toHaveTextContent("Save Changes");
+      type("goal-form-target", "0");
+      submit("goal-form");
+      expect(screen.getByTestId("goal-form-error")).toHaveTextContent("Target amount must be greater than 0.");
+      fireEvent.keyDown(screen.getByTestId("goal-form-name"), { key: "Escape" });
+      expect(screen.queryByTestId("goal-form")).toBeNull();
+
+      fireEvent.click(screen.getByTestId("goals-add"));
+      expect(screen.getByRole("heading", { name: "Create Savings Goal" })).toBeInTheDocument();
+      expect(screen.queryByTestId("goal-form-error")).toBeNull();
+      expect(screen.getByTestId("goal-form-name")).toHaveValue("");
+      expect(screen.getByTestId("goal-form-notes")).toHaveValue("");
+      expect(screen.getByText("Initial Saved Amount (USD)")).toBeInTheDocument();
+      expect(screen.getByTestId("goal-form-save")).toHaveTextContent("Create Goal");
+      expect(calls("update_goal")).toEqual([]);
+    });
+
+    it("deposits with the default note and re-loads, and opens the next contribution afresh", async () => {
+      install({ contribute_to_goal: goals[0] });
+      render(<GoalsPage />);
+      fireEvent.click(within(cardOf("Fund")).getByTestId("goal-contribute"));
+      expect(screen.getByTestId("contribution-deposit")).toHaveAttribute("aria-pressed", "true");
+      expect(screen.getByTestId("contribution-save")).toHaveTextContent("Add Deposit");
+      type("contribution-amount", "0");
+      submit("contribution-form");
+      expect(screen.getByTestId("contribution-error")).toHaveTextContent("Please enter a valid amount.");
+      expect(calls("contribute_to_goal")).toEqual([]);
+      type("contribution-amount", "250.5");
+      submit("contribution-form");
+      await settle();
+      expect(calls("contribute_to_goal")).toEqual([{ payload: { goal_id: 1, amount: 250.5, note: "Deposit" } }]);
+      expect(bridge.commands()).toEqual(["contribute_to_goal", "get_goals"]);
+      expect(screen.queryByTestId("contribution-form")).toBeNull();
+
+      fireEvent.click(within(cardOf("Old")).getByTestId("goal-contribute"));
+      fireEvent.click(screen.getByTestId("contribution-withdraw"));
+      type("contribution-amount", "5");
+      type("contribution-note", "x");
+      fireEvent.click(screen.getByTestId("contribution-cancel"));
+      fireEvent.click(within(cardOf("Old")).getByTestId("goal-contribute"));
+      expect(screen.getByRole("heading", { name: "Add to Goal: Old" })).toBeInTheDocument();
+      expect(screen.getByTestId("contribution-deposit")).toHaveAttribute("aria-pressed", "true");
+      expect(screen.getByTestId("contribution-amount")).toHaveValue(null);
+      expect(screen.getByTestId("contribution-note")).toHaveValue("");
+    });
+
+    it("deletes nothing when the confirmation is declined, and alerts a refused delete", async () => {
+      install({ delete_goal: () => { throw "database is locked"; } });
+      const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+      const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+      render(<GoalsPage />);
+      fireEvent.click(within(cardOf("Old")).getByTestId("goal-delete"));
+      await settle();
+      expect(calls("delete_goal")).toEqual([]);
+      confirm.mockReturnValue(true);
+      fireEvent.click(within(cardOf("Old")).getByTestId("goal-delete"));
+      await settle();
+      expect(calls("delete_goal")).toEqual([{ id: 2 }]);
+      expect(alert).toHaveBeenCalledWith("database is locked");
+    });
+  });
 });

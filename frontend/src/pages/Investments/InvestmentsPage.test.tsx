@@ -303,3 +303,83 @@ describe("the dialogs", () => {
     expect(screen.getByTestId("price-history-empty")).toHaveTextContent("No price history points recorded yet.");
   });
 });
+
+describe("the portfolio figures and the list's filters", () => {
+  const BTC = makeHolding(12, { symbol: "BTC", name: "Bitcoin", asset_type: "crypto", base_current_value: 300 });
+  const INFY = makeHolding(13, { symbol: "INFY", name: "Infosys", base_current_value: 500.5 });
+  const OLD = makeHolding(14, { symbol: "OLDF", asset_type: "mutual_fund", base_current_value: 999, is_archived: 1 });
+  const symbols = () => screen.queryAllByTestId("holding-row").map((r) => Number(r.dataset.holdingId));
+  const entries = () =>
+    screen.getAllByTestId("allocation-entry").map((entry) => [
+      within(entry).getByTestId("allocation-name").textContent,
+      within(entry).getByTestId("allocation-value").textContent,
+      within(entry).getByTestId("allocation-percent").textContent,
+    ]);
+
+  beforeEach(() => {
+    holdings = [BTC, INFY, OLD, makeHolding(15, { symbol: "GOLD", asset_type: "other", base_current_value: 199.5 })];
+    install({
+      get_portfolio_summary: {
+        total_invested_base: 880, total_current_value_base: 1000, total_unrealized_pnl_base: 120,
+        total_unrealized_pnl_percent: 12.5, holdings_count: 3,
+      },
+    });
+  });
+
+  it("shows the summary with a gain's sign, and the allocation of active holdings by type and by holding", async () => {
+    await renderPage();
+    expect(screen.getByTestId("portfolio-value")).toHaveTextContent(/^₹1,000\.00$/);
+    expect(screen.getByTestId("portfolio-invested")).toHaveTextContent(/^₹880\.00$/);
+    expect(screen.getByTestId("portfolio-pnl")).toHaveTextContent(/^\+₹120\.00$/);
+    expect(screen.getByTestId("portfolio-pnl-percent")).toHaveTextContent(/^▲ \+12\.50%$/);
+    expect(screen.getByTestId("portfolio-count")).toHaveTextContent(/^3$/);
+
+    expect(screen.getByTestId("allocation-view-type")).toHaveAttribute("aria-pressed", "true");
+    expect(entries()).toEqual([
+      ["CRYPTO", "₹300.00", "30%"],
+      ["STOCK", "₹500.50", "50.05%"],
+      ["OTHER", "₹199.50", "19.95%"],
+    ]);
+    fireEvent.click(screen.getByTestId("allocation-view-holding"));
+    expect(screen.getByTestId("allocation-view-holding")).toHaveAttribute("aria-pressed", "true");
+    expect(entries()).toEqual([
+      ["BTC", "₹300.00", "30%"],
+      ["INFY", "₹500.50", "50.05%"],
+      ["GOLD", "₹199.50", "19.95%"],
+    ]);
+  });
+
+  it("filters the rows by asset type, by symbol or name, and shows the archived on request", async () => {
+    await renderPage();
+    expect(symbols()).toEqual([12, 13, 15]);
+    fireEvent.click(screen.getByTestId("investments-filter-crypto"));
+    expect(screen.getByTestId("investments-filter-crypto")).toHaveAttribute("aria-pressed", "true");
+    expect(symbols()).toEqual([12]);
+    fireEvent.click(screen.getByTestId("investments-filter-other"));
+    expect(symbols()).toEqual([15]);
+    fireEvent.click(screen.getByTestId("investments-filter-all"));
+
+    fireEvent.change(screen.getByTestId("investments-search"), { target: { value: "infos" } });
+    expect(symbols()).toEqual([13]);
+    fireEvent.change(screen.getByTestId("investments-search"), { target: { value: "BT" } });
+    expect(symbols()).toEqual([12]);
+    fireEvent.click(screen.getByTestId("investments-search-clear"));
+    expect(screen.getByTestId("investments-search")).toHaveValue("");
+    expect(symbols()).toEqual([12, 13, 15]);
+
+    fireEvent.click(screen.getByTestId("investments-archived"));
+    expect(symbols()).toEqual([12, 13, 14, 15]);
+    fireEvent.click(screen.getByTestId("investments-filter-mutual_fund"));
+    expect(symbols()).toEqual([14]);
+  });
+
+  it("reads zero everywhere before there is a summary", async () => {
+    install({ get_portfolio_summary: null });
+    await renderPage();
+    expect(screen.getByTestId("portfolio-value")).toHaveTextContent(/^₹0\.00$/);
+    expect(screen.getByTestId("portfolio-invested")).toHaveTextContent(/^₹0\.00$/);
+    expect(screen.getByTestId("portfolio-pnl")).toHaveTextContent(/^\+₹0\.00$/);
+    expect(screen.getByTestId("portfolio-pnl-percent")).toHaveTextContent(/^▲ \+0\.00%$/);
+    expect(screen.getByTestId("portfolio-count")).toHaveTextContent(/^0$/);
+  });
+});

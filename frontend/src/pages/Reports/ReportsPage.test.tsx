@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { CategorySpendingReportItem, NetWorthSnapshotItem } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -269,6 +270,84 @@ describe("the net-worth and investment tabs", () => {
     // Prices in the holding's currency, the rest in the base currency, all as amounts are written.
     expect([...screen.getByTestId("performance-row").querySelectorAll("td")].slice(3).map((cell) => cell.textContent)).toEqual([
       "₹8,000.00", "₹7,200.00", "$1,000.00", "$900.00", "-$100.00", "-10.00%",
+    ]);
+  });
+});
+
+describe("the tables' figures", () => {
+  const cells = (row: HTMLElement) => [...row.querySelectorAll("td")].map((cell) => cell.textContent);
+
+  it("lists each category's count, total and share, and sums a trend that saved", async () => {
+    install({
+      get_category_spending_report: [{ ...spent("Food", 425.5, 42.55), transaction_count: 1234 }, spent("Rent", 575, 57.45)],
+      get_income_expense_trend: [
+        { period: "2026-02", income: 2000, expense: 1500, net: 500 },
+        { period: "2026-03", income: 1000, expense: 1000, net: 0 },
+      ],
+    });
+    await renderPage();
+    expect(screen.getAllByTestId("spending-row").map(cells)).toEqual([
+      ["Food", "1,234", "$425.50", "42.5%", ""],
+      ["Rent", "2", "$575.00", "57.5%", ""],
+    ]);
+    expect(screen.getByTestId("spending-total")).toHaveTextContent(/^\$1,000\.50$/);
+
+    click("reports-tab-income_expense");
+    await settle();
+    expect(screen.getByTestId("trend-income")).toHaveTextContent(/^\$3,000\.00$/);
+    expect(screen.getByTestId("trend-expense")).toHaveTextContent(/^\$2,500\.00$/);
+    expect(screen.getByTestId("trend-net")).toHaveTextContent(/^\+\$500\.00$/);
+    expect(screen.getByTestId("trend-savings-rate")).toHaveTextContent(/^16\.7%$/);
+    expect(screen.getAllByTestId("trend-row").map(cells)).toEqual([
+      ["2026-02", "+$2,000.00", "-$1,500.00", "+$500.00"],
+      ["2026-03", "+$1,000.00", "-$1,000.00", "+$0.00"],
+    ]);
+  });
+
+  it("says when the trend has no rows, with a savings rate of zero", async () => {
+    install({ get_income_expense_trend: [] });
+    await renderPage();
+    click("reports-tab-income_expense");
+    await settle();
+    expect(screen.getByText("No Transactions Recorded")).toBeInTheDocument();
+    expect(screen.getByTestId("trend-savings-rate")).toHaveTextContent(/^0\.0%$/);
+    expect(screen.queryByTestId("reports-export")).not.toBeInTheDocument();
+  });
+
+  it("writes a snapshot's date in the user's format and its four figures", async () => {
+    setDateFormat("DD/MM/YYYY");
+    install({ get_net_worth_history: [{ ...snapshot(1, "2026-03-01"), total_accounts: 1200.5, total_investments: 300, total_debts: 150.25, net_worth: 1350.25 }] });
+    await renderPage();
+    click("reports-tab-net_worth");
+    await settle();
+    expect(cells(screen.getByTestId("net-worth-row"))).toEqual([
+      "01/03/2026", "$1,200.50", "$300.00", "$150.25", "$1,350.25",
+    ]);
+  });
+
+  it("a gain shows the arrow up and a plus on every gaining figure", async () => {
+    install({
+      get_investment_performance_report: {
+        total_cost_basis: 1000, total_current_value: 1125, total_unrealized_pnl: 125, total_pnl_percent: 12.5,
+        holdings: [
+          {
+            id: 1, symbol: "INFY", name: null, asset_type: "stock", account_name: "Broker", quantity: 2,
+            avg_buy_price: 500, last_price: 562.5, currency: "INR", cost_basis_base: 1000, current_value_base: 1125,
+            unrealized_pnl_base: 125, pnl_percent: 12.5,
+          },
+        ],
+      },
+    });
+    await renderPage();
+    click("reports-tab-investments");
+    await settle();
+    expect(screen.getByTestId("performance-up")).toBeInTheDocument();
+    expect(screen.getByTestId("performance-cost")).toHaveTextContent(/^\$1,000\.00$/);
+    expect(screen.getByTestId("performance-value")).toHaveTextContent(/^\$1,125\.00$/);
+    expect(screen.getByTestId("performance-pnl")).toHaveTextContent(/^\+\$125\.00$/);
+    expect(screen.getByTestId("performance-return")).toHaveTextContent(/^\+12\.50%$/);
+    expect(cells(screen.getByTestId("performance-row"))).toEqual([
+      "INFYstock", "Broker", "2", "₹500.00", "₹562.50", "$1,000.00", "$1,125.00", "+$125.00", "+12.50%",
     ]);
   });
 });

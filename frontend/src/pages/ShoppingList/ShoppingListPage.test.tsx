@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useAppStore } from "../../store";
 import type { ShoppingListItem } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -29,10 +29,10 @@ beforeEach(() => {
     update_shopping_item: () => {
       throw "Failed to update shopping item: database is locked";
     },
+    // A new record each time, as the back end's answer is: the store keeps records that compare equal.
     toggle_shopping_item: ({ id }: Record<string, unknown>) => {
-      const row = rows.find((r) => r.id === id)!;
-      row.is_checked = row.is_checked ? 0 : 1;
-      return row;
+      rows = rows.map((r) => (r.id === id ? { ...r, is_checked: r.is_checked ? 0 : 1 } : r));
+      return rows.find((r) => r.id === id);
     },
     get_accounts: [makeAccount(1, { name: "Wallet" })],
     create_transaction: makeTransaction(50),
@@ -141,5 +141,132 @@ describe("shopping list page", () => {
     expect(confirm).toHaveBeenCalledTimes(1);
     expect(confirm).toHaveBeenCalledWith("Remove all 1 purchased items from the list?");
     expect(callsOf("clear_completed_shopping_items")).toEqual([]);
+  });
+
+  it("shows the counts on tabs, headings and the clear button, and the purchased rows' dates", async () => {
+    rows.push({ ...item(4, "Soap", 1, "lavender"), created_at: "" });
+    await renderPage();
+    expect(["all", "unbought", "bought"].map((id) => screen.getByTestId(`shopping-tab-${id}`).textContent)).toEqual([
+      "All (4)", "To Buy (2)", "Purchased (2)",
+    ]);
+    expect(screen.getByTestId("shopping-tab-all")).toHaveAttribute("aria-selected", "true");
+    expect(within(screen.getByTestId("shopping-group-unbought")).getByRole("heading")).toHaveTextContent("To Buy (2)");
+    expect(within(screen.getByTestId("shopping-group-bought")).getByRole("heading")).toHaveTextContent("Purchased (2)");
+    expect(namesIn("shopping-group-bought")).toEqual(["Soap", "Batteries"]);
+    expect(within(rowOf("Soap")).getByTestId("shopping-note")).toHaveTextContent("lavender");
+    expect(within(rowOf("Soap")).getByTestId("shopping-done-date")).toHaveTextContent(/^Done$/);
+    expect(within(rowOf("Batteries")).getByTestId("shopping-done-date")).toHaveTextContent(/^2026-12-14$/);
+    expect(screen.getByTestId("shopping-clear")).toHaveTextContent("Clear Completed (2)");
+
+    type("shopping-search", " ");
+    expect(screen.getByTestId("shopping-search-clear")).toBeInTheDocument();
+    type("shopping-search", "so");
+    expect(namesIn("shopping-group-bought")).toEqual(["Soap"]);
+    fireEvent.click(screen.getByTestId("shopping-search-clear"));
+    expect(screen.getByTestId("shopping-search")).toHaveValue("");
+    expect(screen.queryByTestId("shopping-search-clear")).toBeNull();
+    expect(namesIn("shopping-group-bought")).toEqual(["Soap", "Batteries"]);
+  });
+
+  it("ticks and unticks each row by its own id, deletes a purchased row, and clears once confirmed", async () => {
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    await renderPage();
+    await act(async () => {
+      fireEvent.click(within(rowOf("Coffee beans")).getByTestId("shopping-toggle"));
+      await flush();
+    });
+    expect(callsOf("toggle_shopping_item")).toEqual([{ id: 2 }]);
+    await waitFor(() => expect(namesIn("shopping-group-unbought")).toEqual(["Bread"]));
+    expect(namesIn("shopping-group-bought")).toEqual(["Coffee beans", "Batteries"]);
+
+    await act(async () => {
+      fireEvent.click(within(rowOf("Batteries")).getByTestId("shopping-toggle"));
+      await flush();
+    });
+    expect(callsOf("toggle_shopping_item")).toEqual([{ id: 2 }, { id: 1 }]);
+    await waitFor(() => expect(namesIn("shopping-group-unbought")).toEqual(["Bread", "Batteries"]));
+
+    await act(async () => {
+      fireEvent.click(within(rowOf("Coffee beans")).getByTestId("shopping-delete"));
+      await flush();
+    });
+    expect(callsOf("delete_shopping_item")).toEqual([{ id: 2 }]);
+
+    rows = rows.filter((r) => r.id !== 2);
+    rows = rows.map((r) => (r.id === 3 ? { ...r, is_checked: 1 } : r));
+    await act(() => useAppStore.getState().loadShoppingItems());
+    expect(await screen.findByText("Clear Completed (1)")).toBeInTheDocument();
+    const loadsBefore = callsOf("get_shopping_items").length;
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("shopping-clear"));
+      await flush();
+    });
+    expect(confirm).toHaveBeenCalledWith("Remove all 1 purchased items from the list?");
+    expect(callsOf("clear_completed_shopping_items")).toEqual([{}]);
+    expect(callsOf("get_shopping_items").length).toBe(loadsBefore + 1);
+  });
+
+  it("closes the editor after a save, refuses a blank name, and keeps a failed add in the fields", async () => {
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    bridge = installFakeBridge({
+      get_shopping_items: () => listed(),
+      update_shopping_item: ({ id }: Record<string, unknown>) => rows.find((r) => r.id === id),
+      create_shopping_item: () => {
+        throw "Failed to add shopping item: disk full";
+      },
+    });
+    await renderPage();
+    fireEvent.click(within(rowOf("Coffee beans")).getByTestId("shopping-edit"));
+    expect(screen.getByTestId("shopping-edit-name")).toHaveValue("Coffee beans");
+    expect(screen.getByTestId("shopping-edit-note")).toHaveValue("1kg, dark roast");
+    type("shopping-edit-name", "   ");
+    expect(screen.getByTestId("shopping-edit-save")).toBeDisabled();
+    fireEvent.keyDown(screen.getByTestId("shopping-edit-name"), { key: "Enter" });
+    await act(flush);
+    type("shopping-edit-name", "Beans");
+    type("shopping-edit-note", " 500g ");
+    fireEvent.keyDown(screen.getByTestId("shopping-edit-name"), { key: "Tab" });
+    expect(screen.getByTestId("shopping-editor")).toBeInTheDocument();
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("shopping-edit-save"));
+      await flush();
+    });
+    expect(callsOf("update_shopping_item")).toEqual([{ id: 2, payload: { name: "Beans", note: "500g" } }]);
+    expect(screen.queryByTestId("shopping-editor")).toBeNull();
+    expect(alert).not.toHaveBeenCalled();
+
+    fireEvent.click(within(rowOf("Bread")).getByTestId("shopping-edit"));
+    fireEvent.click(screen.getByTestId("shopping-edit-cancel"));
+    expect(screen.queryByTestId("shopping-editor")).toBeNull();
+
+    type("shopping-add-name", "   ");
+    expect(screen.getByTestId("shopping-add")).toBeDisabled();
+    await act(async () => {
+      fireEvent.submit(screen.getByTestId("shopping-add-form"));
+      await flush();
+    });
+    expect(callsOf("create_shopping_item")).toEqual([]);
+    type("shopping-add-name", "Tea");
+    type("shopping-add-note", "green");
+    await act(async () => {
+      fireEvent.submit(screen.getByTestId("shopping-add-form"));
+      await flush();
+    });
+    expect(alert).toHaveBeenCalledWith("Failed to add shopping item: disk full");
+    expect(screen.getByTestId("shopping-add-name")).toHaveValue("Tea");
+    expect(screen.getByTestId("shopping-add-note")).toHaveValue("green");
+    expect(screen.getByTestId("shopping-add")).toBeEnabled();
+  });
+
+  it.each([
+    ["nothing at all", [] as ShoppingListItem[], "shopping-empty", "Your shopping list is empty"],
+    ["only bought items", [item(1, "Batteries", 1)], "shopping-all-bought", "All items bought! 🎉"],
+  ])("tells when the list holds %s", async (_what, list, testId, text) => {
+    rows = list;
+    await renderPage();
+    expect(screen.getByTestId(testId)).toHaveTextContent(text);
+    expect(screen.getByTestId("shopping-count")).toHaveTextContent("0 to buy");
+    expect(screen.queryByTestId("shopping-clear") === null).toBe(list.length === 0);
+    expect(screen.queryByTestId("shopping-search") === null).toBe(list.length === 0);
   });
 });

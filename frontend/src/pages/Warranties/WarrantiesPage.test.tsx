@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { WarrantyItem } from "../../store/types";
 import { flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -143,5 +144,76 @@ describe("warranties page", () => {
     expect(screen.queryByTestId("warranty-warning")).toBeNull();
     fireEvent.click(screen.getByTestId("warranty-add-first"));
     expect(screen.getByTestId("warranty-form")).toBeInTheDocument();
+  });
+
+  it("shows each card's dates and notes, and warns about a single item expiring soon", () => {
+    useAppStore.setState({ warranties: [LIST[2], LIST[3]] });
+    render(<WarrantiesPage />);
+    expect(screen.getByTestId("warranty-warning")).toHaveTextContent(
+      "1 item(s) have warranties expiring within the next 30 days.",
+    );
+    expect(within(card("Laptop")).getByTestId("warranty-purchased")).toHaveTextContent(/^Purchased: 2026-01-10$/);
+    expect(within(card("Laptop")).getByTestId("warranty-valid-until")).toHaveTextContent(/^Valid until: 2027-01-05$/);
+    act(() => setDateFormat("DD/MM/YYYY"));
+    expect(within(card("Laptop")).getByTestId("warranty-valid-until")).toHaveTextContent(/^Valid until: 05\/01\/2027$/);
+    expect(within(card("Laptop")).queryByTestId("warranty-notes")).toBeNull();
+    expect(within(card("Laptop")).queryByTestId("warranty-linked")).toBeNull();
+    expect(within(card("Fridge")).getByTestId("warranty-notes")).toHaveTextContent(/^Serial 123$/);
+    expect(screen.getAllByTestId("warranty-card").map((c) => c.dataset.tone)).toEqual(["soon", "active"]);
+    expect(screen.queryByTestId("warranties-empty")).toBeNull();
+  });
+
+  it("tracks a new warranty with a create, not an update, and re-loads the list", async () => {
+    bridge = installFakeBridge({
+      get_warranties: () => LIST,
+      create_warranty: () => warranty(9, "Sony Bravia"),
+    });
+    render(<WarrantiesPage />);
+    fireEvent.click(within(card("Laptop")).getByTestId("warranty-edit"));
+    expect(screen.getByTestId("warranty-form-save")).toHaveTextContent("Save Changes");
+    fireEvent.click(screen.getByTestId("warranty-form-cancel"));
+    expect(screen.queryByTestId("warranty-form")).toBeNull();
+
+    fireEvent.click(screen.getByTestId("warranty-add"));
+    expect(screen.getByTestId("warranty-form-name")).toHaveValue("");
+    expect(screen.getByTestId("warranty-form-notes")).toHaveValue("");
+    expect(screen.getByTestId("warranty-form-save")).toHaveTextContent("Track Warranty");
+    type("warranty-form-name", " Sony Bravia ");
+    type("warranty-form-purchase", "");
+    type("warranty-form-expires", "2028-03-01");
+    type("warranty-form-notes", "Invoice 77");
+    await submit();
+    expect(callsOf("create_warranty")).toEqual([
+      { payload: { item_name: "Sony Bravia", purchase_date: null, expires_on: "2028-03-01", notes: "Invoice 77" } },
+    ]);
+    expect(callsOf("update_warranty")).toEqual([]);
+    expect(bridge.commands()).toEqual(["create_warranty", "get_warranties"]);
+    expect(screen.queryByTestId("warranty-form")).toBeNull();
+  });
+
+  it("clears an earlier error when the form opens again, and closes both dialogs with Escape", async () => {
+    render(<WarrantiesPage />);
+    fireEvent.click(screen.getByTestId("warranty-add"));
+    type("warranty-form-expires", "");
+    type("warranty-form-name", "Kettle");
+    await submit();
+    expect(screen.getByTestId("warranty-form-error")).toHaveTextContent("Expiration date is required");
+    fireEvent.keyDown(screen.getByTestId("warranty-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("warranty-form")).toBeNull();
+    fireEvent.click(screen.getByTestId("warranty-add"));
+    expect(screen.queryByTestId("warranty-form-error")).toBeNull();
+    expect(screen.getByTestId("warranty-form-name")).toHaveValue("");
+    await submit();
+    expect(screen.getByTestId("warranty-form-error")).toHaveTextContent("Item name is required");
+    fireEvent.click(screen.getByTestId("warranty-form-close"));
+    fireEvent.click(within(card("Laptop")).getByTestId("warranty-edit"));
+    expect(screen.queryByTestId("warranty-form-error")).toBeNull();
+    fireEvent.click(screen.getByTestId("warranty-form-close"));
+
+    fireEvent.click(within(card("Laptop")).getByTestId("warranty-delete"));
+    expect(screen.getByTestId("warranty-delete-dialog")).toHaveTextContent("Are you sure you want to delete this warranty record?");
+    fireEvent.keyDown(screen.getByTestId("warranty-delete-confirm"), { key: "Escape" });
+    expect(screen.queryByTestId("warranty-delete-dialog")).toBeNull();
+    expect(callsOf("delete_warranty")).toEqual([]);
   });
 });
