@@ -175,6 +175,11 @@ describe("unlock mode", () => {
     expect(filledDots()).toBe(1);
     press("Delete");
     expect(filledDots()).toBe(0);
+    // Escape clears whatever was typed too.
+    typeDigits("789");
+    expect(filledDots()).toBe(3);
+    press("Escape");
+    expect(filledDots()).toBe(0);
   });
 });
 
