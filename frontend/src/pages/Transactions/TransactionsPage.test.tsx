@@ -5,7 +5,8 @@ import { TEST_SETTINGS, installFakeBridge, removeFakeBridge, type FakeBridge } f
 import { resetStore } from "../../test/testStore";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { TransactionsPage } from "./TransactionsPage";
-import { makeTransaction } from "../../test/records";
+import { makeAccount, makeTransaction } from "../../test/records";
+import { todayIso } from "../../format";
 import { makeBill } from "../Bills/testBills";
 import { matchesTransactionFilter } from "./transactionFilter";
 
@@ -191,5 +192,114 @@ describe("rows", () => {
     expect(within(foreign).getByText("≈ ₹830.00")).toBeInTheDocument();
     expect(screen.getByTestId("totals-inflows").textContent).toBe("+₹0.00");
     expect(screen.getByTestId("totals-outflows").textContent).toBe("-₹830.00");
+  });
+});
+
+describe("the form opened from the page", () => {
+  const ACCOUNT = makeAccount(1, { name: "Account 1" });
+  let nextId: number;
+
+  // A back end that stores what the form saves, as the real one would.
+  function installSavingBackEnd() {
+    nextId = 9;
+    bridge = installFakeBridge({
+      get_transactions: ({ filter }: Record<string, unknown>) => database.filter(matchesTransactionFilter(filter as TransactionFilter)),
+      get_accounts: [ACCOUNT],
+      create_transaction: ({ payload }: Record<string, unknown>) => {
+        const p = payload as { amount: number; note: string | null; txn_date: string; type: Transaction["type"] };
+        const created = makeTransaction(nextId++, { type: p.type, amount: p.amount, base_amount: p.amount, note: p.note, txn_date: p.txn_date });
+        database = [created, ...database];
+        return created;
+      },
+      update_transaction: ({ id, payload }: Record<string, unknown>) => {
+        const p = payload as { amount: number; note: string | null };
+        database = database.map((txn) => (txn.id === id ? { ...txn, amount: p.amount, base_amount: p.amount, note: p.note } : txn));
+        return database.find((txn) => txn.id === id);
+      },
+    });
+  }
+
+  const sent = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+  const rowOf = (id: number) => screen.getAllByTestId("transaction-row").find((r) => r.getAttribute("data-transaction-id") === String(id))!;
+  async function save() {
+    await act(async () => {
+      fireEvent.submit(screen.getByTestId("txn-form-body"));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+
+  beforeEach(() => {
+    installSavingBackEnd();
+    useAppStore.setState({ accounts: [ACCOUNT] });
+  });
+
+  it("opens a row to clone as a new transaction: saving creates a copy and the original stays", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-type-expense"));
+    await advance(300);
+    fireEvent.click(within(rowOf(1)).getByTestId("transaction-clone"));
+
+    expect(screen.getByRole("heading", { name: "Clone Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-amount")).toHaveValue(40);
+    expect(screen.getByTestId("txn-note")).toHaveValue("Groceries");
+    expect(screen.getByTestId("txn-save")).toHaveTextContent("Record Transaction");
+    await save();
+
+    expect(sent("create_transaction")).toEqual([
+      { payload: expect.objectContaining({ account_id: 1, type: "expense", amount: 40, note: "Groceries", txn_date: todayIso() }) },
+    ]);
+    expect(sent("update_transaction")).toEqual([]);
+    expect(screen.queryByTestId("txn-form")).toBeNull();
+    // The page re-loads with its own filter once the copy is saved.
+    expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
+    expect(listedIds()).toEqual([9, 1]);
+  });
+
+  it("opens a row to edit: saving changes that row and creates nothing", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-type-expense"));
+    await advance(300);
+    fireEvent.click(within(rowOf(1)).getByTestId("transaction-edit"));
+
+    expect(screen.getByRole("heading", { name: "Edit Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-date")).toHaveValue("2026-01-15");
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "45" } });
+    expect(screen.getByTestId("txn-save")).toHaveTextContent("Save Changes");
+    await save();
+
+    expect(sent("update_transaction")).toEqual([
+      { id: 1, payload: expect.objectContaining({ account_id: 1, amount: 45, note: "Groceries", txn_date: "2026-01-15" }) },
+    ]);
+    expect(sent("create_transaction")).toEqual([]);
+    expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
+    expect(listedIds()).toEqual([1]);
+    expect(within(rowOf(1)).getByTestId("transaction-amount").textContent).toBe("-₹45.00");
+  });
+
+  it.each([["transactions-add"], ["transactions-record-first"]])("opens %s as an empty new transaction", async (button) => {
+    if (button === "transactions-record-first") {
+      database = [];
+      useAppStore.setState({ transactions: [] });
+    }
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId(button));
+    expect(screen.getByRole("heading", { name: "New Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-amount")).toHaveValue(null);
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "7" } });
+    await save();
+    expect(sent("create_transaction")).toEqual([{ payload: expect.objectContaining({ amount: 7, note: null }) }]);
+    expect(sent("update_transaction")).toEqual([]);
+    expect(listedIds()[0]).toBe(9);
+  });
+
+  it("closes the form without saving on Cancel", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(within(rowOf(1)).getByTestId("transaction-edit"));
+    fireEvent.click(screen.getByTestId("txn-cancel"));
+    expect(screen.queryByTestId("txn-form")).toBeNull();
+    // Opened again to clone, the form is a clone, not the edit it was before.
+    fireEvent.click(within(rowOf(2)).getByTestId("transaction-clone"));
+    expect(screen.getByRole("heading", { name: "Clone Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-note")).toHaveValue("Salary");
   });
 });
