@@ -5,7 +5,7 @@ import { TEST_SETTINGS, installFakeBridge, removeFakeBridge, type FakeBridge } f
 import { resetStore } from "../../test/testStore";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { TransactionsPage } from "./TransactionsPage";
-import { makeAccount, makeTransaction } from "../../test/records";
+import { makeAccount, makeCategory, makeTransaction } from "../../test/records";
 import { todayIso } from "../../format";
 import { makeBill } from "../Bills/testBills";
 import { matchesTransactionFilter } from "./transactionFilter";
@@ -79,6 +79,69 @@ describe("loading", () => {
   });
 });
 
+describe("the filter panel", () => {
+  it.each([
+    ["filter-account", "1", { account_id: 1 }],
+    ["filter-category", "7", { category_id: 7 }],
+    ["filter-tag", "food", { tag: "food" }],
+    ["filter-status", "confirmed", { is_confirmed: true }],
+    ["filter-status", "pending", { is_confirmed: false }],
+    ["filter-start-date", "2026-01-01", { start_date: "2026-01-01" }],
+    ["filter-end-date", "2026-01-31", { end_date: "2026-01-31" }],
+  ])("loads with %s set to %s", async (control, value, sentFilter) => {
+    useAppStore.setState({
+      accounts: [makeAccount(1)],
+      categories: [makeCategory(7, { name: "Food" })],
+      tags: [{ id: 3, name: "food" }],
+    });
+    render(<TransactionsPage />);
+    await advance(300);
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    fireEvent.change(screen.getByTestId(control), { target: { value } });
+    await advance(300);
+    expect(transactionLoads()).toEqual([{}, sentFilter]);
+  });
+
+  it("names the choices of each control", () => {
+    useAppStore.setState({
+      accounts: [makeAccount(1, { name: "Everyday" })],
+      categories: [makeCategory(7, { name: "Food" })],
+      tags: [{ id: 3, name: "food" }],
+    });
+    render(<TransactionsPage />);
+    expect(within(screen.getByRole("group", { name: "Transaction type" })).getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "All",
+      "Expense",
+      "Income",
+      "Transfer",
+    ]);
+    expect(screen.getByTestId("filter-type-all")).toHaveAttribute("aria-pressed", "true");
+    expect(screen.queryByTestId("filter-panel")).toBeNull();
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    const options = (id: string) => Array.from(screen.getByTestId(id).querySelectorAll("option")).map((o) => [o.value, o.textContent]);
+    expect(options("filter-account")).toEqual([["all", "All Accounts"], ["1", "Everyday"]]);
+    expect(options("filter-category")).toEqual([["all", "All Categories"], ["7", "Food (expense)"]]);
+    expect(options("filter-tag")).toEqual([["all", "All Tags"], ["food", "#food"]]);
+    expect(options("filter-status")).toEqual([["all", "All Statuses"], ["confirmed", "Confirmed Only"], ["pending", "Pending Only"]]);
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    expect(screen.queryByTestId("filter-panel")).toBeNull();
+  });
+});
+
+describe("totals", () => {
+  it.each([
+    ["nets to zero", [makeTransaction(1, { type: "income", amount: 100, base_amount: 100 }), makeTransaction(2, { amount: 100, base_amount: 100 })], "positive", "+₹0.00"],
+    ["earns more than it spends", [makeTransaction(1, { type: "income", amount: 500, base_amount: 500 }), makeTransaction(2, { amount: 40, base_amount: 40 })], "positive", "+₹460.00"],
+    ["spends more than it earns", [makeTransaction(1, { type: "income", amount: 40, base_amount: 40 }), makeTransaction(2, { amount: 40.01, base_amount: 40.01 })], "negative", "-₹0.01"],
+  ])("marks a list that %s", (_, list, net, text) => {
+    useAppStore.setState({ transactions: list });
+    render(<TransactionsPage />);
+    expect(screen.getByTestId("totals-net-tile")).toHaveAttribute("data-net", net);
+    expect(screen.getByTestId("totals-net").textContent).toBe(text);
+    expect(screen.getByTestId("totals-count").textContent).toBe("2 txns");
+  });
+});
+
 describe("keeping to the filter", () => {
   it("lists, totals and exports only matching rows after another page re-loads everything", async () => {
     render(<TransactionsPage />);
@@ -140,6 +203,37 @@ describe("keeping to the filter", () => {
     );
     expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
     expect(listedIds()).toEqual([3]);
+  });
+
+  it("neither deletes nor re-loads when the deletion is not confirmed", async () => {
+    vi.spyOn(window, "confirm").mockReturnValue(false);
+    render(<TransactionsPage />);
+    await advance(300);
+    await act(async () => {
+      fireEvent.click(within(screen.getAllByTestId("transaction-row")[0]).getByTestId("transaction-delete"));
+    });
+    expect(bridge.commands()).not.toContain("delete_transaction");
+    expect(transactionLoads()).toEqual([{}]);
+    expect(listedIds()).toEqual([1, 2]);
+  });
+
+  it("alerts the back end's refusal of a deletion and does not re-load", async () => {
+    bridge = installFakeBridge({
+      get_transactions: () => database,
+      delete_transaction: () => {
+        throw "Transaction is locked";
+      },
+    });
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<TransactionsPage />);
+    await advance(300);
+    await act(async () => {
+      fireEvent.click(within(screen.getAllByTestId("transaction-row")[0]).getByTestId("transaction-delete"));
+    });
+    expect(bridge.calls.filter((call) => call.cmd === "delete_transaction").map((call) => call.args)).toEqual([{ id: 1 }]);
+    expect(alert).toHaveBeenCalledWith("Transaction is locked");
+    expect(transactionLoads()).toEqual([{}]);
   });
 
   it("names the bill a payment paid, and reads the bills again after deleting it", async () => {
