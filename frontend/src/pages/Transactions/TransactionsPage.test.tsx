@@ -6,7 +6,7 @@ import { resetStore } from "../../test/testStore";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { TransactionsPage } from "./TransactionsPage";
 import { makeAccount, makeCategory, makeTransaction } from "../../test/records";
-import { todayIso } from "../../format";
+import { setDateFormat, todayIso } from "../../format";
 import { makeBill } from "../Bills/testBills";
 import { matchesTransactionFilter } from "./transactionFilter";
 
@@ -270,6 +270,35 @@ describe("rows", () => {
     render(<TransactionsPage />);
     expect(screen.getByTestId("totals-count")).toHaveTextContent("1,00,000 txns");
     expect(screen.getAllByTestId("transaction-row").length).toBeLessThan(40);
+  });
+
+  it("shows a row's status, date, method, account, category, note, tags and signed amount", () => {
+    useAppStore.setState({
+      transactions: [
+        makeTransaction(1, {
+          type: "income",
+          is_confirmed: 0,
+          payment_type: "upi",
+          account_name: "Everyday",
+          category_name: "Pay",
+          note: "Bonus",
+          tags: ["work", "q1"],
+          amount: 1234.5,
+          base_amount: 1234.5,
+        }),
+        makeTransaction(2, { is_confirmed: 1 }),
+      ],
+    });
+    setDateFormat("DD/MM/YYYY");
+    render(<TransactionsPage />);
+    const [income, expense] = screen.getAllByTestId("transaction-row");
+    const cells = Array.from(income.querySelectorAll("td")).map((cell) => cell.textContent);
+    expect(cells.slice(0, 5)).toEqual(["15/01/2026UPI", "EverydayINR", "Pay", "Bonus#work#q1", "+₹1,234.50"]);
+    expect(within(income).getByTitle("Pending / Uncleared")).toBeInTheDocument();
+    expect(within(income).queryByTitle("Confirmed")).toBeNull();
+    expect(within(expense).getByTitle("Confirmed")).toBeInTheDocument();
+    expect(within(expense).getByText("Uncategorized")).toBeInTheDocument();
+    expect(within(expense).getByTestId("transaction-amount").textContent).toBe("-₹10.00");
   });
 
   it("shows a transfer's destination and a foreign amount with its base amount", () => {
