@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { BillItem } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -227,12 +228,13 @@ describe("the bill dialog and deletion", () => {
 
 describe("a bill's card", () => {
   it("shows its due date, account, category and state", () => {
+    setDateFormat("DD/MM/YYYY");
     show([
       makeBill(1, { name: "Power", due_date: "2026-02-20", account_id: 1, account_name: "Everyday", category_name: "Utilities", recurrence: "yearly" }),
       makeBill(2, { is_paid: 1, name: "Water" }),
     ]);
     const [power] = screen.getAllByTestId("bill-card");
-    expect(within(power).getByTestId("bill-due")).toHaveTextContent("Due: 2026-02-20");
+    expect(within(power).getByTestId("bill-due")).toHaveTextContent("Due: 20/02/2026");
     expect(within(power).getByText("Everyday")).toBeInTheDocument();
     expect(within(power).getByText("Category: Utilities")).toBeInTheDocument();
     expect(within(power).getByText("Pending payment")).toBeInTheDocument();

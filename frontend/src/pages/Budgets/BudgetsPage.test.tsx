@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { BudgetProgress } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -79,6 +80,7 @@ describe("budget cards", () => {
     ["a budget spent to the limit", 100, 0, 100, "amber", "₹0.00 remaining"],
     ["an overspent budget", 100.5, -0.5, 100.5, "rose", "Over budget by ₹0.50"],
   ])("show %s in its tone with what is left", async (_, spent, remaining, percent, tone, left) => {
+    setDateFormat("DD/MM/YYYY");
     show([makeBudget(1, { spent, remaining, progress_percent: percent, days_remaining: 3 })]);
     await settle();
     expect(screen.getByTestId("budget-spent")).toHaveTextContent(`₹${spent.toFixed(2)}`);
@@ -86,6 +88,7 @@ describe("budget cards", () => {
     expect(screen.getByTestId("budget-bar")).toHaveClass(`bg-${tone}-500`);
     expect(screen.getByTestId("budget-percent")).toHaveClass(`text-${tone}-400`);
     expect(screen.getByText("3 days remaining")).toBeInTheDocument();
+    expect(screen.getByTestId("budget-window")).toHaveTextContent("Monthly • 10/02/2026 to 09/03/2026 • 3d left");
     expect(screen.queryByTestId("budget-pace-warning")).toBeNull();
     expect(screen.queryByText("Rollover")).toBeNull();
   });
