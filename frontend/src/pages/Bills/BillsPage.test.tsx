@@ -215,7 +215,11 @@ describe("the bill dialog and deletion", () => {
   it("deletes the bill asked for, and nothing when cancelled", async () => {
     show([makeBill(7), makeBill(8)], { delete_bill: null });
     fireEvent.click(screen.getAllByTestId("bill-delete")[1]);
+    expect(screen.getByRole("heading", { name: "Delete Bill?" })).toBeInTheDocument();
     fireEvent.click(screen.getByTestId("bill-delete-dialog-cancel"));
+    expect(screen.queryByTestId("bill-delete-dialog")).toBeNull();
+    fireEvent.click(screen.getAllByTestId("bill-delete")[1]);
+    fireEvent.keyDown(screen.getByTestId("bill-delete-dialog-confirm"), { key: "Escape" });
     expect(screen.queryByTestId("bill-delete-dialog")).toBeNull();
     expect(calls("delete_bill")).toEqual([]);
     fireEvent.click(screen.getAllByTestId("bill-delete")[1]);
@@ -262,5 +266,13 @@ describe("a bill's card", () => {
     await settle();
     expect(calls("mark_bill_paid")).toEqual([{ id: 3 }]);
     expect(bridge.commands()).toEqual(expect.arrayContaining(["get_bills", "get_accounts"]));
+  });
+
+  it("closes the bill form on Escape without saving", () => {
+    show([]);
+    fireEvent.click(screen.getByTestId("bills-add"));
+    fireEvent.keyDown(screen.getByTestId("bill-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("bill-form")).toBeNull();
+    expect(calls("create_bill")).toEqual([]);
   });
 });

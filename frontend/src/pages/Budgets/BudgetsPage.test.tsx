@@ -233,3 +233,16 @@ describe("deleting a budget", () => {
     expect(screen.queryByTestId("budget-delete-dialog")).toBeNull();
   });
 });
+
+describe("Escape", () => {
+  it("closes the budget form and the delete dialog", () => {
+    show([makeBudget(3)]);
+    fireEvent.click(screen.getByTestId("budget-edit"));
+    fireEvent.keyDown(screen.getByTestId("budget-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("budget-form")).toBeNull();
+    fireEvent.click(screen.getByTestId("budget-delete"));
+    fireEvent.keyDown(screen.getByTestId("budget-delete-dialog-confirm"), { key: "Escape" });
+    expect(screen.queryByTestId("budget-delete-dialog")).toBeNull();
+    expect(calls("delete_budget")).toEqual([]);
+  });
+});
