@@ -66,7 +66,144 @@ describe("cards", () => {
   });
 });
 
+describe("card actions", () => {
+  it.each([
+    ["archives an active account", ACTIVE, "Archive Account", true],
+    ["restores an archived account", ARCHIVED, "Restore Account", false],
+  ])("%s", async (_, account, title, archive) => {
+    install({ archive_account: null });
+    useAppStore.setState({ accounts: [account] });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("accounts-show-archived"));
+    await settle();
+    const card = screen.getAllByTestId("account-card").find((c) => c.getAttribute("data-account-id") === String(account.id))!;
+    fireEvent.click(within(card).getByTitle(title));
+    await settle();
+    expect(calls("archive_account")).toEqual([{ id: account.id, archive }]);
+    // The list is read again with the archived accounts in it.
+    expect(calls("get_accounts").at(-1)).toEqual({ includeArchived: true });
+  });
+
+  it("alerts a refused archiving", async () => {
+    install({
+      archive_account: () => {
+        throw "Account is in use";
+      },
+    });
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("account-archive"));
+    await settle();
+    expect(alert).toHaveBeenCalledWith("Account is in use");
+  });
+
+  it("deletes only after confirmation, then reads the accounts again", async () => {
+    install({ delete_account: null });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+    render(<AccountsPage />);
+    await settle();
+    fireEvent.click(screen.getByTestId("account-delete"));
+    await settle();
+    expect(calls("delete_account")).toEqual([]);
+    confirm.mockReturnValue(true);
+    fireEvent.click(screen.getByTestId("account-delete"));
+    await settle();
+    expect(calls("delete_account")).toEqual([{ id: 1 }]);
+    expect(calls("get_accounts")).toEqual([{ includeArchived: false }, { includeArchived: true }]);
+  });
+
+  it("shows the balance, the opening balance and the id in the account's currency", () => {
+    useAppStore.setState({ accounts: [makeAccount(4, { currency: "USD", current_balance: -1234.5, opening_balance: 200, type: "investment" })] });
+    render(<AccountsPage />);
+    expect(screen.getByTestId("account-balance").textContent).toBe("-$1,234.50");
+    expect(screen.getByText("Opening: $200.00")).toBeInTheDocument();
+    expect(screen.getByText("ID #4")).toBeInTheDocument();
+    expect(screen.getByText("INVESTMENT • USD")).toBeInTheDocument();
+  });
+
+  it.each([
+    [false, "No active accounts"],
+    [true, "No accounts found"],
+  ])("says so when nothing is listed (archived shown: %s)", async (ticked, heading) => {
+    install({ get_accounts: [] });
+    useAppStore.setState({ accounts: [] });
+    render(<AccountsPage />);
+    if (ticked) fireEvent.click(screen.getByTestId("accounts-show-archived"));
+    await settle();
+    expect(screen.getByRole("heading", { name: heading })).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("accounts-create-first"));
+    expect(screen.getByRole("heading", { name: "Create New Account" })).toBeInTheDocument();
+  });
+});
+
 describe("the create and edit dialogs", () => {
+  it.each([
+    ["", "Opening balance must be a valid positive number or zero"],
+    ["-0.01", "Opening balance must be a valid positive number or zero"],
+    ["abc", "Opening balance must be a valid positive number or zero"],
+  ])("refuses the opening balance %j without sending", async (opening, message) => {
+    install({ create_account: makeAccount(9) });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("accounts-add"));
+    fireEvent.change(screen.getByTestId("account-form-name"), { target: { value: "Wallet" } });
+    fireEvent.change(screen.getByTestId("account-form-opening"), { target: { value: opening } });
+    fireEvent.submit(screen.getByTestId("account-form-name").closest("form")!);
+    await settle();
+    expect(screen.getByTestId("account-form-error")).toHaveTextContent(message);
+    expect(calls("create_account")).toEqual([]);
+  });
+
+  it("creates with the defaults: a bank account in INR opening at zero with the first swatch", async () => {
+    install({ create_account: makeAccount(9) });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("accounts-add"));
+    expect(screen.getByTestId("account-form-opening")).toHaveValue(0);
+    expect(screen.getByTestId("account-form-currency")).toHaveValue("INR");
+    expect(screen.getByTestId("account-form-type-bank")).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByTestId("account-form-save")).toHaveTextContent("Save Account");
+    fireEvent.change(screen.getByTestId("account-form-name"), { target: { value: "Main" } });
+    fireEvent.change(screen.getByTestId("account-form-currency"), { target: { value: "usd" } });
+    fireEvent.submit(screen.getByTestId("account-form-name").closest("form")!);
+    await settle();
+    expect(calls("create_account")).toEqual([
+      { payload: { name: "Main", type: "bank", currency: "USD", opening_balance: 0, color: "#10b981" } },
+    ]);
+    // Opened again, the dialog starts afresh.
+    fireEvent.click(screen.getByTestId("accounts-add"));
+    expect(screen.getByTestId("account-form-name")).toHaveValue("");
+  });
+
+  it("keeps the dialog and the input open with the back end's refusal", async () => {
+    install({
+      create_account: () => {
+        throw "An account with this name already exists";
+      },
+    });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("accounts-add"));
+    fireEvent.change(screen.getByTestId("account-form-name"), { target: { value: "Main" } });
+    fireEvent.submit(screen.getByTestId("account-form-name").closest("form")!);
+    await settle();
+    expect(screen.getByTestId("account-form-error")).toHaveTextContent("An account with this name already exists");
+    expect(screen.getByTestId("account-form-name")).toHaveValue("Main");
+    expect(screen.getByTestId("account-form-save")).not.toBeDisabled();
+  });
+
+  it("refuses a blank name in an edit without sending", async () => {
+    install({ update_account: makeAccount(1) });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("account-edit"));
+    expect(screen.getByTestId("account-form-name")).toHaveValue("Salary");
+    expect(screen.getByTestId("account-form-type-credit_card")).toHaveAttribute("aria-pressed", "true");
+    fireEvent.change(screen.getByTestId("account-form-name"), { target: { value: " " } });
+    fireEvent.submit(screen.getByTestId("account-form-name").closest("form")!);
+    await settle();
+    expect(screen.getByTestId("account-form-error")).toHaveTextContent("Account name is required");
+    expect(calls("update_account")).toEqual([]);
+    fireEvent.click(screen.getByTestId("account-form-cancel"));
+    expect(screen.queryByTestId("account-form")).toBeNull();
+  });
+
   it("refuses a blank name without sending, then creates with a blank currency as INR", async () => {
     install({ create_account: makeAccount(9) });
     render(<AccountsPage />);
@@ -103,6 +240,44 @@ describe("the create and edit dialogs", () => {
 });
 
 describe("the ledger", () => {
+  it("signs each movement, shows the balance after it, and says when there is none", async () => {
+    const entry = (id: number, amount: number, balance_after: number, txn_type: string) => ({
+      id, account_id: 1, txn_type, amount, balance_after, reference_type: "transaction", reference_id: 1, txn_date: "2026-01-02 10:00:00",
+    });
+    install({ get_account_ledger: [entry(1, 250, 1250, "income"), entry(2, 0, 1000, "adjustment"), entry(3, -40.5, 1000, "expense")] });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("account-ledger"));
+    await settle();
+    expect(calls("get_account_ledger")).toEqual([{ accountId: 1 }]);
+    const cells = screen.getAllByTestId("ledger-row").map((row) => Array.from(row.querySelectorAll("td")).slice(1).map((cell) => cell.textContent));
+    expect(cells).toEqual([
+      ["Income", "+₹250.00", "₹1,250.00"],
+      ["Adjustment", "+₹0.00", "₹1,000.00"],
+      ["Expense", "-₹40.50", "₹1,000.00"],
+    ]);
+
+    install({ get_account_ledger: [] });
+    fireEvent.click(screen.getByTestId("ledger-close"));
+    fireEvent.click(screen.getByTestId("account-ledger"));
+    await settle();
+    expect(screen.getByTestId("ledger-empty")).toHaveTextContent("No ledger entries found for this account.");
+  });
+
+  it("alerts a failed ledger read", async () => {
+    install({
+      get_account_ledger: () => {
+        throw "Ledger unavailable";
+      },
+    });
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("account-ledger"));
+    await settle();
+    expect(alert).toHaveBeenCalledWith("Ledger unavailable");
+    expect(screen.queryByTestId("ledger-loading")).toBeNull();
+  });
+
+
   it("shows only the rows of the account it was opened for, whichever answer comes last", async () => {
     const answers = new Map<number, (rows: unknown[]) => void>();
     install({
@@ -128,5 +303,17 @@ describe("the ledger", () => {
     expect(rows.map((row) => row.getAttribute("data-ledger-id"))).toEqual(["13"]);
     expect(within(rows[0]).getByText("Transfer_out")).toBeInTheDocument();
     expect(screen.queryByTestId("ledger-loading")).toBeNull();
+  });
+
+  it("closes the account dialog and the ledger on Escape", async () => {
+    install({ get_account_ledger: [] });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("accounts-add"));
+    fireEvent.keyDown(screen.getByTestId("account-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("account-form")).toBeNull();
+    fireEvent.click(screen.getByTestId("account-ledger"));
+    await settle();
+    fireEvent.keyDown(screen.getByTestId("ledger-close"), { key: "Escape" });
+    expect(screen.queryByTestId("ledger-dialog")).toBeNull();
   });
 });

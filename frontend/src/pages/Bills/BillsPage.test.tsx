@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { BillItem } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -159,5 +160,119 @@ describe("the bill dialog and deletion", () => {
     fireEvent.click(screen.getByTestId("bill-delete-dialog-confirm"));
     await settle();
     expect(screen.queryByTestId("bill-delete-dialog")).toBeNull();
+  });
+
+  it("edits a paid bill through update_bill as still paid, and a new bill afterwards is created", async () => {
+    show([makeBill(4, { is_paid: 1, name: "Water", amount: 300, due_date: "2026-01-10", account_id: 1, category_id: 5, recurrence: "yearly" })], {
+      update_bill: makeBill(4),
+      create_bill: makeBill(9),
+    });
+    fireEvent.click(screen.getByTestId("bills-tab-paid"));
+    fireEvent.click(screen.getByTestId("bill-edit"));
+    expect(screen.getByRole("heading", { name: "Edit Bill" })).toBeInTheDocument();
+    expect(screen.getByTestId("bill-form-name")).toHaveValue("Water");
+    expect(screen.getByTestId("bill-form-amount")).toHaveValue(300);
+    expect(screen.getByTestId("bill-form-due")).toHaveValue("2026-01-10");
+    expect(screen.getByTestId("bill-form-recurrence-yearly")).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByTestId("bill-form-save")).toHaveTextContent("Save Changes");
+    fireEvent.change(screen.getByTestId("bill-form-amount"), { target: { value: "320" } });
+    fireEvent.click(screen.getByTestId("bill-form-save"));
+    await settle();
+    expect(calls("update_bill")).toEqual([{
+      id: 4,
+      payload: { name: "Water", amount: 320, due_date: "2026-01-10", account_id: 1, category_id: 5, is_paid: true, recurrence: "yearly" },
+    }]);
+    expect(screen.queryByTestId("bill-form")).toBeNull();
+
+    fireEvent.click(screen.getByTestId("bills-add"));
+    expect(screen.getByRole("heading", { name: "Add Upcoming Bill" })).toBeInTheDocument();
+    expect(screen.getByTestId("bill-form-name")).toHaveValue("");
+    expect(screen.getByTestId("bill-form-save")).toHaveTextContent("Add Bill");
+    fireEvent.change(screen.getByTestId("bill-form-name"), { target: { value: "Gas" } });
+    fireEvent.change(screen.getByTestId("bill-form-amount"), { target: { value: "50" } });
+    fireEvent.click(screen.getByTestId("bill-form-save"));
+    await settle();
+    expect(calls("create_bill")).toEqual([{ payload: expect.objectContaining({ name: "Gas", amount: 50, account_id: 1, recurrence: "none" }) }]);
+    expect(calls("update_bill")).toHaveLength(1);
+  });
+
+  it.each([
+    ["   ", "10", "2026-03-01", "Bill name is required"],
+    ["Gas", "", "2026-03-01", "Amount must be greater than 0"],
+    ["Gas", "-1", "2026-03-01", "Amount must be greater than 0"],
+    ["Gas", "10", "", "Due date is required"],
+  ])("refuses name %j, amount %j, due %j without sending", (name, amount, due, message) => {
+    show([], { create_bill: makeBill(9) });
+    fireEvent.click(screen.getByTestId("bills-add"));
+    fireEvent.change(screen.getByTestId("bill-form-name"), { target: { value: name } });
+    fireEvent.change(screen.getByTestId("bill-form-amount"), { target: { value: amount } });
+    fireEvent.change(screen.getByTestId("bill-form-due"), { target: { value: due } });
+    fireEvent.submit(screen.getByTestId("bill-form-name").closest("form")!);
+    expect(screen.getByTestId("bill-form-error")).toHaveTextContent(message);
+    expect(calls("create_bill")).toEqual([]);
+  });
+
+  it("deletes the bill asked for, and nothing when cancelled", async () => {
+    show([makeBill(7), makeBill(8)], { delete_bill: null });
+    fireEvent.click(screen.getAllByTestId("bill-delete")[1]);
+    expect(screen.getByRole("heading", { name: "Delete Bill?" })).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("bill-delete-dialog-cancel"));
+    expect(screen.queryByTestId("bill-delete-dialog")).toBeNull();
+    fireEvent.click(screen.getAllByTestId("bill-delete")[1]);
+    fireEvent.keyDown(screen.getByTestId("bill-delete-dialog-confirm"), { key: "Escape" });
+    expect(screen.queryByTestId("bill-delete-dialog")).toBeNull();
+    expect(calls("delete_bill")).toEqual([]);
+    fireEvent.click(screen.getAllByTestId("bill-delete")[1]);
+    fireEvent.click(screen.getByTestId("bill-delete-dialog-confirm"));
+    await settle();
+    expect(calls("delete_bill")).toEqual([{ id: 8 }]);
+    expect(bridge.commands()).toContain("get_bills");
+  });
+});
+
+describe("a bill's card", () => {
+  it("shows its due date, account, category and state", () => {
+    setDateFormat("DD/MM/YYYY");
+    show([
+      makeBill(1, { name: "Power", due_date: "2026-02-20", account_id: 1, account_name: "Everyday", category_name: "Utilities", recurrence: "yearly" }),
+      makeBill(2, { is_paid: 1, name: "Water" }),
+    ]);
+    const [power] = screen.getAllByTestId("bill-card");
+    expect(within(power).getByTestId("bill-due")).toHaveTextContent("Due: 20/02/2026");
+    expect(within(power).getByText("Everyday")).toBeInTheDocument();
+    expect(within(power).getByText("Category: Utilities")).toBeInTheDocument();
+    expect(within(power).getByText("Pending payment")).toBeInTheDocument();
+    expect(within(power).getByTestId("bill-recurrence")).toHaveTextContent("Yearly");
+    expect(within(power).getByTestId("bill-icon")).toHaveAttribute("data-icon", "bill");
+    expect(within(power).queryByText("Paid")).toBeNull();
+    expect(within(power).getByTestId("bill-pay")).toHaveTextContent("Mark as Paid");
+    expect(screen.getByTestId("bills-tab-upcoming")).toHaveTextContent("Upcoming Dues (1)");
+    expect(screen.getByTestId("bills-tab-paid")).toHaveTextContent("Paid History (1)");
+
+    fireEvent.click(screen.getByTestId("bills-tab-paid"));
+    const [water] = screen.getAllByTestId("bill-card");
+    expect(within(water).getByText("Paid")).toBeInTheDocument();
+    expect(within(water).getByTestId("bill-icon")).toHaveAttribute("data-icon", "paid");
+    expect(within(water).queryByTestId("bill-recurrence")).toBeNull();
+  });
+
+  it("pays a bill once confirmed and re-reads the bills and accounts", async () => {
+    show([makeBill(3, { name: "Gym", amount: 30, account_id: 1, account_name: "Everyday" })], { mark_bill_paid: null });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    fireEvent.click(screen.getByTestId("bill-pay"));
+    expect(confirm).toHaveBeenCalledWith(
+      'Are you sure you want to mark "Gym" as paid now?\n\nThis will immediately deduct ₹30.00 from Everyday and record a paid expense in your ledger today.',
+    );
+    await settle();
+    expect(calls("mark_bill_paid")).toEqual([{ id: 3 }]);
+    expect(bridge.commands()).toEqual(expect.arrayContaining(["get_bills", "get_accounts"]));
+  });
+
+  it("closes the bill form on Escape without saving", () => {
+    show([]);
+    fireEvent.click(screen.getByTestId("bills-add"));
+    fireEvent.keyDown(screen.getByTestId("bill-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("bill-form")).toBeNull();
+    expect(calls("create_bill")).toEqual([]);
   });
 });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { BudgetProgress } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -72,6 +73,26 @@ describe("budget cards", () => {
     expect(within(second).getAllByTestId("budget-category-chip").map((chip) => chip.textContent)).toEqual(["Food", "Rent"]);
   });
 
+  it.each([
+    ["an unspent budget", 0, 100, 0, "emerald", "₹100.00 remaining"],
+    ["a budget just under the warning", 79, 21, 79, "emerald", "₹21.00 remaining"],
+    ["a budget at the warning", 80, 20, 80, "amber", "₹20.00 remaining"],
+    ["a budget spent to the limit", 100, 0, 100, "amber", "₹0.00 remaining"],
+    ["an overspent budget", 100.5, -0.5, 100.5, "rose", "Over budget by ₹0.50"],
+  ])("show %s in its tone with what is left", async (_, spent, remaining, percent, tone, left) => {
+    setDateFormat("DD/MM/YYYY");
+    show([makeBudget(1, { spent, remaining, progress_percent: percent, days_remaining: 3 })]);
+    await settle();
+    expect(screen.getByTestId("budget-spent")).toHaveTextContent(`₹${spent.toFixed(2)}`);
+    expect(screen.getByTestId("budget-remaining")).toHaveTextContent(left);
+    expect(screen.getByTestId("budget-bar")).toHaveClass(`bg-${tone}-500`);
+    expect(screen.getByTestId("budget-percent")).toHaveClass(`text-${tone}-400`);
+    expect(screen.getByText("3 days remaining")).toBeInTheDocument();
+    expect(screen.getByTestId("budget-window")).toHaveTextContent("Monthly • 10/02/2026 to 09/03/2026 • 3d left");
+    expect(screen.queryByTestId("budget-pace-warning")).toBeNull();
+    expect(screen.queryByText("Rollover")).toBeNull();
+  });
+
   it("warn of the pace with the projection and its excess over the limit", async () => {
     show([makeBudget(1, { is_pace_warning: true, projected_spent: 124 })]);
     await settle();
@@ -135,6 +156,58 @@ describe("the budget form", () => {
   });
 });
 
+describe("the budget form after an edit", () => {
+  it("saves the edit, re-loads, and then opens Create Budget as a new budget", async () => {
+    show([makeBudget(3, { category_ids: [5] })], { update_budget: makeBudget(3), create_budget: makeBudget(9) });
+    await settle();
+    fireEvent.click(screen.getByTestId("budget-edit"));
+    expect(screen.getByTestId("budget-form-name")).toHaveValue("Budget 3");
+    expect(screen.getByTestId("budget-form-amount")).toHaveValue(100);
+    expect(screen.getByTestId("budget-form-period-monthly")).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByTestId("budget-form-save")).toHaveTextContent("Save Changes");
+    const [food, rent] = screen.getAllByTestId("budget-form-category");
+    expect(food).toHaveAttribute("aria-pressed", "true");
+    fireEvent.click(rent);
+    fireEvent.click(food);
+    expect(screen.getByText("Combine Categories * (1 selected)")).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("budget-form-save"));
+    await settle();
+    expect(calls("update_budget")).toEqual([{ id: 3, payload: expect.objectContaining({ category_ids: [7], is_active: true }) }]);
+    expect(calls("get_budgets").length).toBeGreaterThanOrEqual(2);
+    expect(screen.queryByTestId("budget-form")).toBeNull();
+
+    fireEvent.click(screen.getByTestId("budgets-add"));
+    expect(screen.getByText("Create New Budget")).toBeInTheDocument();
+    expect(screen.getByTestId("budget-form-name")).toHaveValue("");
+    expect(screen.getByTestId("budget-form-save")).toHaveTextContent("Create Budget");
+    expect(screen.getByTestId("budget-form-rollover")).toHaveTextContent("Disabled");
+    fireEvent.change(screen.getByTestId("budget-form-name"), { target: { value: "Eat" } });
+    fireEvent.change(screen.getByTestId("budget-form-amount"), { target: { value: "20" } });
+    fireEvent.click(screen.getByTestId("budget-form-select-all"));
+    fireEvent.click(screen.getByTestId("budget-form-select-all"));
+    expect(screen.getByTestId("budget-form-select-all")).toHaveTextContent("Select All");
+    fireEvent.submit(screen.getByTestId("budget-form-name").closest("form")!);
+    expect(screen.getByTestId("budget-form-error")).toHaveTextContent("Please select at least one category for this budget");
+    fireEvent.click(screen.getAllByTestId("budget-form-category")[1]);
+    fireEvent.click(screen.getByTestId("budget-form-save"));
+    await settle();
+    expect(calls("create_budget")).toEqual([{ payload: expect.objectContaining({ name: "Eat", amount: 20, category_ids: [7] }) }]);
+    expect(calls("update_budget")).toHaveLength(1);
+  });
+
+  it("closes on Cancel without sending, and a cancelled deletion deletes nothing", () => {
+    show([makeBudget(3)]);
+    fireEvent.click(screen.getByTestId("budget-edit"));
+    fireEvent.click(screen.getByTestId("budget-form-cancel"));
+    expect(screen.queryByTestId("budget-form")).toBeNull();
+    fireEvent.click(screen.getByTestId("budget-delete"));
+    fireEvent.click(screen.getByTestId("budget-delete-dialog-cancel"));
+    expect(screen.queryByTestId("budget-delete-dialog")).toBeNull();
+    expect(calls("update_budget")).toEqual([]);
+    expect(calls("delete_budget")).toEqual([]);
+  });
+});
+
 describe("deleting a budget", () => {
   it("asks in the page's own dialog, alerts a failure and keeps the dialog, closes on success", async () => {
     let refuse = true;
@@ -158,5 +231,18 @@ describe("deleting a budget", () => {
     await settle();
     expect(calls("delete_budget")).toEqual([{ id: 4 }, { id: 4 }]);
     expect(screen.queryByTestId("budget-delete-dialog")).toBeNull();
+  });
+});
+
+describe("Escape", () => {
+  it("closes the budget form and the delete dialog", () => {
+    show([makeBudget(3)]);
+    fireEvent.click(screen.getByTestId("budget-edit"));
+    fireEvent.keyDown(screen.getByTestId("budget-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("budget-form")).toBeNull();
+    fireEvent.click(screen.getByTestId("budget-delete"));
+    fireEvent.keyDown(screen.getByTestId("budget-delete-dialog-confirm"), { key: "Escape" });
+    expect(screen.queryByTestId("budget-delete-dialog")).toBeNull();
+    expect(calls("delete_budget")).toEqual([]);
   });
 });

@@ -106,4 +106,90 @@ describe("categories page", () => {
     expect(screen.getByTestId("categories-empty")).toHaveTextContent("No income categories");
     expect(screen.getByTestId("category-add-first")).toHaveTextContent("Add Income Category");
   });
+
+  it("edits a subcategory through update_category with its stored icon, parent and kind, and a new add is a create", async () => {
+    bridge = installFakeBridge({ get_categories: () => CATEGORIES, update_category: CATEGORIES[1], create_category: CATEGORIES[0] });
+    useAppStore.setState({ categories: [...CATEGORIES.slice(0, 4), { ...category(6, "Fuel", "expense", 4), icon: "car", color: null }, CATEGORIES[4]] });
+    render(<CategoriesPage />);
+    const fuel = within(card("Transport")).getAllByTestId("subcategory-chip")[0];
+    fireEvent.click(within(fuel).getByTestId("subcategory-edit"));
+    expect(screen.getByRole("heading", { name: "Edit Category" })).toBeInTheDocument();
+    expect(screen.getByTestId("category-form-name")).toHaveValue("Fuel");
+    expect(screen.getByTestId("category-form-parent")).toHaveValue("4");
+    // Without a colour of its own, the first swatch is chosen.
+    expect(screen.getByTestId("category-form-color-10b981")).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByTestId("category-form-submit")).toHaveTextContent("Update Category");
+    fireEvent.change(screen.getByTestId("category-form-name"), { target: { value: "Petrol " } });
+    fireEvent.click(screen.getByTestId("category-form-submit"));
+    await waitFor(() => expect(screen.queryByTestId("category-form")).toBeNull());
+    expect(bridge.calls.filter((call) => call.cmd === "update_category").map((call) => call.args)).toEqual([
+      { id: 6, payload: { name: "Petrol", kind: "expense", parent_id: 4, icon: "car", color: "#10b981" } },
+    ]);
+    expect(bridge.commands()).toContain("get_categories");
+
+    fireEvent.click(screen.getByTestId("category-add"));
+    expect(screen.getByRole("heading", { name: "Create Category" })).toBeInTheDocument();
+    expect(screen.getByTestId("category-form-name")).toHaveValue("");
+    expect(screen.getByTestId("category-form-parent")).toHaveValue("");
+    fireEvent.change(screen.getByTestId("category-form-name"), { target: { value: "Rent" } });
+    fireEvent.click(screen.getByTestId("category-form-submit"));
+    await waitFor(() => expect(screen.queryByTestId("category-form")).toBeNull());
+    expect(bridge.calls.filter((call) => call.cmd === "create_category").map((call) => call.args)).toEqual([
+      { payload: { name: "Rent", kind: "expense", parent_id: null, icon: "tag", color: "#10b981" } },
+    ]);
+    expect(bridge.calls.filter((call) => call.cmd === "update_category")).toHaveLength(1);
+  });
+
+  it("keeps the form open with the back end's refusal", async () => {
+    bridge = installFakeBridge({
+      create_category: () => {
+        throw "Category already exists";
+      },
+    });
+    render(<CategoriesPage />);
+    fireEvent.click(screen.getByTestId("category-add"));
+    fireEvent.change(screen.getByTestId("category-form-name"), { target: { value: "Food" } });
+    fireEvent.click(screen.getByTestId("category-form-submit"));
+    await waitFor(() => expect(screen.getByTestId("category-form-error")).toHaveTextContent("Category already exists"));
+    expect(screen.getByTestId("category-form-name")).toHaveValue("Food");
+  });
+
+  it("deletes a subcategory once confirmed and nothing when declined", async () => {
+    bridge = installFakeBridge({ get_categories: () => CATEGORIES, delete_category: null });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+    render(<CategoriesPage />);
+    fireEvent.click(within(card("Food")).getByTestId("subcategory-delete"));
+    await flush();
+    expect(bridge.commands()).not.toContain("delete_category");
+    confirm.mockReturnValue(true);
+    fireEvent.click(within(card("Food")).getByTestId("subcategory-delete"));
+    await waitFor(() => expect(bridge.commands()).toContain("get_categories"));
+    expect(confirm).toHaveBeenLastCalledWith('Are you sure you want to delete category "Groceries"?');
+    expect(bridge.calls.filter((call) => call.cmd === "delete_category").map((call) => call.args)).toEqual([{ id: 2 }]);
+  });
+
+  it("draws each card with its badge, kind and subcategory count, and the other kind on its tab", () => {
+    useAppStore.setState({ categories: [...CATEGORIES, { ...category(7, "gifts", "income"), color: null }] });
+    render(<CategoriesPage />);
+    expect(screen.getAllByTestId("category-name").map((el) => el.textContent)).toEqual(["Food", "Transport"]);
+    const food = card("Food");
+    expect(within(food).getByTestId("category-badge").textContent).toBe("FO");
+    expect(within(food).getByTestId("category-badge")).toHaveStyle({ color: "#3b82f6" });
+    expect(within(food).getByText("expense category")).toBeInTheDocument();
+    expect(within(food).getByText("Subcategories (1)")).toBeInTheDocument();
+    expect(within(card("Transport")).queryByText(/Subcategories/)).toBeNull();
+
+    fireEvent.click(screen.getByTestId("category-tab-income"));
+    expect(screen.getAllByTestId("category-name").map((el) => el.textContent)).toEqual(["Salary", "gifts"]);
+    expect(within(card("gifts")).getByTestId("category-badge").textContent).toBe("GI");
+    expect(within(card("gifts")).getByTestId("category-badge")).toHaveStyle({ color: "#ffffff" });
+  });
+
+  it("closes the form on Escape without saving", () => {
+    render(<CategoriesPage />);
+    fireEvent.click(screen.getByTestId("category-add"));
+    fireEvent.keyDown(screen.getByTestId("category-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("category-form")).toBeNull();
+    expect(bridge.commands()).not.toContain("create_category");
+  });
 });

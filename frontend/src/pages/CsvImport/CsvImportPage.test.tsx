@@ -195,4 +195,58 @@ describe("importing pasted CSV", () => {
     expect(alert).toHaveBeenCalledWith("Please select a target account.");
     expect(bridge.commands()).not.toContain("import_csv_transactions");
   });
+
+  it("sends the chosen account, fallback category and fallback type, then leads on to the list or to another file", async () => {
+    const accounts = [account(1, { is_archived: 1 }), account(2), account(3, { name: "Euro", currency: "EUR" })];
+    bridge = installFakeBridge({ import_csv_transactions: { imported_count: 2, failed_rows: [] }, get_accounts: accounts });
+    useAppStore.setState({
+      accounts,
+      categories: [{ id: 7, name: "Misc", kind: "expense", parent_id: null, icon: null, color: null }],
+    });
+    render(<CsvImportPage />);
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount,Note\n2024-03-01,5,Tea\n2024-03-02,7,Cake" } });
+    expect(screen.getByTestId("csv-invalid-count")).toHaveTextContent("All rows parsed cleanly");
+    expect(screen.getByTestId("csv-import-button")).toHaveTextContent("Import 2 Transactions");
+    // Archived accounts are not offered as the target.
+    expect(Array.from((screen.getByTestId("csv-target-account") as HTMLSelectElement).options).map((o) => o.value)).toEqual(["2", "3"]);
+    fireEvent.change(screen.getByTestId("csv-target-account"), { target: { value: "3" } });
+    fireEvent.change(screen.getByTestId("csv-fallback-category"), { target: { value: "7" } });
+    expect(screen.getByTestId("csv-fallback-type")).toHaveTextContent("expense");
+    fireEvent.click(screen.getByTestId("csv-fallback-type"));
+    expect(screen.getByTestId("csv-fallback-type")).toHaveTextContent("income");
+    fireEvent.click(screen.getByTestId("csv-import-button"));
+    await flush();
+
+    expect(sentPayload()).toEqual({
+      target_account_id: 3,
+      default_category_id: 7,
+      rows: [
+        { date: "2024-03-01", amount: 5, txn_type: "income", category_name: null, note: "Tea", payment_type: "other" },
+        { date: "2024-03-02", amount: 7, txn_type: "income", category_name: null, note: "Cake", payment_type: "other" },
+      ],
+    });
+    expect(screen.queryByTestId("csv-result-failures")).toBeNull();
+    expect(bridge.commands()).toContain("get_transaction_changes");
+    fireEvent.click(screen.getByTestId("csv-view-transactions"));
+    expect(useAppStore.getState().activeTab).toBe("transactions");
+
+    fireEvent.click(screen.getByTestId("csv-import-another"));
+    expect(screen.queryByTestId("csv-result")).toBeNull();
+    expect(screen.getByTestId("csv-paste")).toHaveValue("");
+    // The choices stay for the next file.
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount\n2024-03-05,1" } });
+    expect(screen.getByTestId("csv-target-account")).toHaveValue("3");
+    expect(screen.getByTestId("csv-fallback-type")).toHaveTextContent("income");
+  });
+
+  it("resets to the paste box, and offers no import while no row is valid", () => {
+    bridge = installFakeBridge();
+    render(<CsvImportPage />);
+    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount\n2024-03-05,0" } });
+    expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("0 Valid Transactions Ready");
+    expect(screen.getByTestId("csv-import-button")).toBeDisabled();
+    fireEvent.click(screen.getByTestId("csv-reset"));
+    expect(screen.queryByTestId("csv-mapping")).toBeNull();
+    expect(screen.getByTestId("csv-paste")).toHaveValue("");
+  });
 });

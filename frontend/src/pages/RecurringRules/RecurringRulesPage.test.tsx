@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { PRIVACY_MASK, STORAGE_KEYS } from "../../format";
+import { PRIVACY_MASK, STORAGE_KEYS, setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { RecurringRule } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
@@ -84,6 +84,32 @@ describe("rule cards", SLOW_MACHINE, () => {
     localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
     show([makeRule(1, { type: "income" })]);
     expect(screen.getByTestId("rule-amount")).toHaveTextContent(`+${PRIVACY_MASK}`);
+  });
+
+  it("show the account, the due date, the active state and fall back to the base currency", () => {
+    setDateFormat("DD/MM/YYYY");
+    show([makeRule(1, { account_id: 99, account_name: "Gone", amount: 5, next_due_date: "2026-04-05" })]);
+    const card = screen.getByTestId("rule-card");
+    expect(within(card).getByTestId("rule-amount")).toHaveTextContent("-₹5.00");
+    expect(within(card).getByText("Gone")).toBeInTheDocument();
+    expect(within(card).getByTestId("rule-due")).toHaveTextContent("Due: 05/04/2026");
+    expect(within(card).getByTestId("rule-status")).toHaveTextContent("Active");
+    expect(within(card).getByText("MONTHLY • EXPENSE")).toBeInTheDocument();
+    expect(card.className).not.toContain("opacity-60");
+  });
+
+  it("delete only once confirmed, then read the rules again", async () => {
+    show([makeRule(1, { name: "Gym" }), makeRule(2, { name: "Rent" })], { delete_recurring_rule: null });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+    fireEvent.click(screen.getAllByTestId("rule-delete")[1]);
+    await settle();
+    expect(confirm).toHaveBeenCalledWith('Delete recurring rule "Rent"?');
+    expect(calls("delete_recurring_rule")).toEqual([]);
+    confirm.mockReturnValue(true);
+    fireEvent.click(screen.getAllByTestId("rule-delete")[1]);
+    await settle();
+    expect(calls("delete_recurring_rule")).toEqual([{ id: 2 }]);
+    expect(calls("get_recurring_rules")).toHaveLength(1);
   });
 
   it("ask before deleting and alert a refusal", async () => {
@@ -186,5 +212,55 @@ describe("the rule form", SLOW_MACHINE, () => {
     fireEvent.click(screen.getByTestId("rule-form-cancel"));
     fireEvent.click(screen.getByTestId("rules-add"));
     expect(screen.getByTestId("rule-form-name")).toHaveValue("");
+  });
+
+  it("saves an edit, closes and re-reads the rules; a new rule afterwards is created, not the edit", async () => {
+    show([makeRule(4, { type: "income", category_id: 6, frequency: "weekly", note: "pay" })], {
+      update_recurring_rule: makeRule(4),
+      create_recurring_rule: makeRule(9),
+    });
+    fireEvent.click(screen.getByTestId("rule-edit"));
+    expect(screen.getByTestId("rule-form-frequency")).toHaveValue("weekly");
+    expect(screen.getByTestId("rule-form-category")).toHaveValue("6");
+    expect(screen.getByTestId("rule-form-note")).toHaveValue("pay");
+    expect(screen.getByTestId("rule-form-save")).toHaveTextContent("Save Changes");
+    fireEvent.change(screen.getByTestId("rule-form-frequency"), { target: { value: "yearly" } });
+    fireEvent.change(screen.getByTestId("rule-form-due"), { target: { value: "2026-06-30" } });
+    fireEvent.click(screen.getByTestId("rule-form-save"));
+    await settle();
+    expect(calls("update_recurring_rule")).toEqual([{
+      id: 4,
+      payload: {
+        name: "Rule 4", account_id: 1, type: "income", category_id: 6, transfer_to_account_id: null, amount: 1200,
+        payment_type: "cash", frequency: "yearly", next_due_date: "2026-06-30", is_active: true, note: "pay",
+      },
+    }]);
+    expect(screen.queryByTestId("rule-form")).toBeNull();
+    expect(calls("get_recurring_rules")).toHaveLength(1);
+
+    fireEvent.click(screen.getByTestId("rules-add"));
+    expect(screen.getByText("New Recurring Rule")).toBeInTheDocument();
+    expect(screen.getByTestId("rule-form-save")).toHaveTextContent("Create Rule");
+    expect(Array.from((screen.getByTestId("rule-form-frequency") as HTMLSelectElement).options).map((o) => o.textContent)).toEqual([
+      "Daily", "Weekly", "Monthly", "Yearly",
+    ]);
+    fireEvent.change(screen.getByTestId("rule-form-name"), { target: { value: "Rent" } });
+    fireEvent.change(screen.getByTestId("rule-form-amount"), { target: { value: "900" } });
+    fireEvent.change(screen.getByTestId("rule-form-category"), { target: { value: "5" } });
+    fireEvent.change(screen.getByTestId("rule-form-note"), { target: { value: " flat " } });
+    fireEvent.click(screen.getByTestId("rule-form-save"));
+    await settle();
+    expect(calls("create_recurring_rule")).toEqual([{
+      payload: expect.objectContaining({ name: "Rent", type: "expense", category_id: 5, amount: 900, frequency: "monthly", note: "flat" }),
+    }]);
+    expect(calls("update_recurring_rule")).toHaveLength(1);
+  });
+
+  it("closes on Escape without saving", () => {
+    show([]);
+    fireEvent.click(screen.getByTestId("rules-add"));
+    fireEvent.keyDown(screen.getByTestId("rule-form-name"), { key: "Escape" });
+    expect(screen.queryByTestId("rule-form")).toBeNull();
+    expect(calls("create_recurring_rule")).toEqual([]);
   });
 });

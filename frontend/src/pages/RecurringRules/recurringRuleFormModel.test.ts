@@ -92,6 +92,7 @@ describe("checking the rule form", () => {
 describe("the processing banner", () => {
   it.each([
     [4, null, "Generated 4 due transaction(s) successfully!"],
+    [1, null, "Generated 1 due transaction(s) successfully!"],
     [0, null, "All recurring rules are up to date. No pending cycles."],
     [0, "Failed to insert recurring transaction: disk full", "Error: Failed to insert recurring transaction: disk full"],
   ])("after %s posted and failure %s reads %s", (posted, failure, text) => {

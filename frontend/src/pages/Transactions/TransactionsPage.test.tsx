@@ -5,7 +5,8 @@ import { TEST_SETTINGS, installFakeBridge, removeFakeBridge, type FakeBridge } f
 import { resetStore } from "../../test/testStore";
 import type { Transaction, TransactionFilter } from "../../store/types";
 import { TransactionsPage } from "./TransactionsPage";
-import { makeTransaction } from "../../test/records";
+import { makeAccount, makeCategory, makeTransaction } from "../../test/records";
+import { setDateFormat, todayIso } from "../../format";
 import { makeBill } from "../Bills/testBills";
 import { matchesTransactionFilter } from "./transactionFilter";
 
@@ -78,6 +79,69 @@ describe("loading", () => {
   });
 });
 
+describe("the filter panel", () => {
+  it.each([
+    ["filter-account", "1", { account_id: 1 }],
+    ["filter-category", "7", { category_id: 7 }],
+    ["filter-tag", "food", { tag: "food" }],
+    ["filter-status", "confirmed", { is_confirmed: true }],
+    ["filter-status", "pending", { is_confirmed: false }],
+    ["filter-start-date", "2026-01-01", { start_date: "2026-01-01" }],
+    ["filter-end-date", "2026-01-31", { end_date: "2026-01-31" }],
+  ])("loads with %s set to %s", async (control, value, sentFilter) => {
+    useAppStore.setState({
+      accounts: [makeAccount(1)],
+      categories: [makeCategory(7, { name: "Food" })],
+      tags: [{ id: 3, name: "food" }],
+    });
+    render(<TransactionsPage />);
+    await advance(300);
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    fireEvent.change(screen.getByTestId(control), { target: { value } });
+    await advance(300);
+    expect(transactionLoads()).toEqual([{}, sentFilter]);
+  });
+
+  it("names the choices of each control", () => {
+    useAppStore.setState({
+      accounts: [makeAccount(1, { name: "Everyday" })],
+      categories: [makeCategory(7, { name: "Food" })],
+      tags: [{ id: 3, name: "food" }],
+    });
+    render(<TransactionsPage />);
+    expect(within(screen.getByRole("group", { name: "Transaction type" })).getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "All",
+      "Expense",
+      "Income",
+      "Transfer",
+    ]);
+    expect(screen.getByTestId("filter-type-all")).toHaveAttribute("aria-pressed", "true");
+    expect(screen.queryByTestId("filter-panel")).toBeNull();
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    const options = (id: string) => Array.from(screen.getByTestId(id).querySelectorAll("option")).map((o) => [o.value, o.textContent]);
+    expect(options("filter-account")).toEqual([["all", "All Accounts"], ["1", "Everyday"]]);
+    expect(options("filter-category")).toEqual([["all", "All Categories"], ["7", "Food (expense)"]]);
+    expect(options("filter-tag")).toEqual([["all", "All Tags"], ["food", "#food"]]);
+    expect(options("filter-status")).toEqual([["all", "All Statuses"], ["confirmed", "Confirmed Only"], ["pending", "Pending Only"]]);
+    fireEvent.click(screen.getByTestId("filter-toggle"));
+    expect(screen.queryByTestId("filter-panel")).toBeNull();
+  });
+});
+
+describe("totals", () => {
+  it.each([
+    ["nets to zero", [makeTransaction(1, { type: "income", amount: 100, base_amount: 100 }), makeTransaction(2, { amount: 100, base_amount: 100 })], "positive", "+₹0.00"],
+    ["earns more than it spends", [makeTransaction(1, { type: "income", amount: 500, base_amount: 500 }), makeTransaction(2, { amount: 40, base_amount: 40 })], "positive", "+₹460.00"],
+    ["spends more than it earns", [makeTransaction(1, { type: "income", amount: 40, base_amount: 40 }), makeTransaction(2, { amount: 40.01, base_amount: 40.01 })], "negative", "-₹0.01"],
+  ])("marks a list that %s", (_, list, net, text) => {
+    useAppStore.setState({ transactions: list });
+    render(<TransactionsPage />);
+    expect(screen.getByTestId("totals-net-tile")).toHaveAttribute("data-net", net);
+    expect(screen.getByTestId("totals-net").textContent).toBe(text);
+    expect(screen.getByTestId("totals-count").textContent).toBe("2 txns");
+  });
+});
+
 describe("keeping to the filter", () => {
   it("lists, totals and exports only matching rows after another page re-loads everything", async () => {
     render(<TransactionsPage />);
@@ -141,6 +205,37 @@ describe("keeping to the filter", () => {
     expect(listedIds()).toEqual([3]);
   });
 
+  it("neither deletes nor re-loads when the deletion is not confirmed", async () => {
+    vi.spyOn(window, "confirm").mockReturnValue(false);
+    render(<TransactionsPage />);
+    await advance(300);
+    await act(async () => {
+      fireEvent.click(within(screen.getAllByTestId("transaction-row")[0]).getByTestId("transaction-delete"));
+    });
+    expect(bridge.commands()).not.toContain("delete_transaction");
+    expect(transactionLoads()).toEqual([{}]);
+    expect(listedIds()).toEqual([1, 2]);
+  });
+
+  it("alerts the back end's refusal of a deletion and does not re-load", async () => {
+    bridge = installFakeBridge({
+      get_transactions: () => database,
+      delete_transaction: () => {
+        throw "Transaction is locked";
+      },
+    });
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<TransactionsPage />);
+    await advance(300);
+    await act(async () => {
+      fireEvent.click(within(screen.getAllByTestId("transaction-row")[0]).getByTestId("transaction-delete"));
+    });
+    expect(bridge.calls.filter((call) => call.cmd === "delete_transaction").map((call) => call.args)).toEqual([{ id: 1 }]);
+    expect(alert).toHaveBeenCalledWith("Transaction is locked");
+    expect(transactionLoads()).toEqual([{}]);
+  });
+
   it("names the bill a payment paid, and reads the bills again after deleting it", async () => {
     useAppStore.setState({ bills: [makeBill(4, { name: "Water", is_paid: 1, payment_transaction_ids: [EXPENSE_A.id] })] });
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
@@ -177,6 +272,35 @@ describe("rows", () => {
     expect(screen.getAllByTestId("transaction-row").length).toBeLessThan(40);
   });
 
+  it("shows a row's status, date, method, account, category, note, tags and signed amount", () => {
+    useAppStore.setState({
+      transactions: [
+        makeTransaction(1, {
+          type: "income",
+          is_confirmed: 0,
+          payment_type: "upi",
+          account_name: "Everyday",
+          category_name: "Pay",
+          note: "Bonus",
+          tags: ["work", "q1"],
+          amount: 1234.5,
+          base_amount: 1234.5,
+        }),
+        makeTransaction(2, { is_confirmed: 1 }),
+      ],
+    });
+    setDateFormat("DD/MM/YYYY");
+    render(<TransactionsPage />);
+    const [income, expense] = screen.getAllByTestId("transaction-row");
+    const cells = Array.from(income.querySelectorAll("td")).map((cell) => cell.textContent);
+    expect(cells.slice(0, 5)).toEqual(["15/01/2026UPI", "EverydayINR", "Pay", "Bonus#work#q1", "+₹1,234.50"]);
+    expect(within(income).getByTitle("Pending / Uncleared")).toBeInTheDocument();
+    expect(within(income).queryByTitle("Confirmed")).toBeNull();
+    expect(within(expense).getByTitle("Confirmed")).toBeInTheDocument();
+    expect(within(expense).getByText("Uncategorized")).toBeInTheDocument();
+    expect(within(expense).getByTestId("transaction-amount").textContent).toBe("-₹10.00");
+  });
+
   it("shows a transfer's destination and a foreign amount with its base amount", () => {
     useAppStore.setState({
       transactions: [
@@ -191,5 +315,114 @@ describe("rows", () => {
     expect(within(foreign).getByText("≈ ₹830.00")).toBeInTheDocument();
     expect(screen.getByTestId("totals-inflows").textContent).toBe("+₹0.00");
     expect(screen.getByTestId("totals-outflows").textContent).toBe("-₹830.00");
+  });
+});
+
+describe("the form opened from the page", () => {
+  const ACCOUNT = makeAccount(1, { name: "Account 1" });
+  let nextId: number;
+
+  // A back end that stores what the form saves, as the real one would.
+  function installSavingBackEnd() {
+    nextId = 9;
+    bridge = installFakeBridge({
+      get_transactions: ({ filter }: Record<string, unknown>) => database.filter(matchesTransactionFilter(filter as TransactionFilter)),
+      get_accounts: [ACCOUNT],
+      create_transaction: ({ payload }: Record<string, unknown>) => {
+        const p = payload as { amount: number; note: string | null; txn_date: string; type: Transaction["type"] };
+        const created = makeTransaction(nextId++, { type: p.type, amount: p.amount, base_amount: p.amount, note: p.note, txn_date: p.txn_date });
+        database = [created, ...database];
+        return created;
+      },
+      update_transaction: ({ id, payload }: Record<string, unknown>) => {
+        const p = payload as { amount: number; note: string | null };
+        database = database.map((txn) => (txn.id === id ? { ...txn, amount: p.amount, base_amount: p.amount, note: p.note } : txn));
+        return database.find((txn) => txn.id === id);
+      },
+    });
+  }
+
+  const sent = (cmd: string) => bridge.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+  const rowOf = (id: number) => screen.getAllByTestId("transaction-row").find((r) => r.getAttribute("data-transaction-id") === String(id))!;
+  async function save() {
+    await act(async () => {
+      fireEvent.submit(screen.getByTestId("txn-form-body"));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+
+  beforeEach(() => {
+    installSavingBackEnd();
+    useAppStore.setState({ accounts: [ACCOUNT] });
+  });
+
+  it("opens a row to clone as a new transaction: saving creates a copy and the original stays", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-type-expense"));
+    await advance(300);
+    fireEvent.click(within(rowOf(1)).getByTestId("transaction-clone"));
+
+    expect(screen.getByRole("heading", { name: "Clone Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-amount")).toHaveValue(40);
+    expect(screen.getByTestId("txn-note")).toHaveValue("Groceries");
+    expect(screen.getByTestId("txn-save")).toHaveTextContent("Record Transaction");
+    await save();
+
+    expect(sent("create_transaction")).toEqual([
+      { payload: expect.objectContaining({ account_id: 1, type: "expense", amount: 40, note: "Groceries", txn_date: todayIso() }) },
+    ]);
+    expect(sent("update_transaction")).toEqual([]);
+    expect(screen.queryByTestId("txn-form")).toBeNull();
+    // The page re-loads with its own filter once the copy is saved.
+    expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
+    expect(listedIds()).toEqual([9, 1]);
+  });
+
+  it("opens a row to edit: saving changes that row and creates nothing", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId("filter-type-expense"));
+    await advance(300);
+    fireEvent.click(within(rowOf(1)).getByTestId("transaction-edit"));
+
+    expect(screen.getByRole("heading", { name: "Edit Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-date")).toHaveValue("2026-01-15");
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "45" } });
+    expect(screen.getByTestId("txn-save")).toHaveTextContent("Save Changes");
+    await save();
+
+    expect(sent("update_transaction")).toEqual([
+      { id: 1, payload: expect.objectContaining({ account_id: 1, amount: 45, note: "Groceries", txn_date: "2026-01-15" }) },
+    ]);
+    expect(sent("create_transaction")).toEqual([]);
+    expect(transactionLoads().at(-1)).toEqual({ txn_type: "expense" });
+    expect(listedIds()).toEqual([1]);
+    expect(within(rowOf(1)).getByTestId("transaction-amount").textContent).toBe("-₹45.00");
+  });
+
+  it.each([["transactions-add"], ["transactions-record-first"]])("opens %s as an empty new transaction", async (button) => {
+    if (button === "transactions-record-first") {
+      database = [];
+      useAppStore.setState({ transactions: [] });
+    }
+    render(<TransactionsPage />);
+    fireEvent.click(screen.getByTestId(button));
+    expect(screen.getByRole("heading", { name: "New Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-amount")).toHaveValue(null);
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "7" } });
+    await save();
+    expect(sent("create_transaction")).toEqual([{ payload: expect.objectContaining({ amount: 7, note: null }) }]);
+    expect(sent("update_transaction")).toEqual([]);
+    expect(listedIds()[0]).toBe(9);
+  });
+
+  it("closes the form without saving on Cancel", async () => {
+    render(<TransactionsPage />);
+    fireEvent.click(within(rowOf(1)).getByTestId("transaction-edit"));
+    fireEvent.click(screen.getByTestId("txn-cancel"));
+    expect(screen.queryByTestId("txn-form")).toBeNull();
+    // Opened again to clone, the form is a clone, not the edit it was before.
+    fireEvent.click(within(rowOf(2)).getByTestId("transaction-clone"));
+    expect(screen.getByRole("heading", { name: "Clone Transaction" })).toBeInTheDocument();
+    expect(screen.getByTestId("txn-note")).toHaveValue("Salary");
   });
 });

@@ -191,4 +191,81 @@ describe("the form's own rules", () => {
     fireEvent.change(screen.getByTestId("txn-account"), { target: { value: "3" } });
     expect(screen.getByTestId("txn-currency")).toHaveTextContent("USDFX");
   });
+
+  it("sends what its buttons set: yesterday's date, pending, the tags left, and no category after a type change", async () => {
+    renderForm();
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "3" } });
+    fireEvent.change(screen.getByTestId("txn-category"), { target: { value: "7" } });
+    fireEvent.click(screen.getByTestId("txn-type-income"));
+    fireEvent.click(screen.getByTestId("txn-date-yesterday"));
+    const yesterday = todayIso(new Date(Date.now() - 24 * 60 * 60 * 1000));
+    expect(screen.getByTestId("txn-date")).toHaveValue(yesterday);
+
+    expect(screen.getByText("Confirmed Transaction")).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId("txn-confirmed-toggle"));
+    expect(screen.getByText("Pending / Uncleared")).toBeInTheDocument();
+    expect(screen.getByTestId("txn-confirmed-toggle")).toHaveTextContent("Pending");
+
+    const tagInput = screen.getByTestId("txn-tag-input");
+    fireEvent.change(tagInput, { target: { value: "Trip" } });
+    fireEvent.keyDown(tagInput, { key: "a" });
+    expect(screen.queryAllByTestId("txn-tag-chip")).toEqual([]);
+    fireEvent.keyDown(tagInput, { key: "Enter" });
+    fireEvent.change(tagInput, { target: { value: "gift" } });
+    fireEvent.click(screen.getByTestId("txn-tag-add"));
+    expect(screen.getAllByTestId("txn-tag-chip").map((chip) => chip.textContent)).toEqual(["#trip", "#gift"]);
+    fireEvent.click(screen.getByRole("button", { name: "Remove tag trip" }));
+    expect(screen.getAllByTestId("txn-tag-chip").map((chip) => chip.textContent)).toEqual(["#gift"]);
+    await submit();
+
+    expect(sentPayloads("create_transaction")).toEqual([
+      { payload: expect.objectContaining({ type: "income", category_id: null, txn_date: yesterday, is_confirmed: false, tags: ["gift"] }) },
+    ]);
+  });
+
+  it("sends a warranty named by the note, and refuses one that expires before its purchase", async () => {
+    renderForm();
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "300" } });
+    fireEvent.change(screen.getByTestId("txn-note"), { target: { value: "Kettle" } });
+    fireEvent.click(screen.getByTestId("txn-warranty-toggle"));
+    expect(screen.getByTestId("txn-warranty-toggle")).toHaveTextContent("Tracking On");
+    fireEvent.change(screen.getByTestId("txn-warranty-item"), { target: { value: "  " } });
+    fireEvent.change(screen.getByTestId("txn-warranty-purchase"), { target: { value: "2026-01-10" } });
+    fireEvent.change(screen.getByTestId("txn-warranty-expires"), { target: { value: "2026-01-09" } });
+    await submit();
+    expect(screen.getByTestId("txn-form-error")).toHaveTextContent("Expiry date cannot be before the purchase date");
+    expect(sentPayloads("create_transaction")).toEqual([]);
+
+    fireEvent.change(screen.getByTestId("txn-warranty-expires"), { target: { value: "2027-01-10" } });
+    fireEvent.change(screen.getByTestId("txn-warranty-notes"), { target: { value: " Receipt 5 " } });
+    await submit();
+    expect(sentPayloads("create_transaction")).toEqual([
+      {
+        payload: expect.objectContaining({
+          note: "Kettle",
+          warranty: { item_name: "Kettle", purchase_date: "2026-01-10", expires_on: "2027-01-10", notes: "Receipt 5" },
+        }),
+      },
+    ]);
+  });
+
+  it.each([
+    ["", "Please enter a valid amount greater than 0"],
+    ["0", "Please enter a valid amount greater than 0"],
+  ])("refuses the amount %j with its message", async (amount, message) => {
+    renderForm();
+    fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: amount } });
+    await submit();
+    expect(screen.getByTestId("txn-form-error")).toHaveTextContent(message);
+    expect(sentPayloads("create_transaction")).toEqual([]);
+  });
+
+  it("closes on Escape and on Cancel without saving", () => {
+    const { onClose } = renderForm();
+    fireEvent.keyDown(screen.getByTestId("txn-amount"), { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByTestId("txn-cancel"));
+    expect(onClose).toHaveBeenCalledTimes(2);
+    expect(sentPayloads("create_transaction")).toEqual([]);
+  });
 });
