@@ -47,7 +47,8 @@ void fill_every_table(TestApp& app) {
          " VALUES ('2026-01-01', 1, 1, 1, 1);"
          "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date) VALUES ('Gym', 1, 'expense', 5, 'monthly', '2026-02-01');"
          "INSERT INTO goals (name, target_amount) VALUES ('Car', 1000);"
-         "INSERT INTO goal_contributions (goal_id, amount) VALUES (last_insert_rowid(), 10);");
+         "INSERT INTO goal_contributions (goal_id, amount) VALUES (last_insert_rowid(), 10);"
+         "INSERT INTO tags (name) VALUES ('Holiday');");
 }
 
 TEST(Wipe, LeavesTheFirstStartStateWithLinkedWarrantiesPresent) {
@@ -62,6 +63,8 @@ TEST(Wipe, LeavesTheFirstStartStateWithLinkedWarrantiesPresent) {
 
     EXPECT_TRUE(app.ok("wipe_all_data").is_null());
     EXPECT_EQ(table_counts(app), first_start);
+    EXPECT_EQ(app.scalar("SELECT group_concat(id || ':' || name) FROM (SELECT * FROM tags ORDER BY id)"),
+              fresh.scalar("SELECT group_concat(id || ':' || name) FROM (SELECT * FROM tags ORDER BY id)"));
     EXPECT_EQ(app.scalar("SELECT count(*) FROM schema_migrations"), fresh.scalar("SELECT count(*) FROM schema_migrations"));
     EXPECT_EQ(app.ok("get_app_settings"), fresh.ok("get_app_settings"));
     EXPECT_EQ(app.scalar("SELECT pin_hash IS NULL AND last_backup_at IS NULL AND failed_pin_attempts = 0 AND "
