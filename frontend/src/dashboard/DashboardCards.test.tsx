@@ -1,13 +1,12 @@
 // What the dashboard's smaller cards show of the store's records, and where their links and buttons lead.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { setDateFormat, todayIso } from "../format";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../format";
 import { useAppStore, type AppStore, type BillItem, type MonthSummary } from "../store";
 import { flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { makeAccount, makeTransaction } from "../test/records";
 import { makeGoal } from "../pages/Goals/testData";
-import { resetStore, settingsWith } from "../test/testStore";
-import { DashboardPage } from "./DashboardPage";
+import { bill, daysFromNow, renderDashboardWith } from "./testDashboard";
 
 const LOADS = [
   "loadAccounts", "loadTransactions", "loadMonthSummary", "loadGoals", "loadBills", "loadNetWorthSummary",
@@ -16,19 +15,7 @@ const LOADS = [
 
 let bridge: FakeBridge;
 
-function renderDashboard(state: Partial<AppStore> = {}) {
-  const stubs = Object.fromEntries(LOADS.map((name) => [name, vi.fn(async () => {})]));
-  resetStore({ settings: settingsWith({ base_currency: "INR" }), isUnlocked: true, isLoading: false, ...stubs, ...state });
-  render(<DashboardPage />);
-  return stubs;
-}
-
-const bill = (id: number, due_date: string, over: Partial<BillItem> = {}): BillItem =>
-  ({ id, name: `Bill ${id}`, amount: 100, due_date, is_paid: 0, is_overdue: false, account_name: null, ...over }) as BillItem;
-const daysFromNow = (days: number) => {
-  const now = new Date();
-  return todayIso(new Date(now.getFullYear(), now.getMonth(), now.getDate() + days));
-};
+const renderDashboard = (state: Partial<AppStore> = {}) => renderDashboardWith(LOADS, state);
 const summary = (total_income: number, total_expense: number) =>
   ({ month: "2026-12", total_income, total_expense, net_cashflow: total_income - total_expense, pending_count: 0, pending_expense_total: 0 }) as MonthSummary;
 const card = (testId: string) => within(screen.getByTestId(testId));

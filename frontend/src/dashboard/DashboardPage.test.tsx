@@ -1,11 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { PRIVACY_MASK, STORAGE_KEYS, todayIso } from "../format";
+import { PRIVACY_MASK, STORAGE_KEYS } from "../format";
 import { AppRoot } from "../shell/AppRoot";
 import {
   useAppStore,
   type AppStore,
-  type BillItem,
   type ExchangeRateItem,
   type MonthSummary,
   type NetWorthSummary,
@@ -17,7 +16,8 @@ import { flush, installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
 import { makeAccount, makeTransaction } from "../test/records";
 import { makeGoal } from "../pages/Goals/testData";
 import { resetStore, settingsWith } from "../test/testStore";
-import { DASHBOARD_CARDS, DashboardPage } from "./DashboardPage";
+import { DASHBOARD_CARDS } from "./DashboardPage";
+import { bill, daysFromNow, renderDashboardWith } from "./testDashboard";
 import { ShowCard } from "./dashboardCard";
 import { billsDueWithin } from "./UpcomingBillsCard";
 
@@ -26,19 +26,7 @@ const LOADS = [
   "loadNetWorthHistory", "checkAndSnapshotNetWorth",
 ] as const;
 
-function renderDashboard(state: Partial<AppStore> = {}) {
-  const stubs = Object.fromEntries(LOADS.map((name) => [name, vi.fn(async () => {})]));
-  resetStore({ settings: settingsWith({ base_currency: "INR" }), isUnlocked: true, isLoading: false, ...stubs, ...state });
-  render(<DashboardPage />);
-  return stubs;
-}
-
-const bill = (id: number, due_date: string, over: Partial<BillItem> = {}): BillItem =>
-  ({ id, name: `Bill ${id}`, amount: 100, due_date, is_paid: 0, is_overdue: false, account_name: null, ...over }) as BillItem;
-const daysFromNow = (days: number) => {
-  const now = new Date();
-  return todayIso(new Date(now.getFullYear(), now.getMonth(), now.getDate() + days));
-};
+const renderDashboard = (state: Partial<AppStore> = {}) => renderDashboardWith(LOADS, state);
 
 beforeEach(() => localStorage.clear());
 afterEach(() => removeFakeBridge());
