@@ -66,6 +66,10 @@ describe("selecting rows already loaded", () => {
     ["dates inclusive, the end to the end of its day", { start_date: "2024-03-01", end_date: "2024-03-31" }, [
       [{ txn_date: "2024-03-01" }, true],
       [{ txn_date: "2024-03-31 18:30:00" }, true],
+      // The end day's last moments in the forms an import stores.
+      [{ txn_date: "2024-03-31T10:30:05" }, true],
+      [{ txn_date: "2024-03-31 23:59:59.500" }, true],
+      [{ txn_date: "2024-04-01 00:00:00" }, false],
       [{ txn_date: "2024-02-29" }, false],
       [{ txn_date: "2024-04-01" }, false],
     ]],

@@ -69,7 +69,9 @@ function likeContains(search: string): (value: string | null) => boolean {
 export function matchesTransactionFilter(filter: TransactionFilter): (txn: Transaction) => boolean {
   const search = filter.search_query?.trim();
   const like = search ? likeContains(search) : null;
-  const endBound = filter.end_date ? `${filter.end_date} 23:59:59` : null;
+  // As the back end's bound: "~" sorts after the space, the "T" and every digit, so every stored time of the
+  // end day, whatever its form, sorts under it.
+  const endBound = filter.end_date ? `${filter.end_date}~` : null;
   const type = filter.txn_type && filter.txn_type !== "all" ? filter.txn_type : null;
 
   return (txn) => {
@@ -79,7 +81,7 @@ export function matchesTransactionFilter(filter: TransactionFilter): (txn: Trans
     if (filter.category_id != null && txn.category_id !== filter.category_id) return false;
     if (type !== null && txn.type !== type) return false;
     if (filter.start_date && txn.txn_date < filter.start_date) return false;
-    if (endBound !== null && txn.txn_date > endBound) return false;
+    if (endBound !== null && txn.txn_date >= endBound) return false;
     if (filter.is_confirmed != null && txn.is_confirmed !== (filter.is_confirmed ? 1 : 0)) return false;
     if (filter.tag && !txn.tags.includes(filter.tag)) return false;
     if (like && !(like(txn.note) || like(txn.category_name) || like(txn.account_name))) return false;
