@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=build-release
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_BENCH=OFF >/dev/null
+bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_BENCH=OFF
 cmake --build "$build" -j"$(nproc)" --target tavrine
 exec "./$build/tavrine" "$@"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth webkit2gtk-driver dbus dbus-x11 xdg-utils curl tar sqlite3 gdb

@@ -10,7 +10,7 @@ bash scripts/setup.sh || exit 1
 build=build
 cores="$(nproc)"
 half=$(( cores / 2 > 1 ? cores / 2 : 1 ))
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null || exit 1
+bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug || exit 1
 cmake --build "$build" -j"$cores" || exit 1
 
 status=0

@@ -97,7 +97,9 @@ TEST_P(LedgerPath, PartialRebuildsStoreWhatFullRebuildsStore) {
                 // Delete one earlier row of the account.
                 auto id = db->query_int64(
                     "SELECT id FROM account_ledger WHERE account_id = ?1 ORDER BY random() LIMIT 1", account);
-                if (id) ASSERT_TRUE(db->run("DELETE FROM account_ledger WHERE id = ?1", *id).ok());
+                if (id) {
+                    ASSERT_TRUE(db->run("DELETE FROM account_ledger WHERE id = ?1", *id).ok());
+                }
             } else {
                 const double amount = what == 2 ? cents(rng) / 1000.0 : cents(rng) / 100.0;
                 ASSERT_TRUE(insert_ledger_row(*db, LedgerRow{account, "income", amount, "transaction", step}).ok());
@@ -105,7 +107,9 @@ TEST_P(LedgerPath, PartialRebuildsStoreWhatFullRebuildsStore) {
             auto total = recompute_account_balance(*db, account);
             ASSERT_TRUE(total.ok()) << total.error();
         }
-        if (step % 250 == 0) ASSERT_EQ(differences_from_full_rebuild(app), "") << "after step " << step;
+        if (step % 250 == 0) {
+            ASSERT_EQ(differences_from_full_rebuild(app), "") << "after step " << step;
+        }
         if (step == 700) app.reopen();
     }
     EXPECT_EQ(differences_from_full_rebuild(app), "");

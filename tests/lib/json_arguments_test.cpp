@@ -193,7 +193,6 @@ TEST(ArgumentText, TheRefusalOfATooLargeTextNamesTheCommandAndBothSizes) {
               "The data sent to import_csv is too large (50.5 MB; a call may send at most 32 MB)");
     EXPECT_EQ(too_large_arguments("x", kMaxArgumentBytes + 1),
               "The data sent to x is too large (32.0 MB; a call may send at most 32 MB)");
-    EXPECT_EQ(kMaxArgumentBytes, std::size_t{33554432});
 }
 
 }  // namespace

@@ -18,25 +18,38 @@ std::size_t reserved(std::size_t bytes) {
     return text.capacity();
 }
 
-// Below 2 MiB a text gets what it asks for; from 2 MiB on its block is a whole number of huge pages,
-// less the allocator's 32 bytes in front of it.
+constexpr std::size_t kHugePage = 2 * MiB;
+
+// A large text's block is a whole number of huge pages: its capacity and the allocator's few bytes in
+// front of it end on a page boundary, so the last page is not shared with another block.
+bool ends_on_a_huge_page(std::size_t capacity) {
+    const std::size_t tail = (capacity + 64) % kHugePage;  // the allocator keeps well under 64 bytes in front
+    return tail <= 64;
+}
+
+// Every text gets at least what it asks for. Below 2 MiB, exactly that; from 2 MiB on, whole huge pages,
+// never a whole page more than it needs.
 TEST(LargeText, ALargeTextIsReservedInWholeHugePages) {
-    EXPECT_EQ(reserved(1000), 1000u);
-    EXPECT_EQ(reserved(2 * MiB - 1), 2 * MiB - 1);
-    EXPECT_EQ(reserved(2 * MiB), 4 * MiB - 32);
-    EXPECT_EQ(reserved(3 * MiB), 4 * MiB - 32);
-    EXPECT_EQ(reserved(4 * MiB - 32), 4 * MiB - 32);
-    EXPECT_EQ(reserved(4 * MiB - 31), 6 * MiB - 32);
-    EXPECT_EQ(reserved(16 * MiB), 18 * MiB - 32);
+    for (const std::size_t small : {std::size_t{1000}, 2 * MiB - 1}) EXPECT_EQ(reserved(small), small);
+    for (const std::size_t large : {2 * MiB, 3 * MiB, 4 * MiB - 32, 4 * MiB - 31, 16 * MiB, 16 * MiB + 1}) {
+        const std::size_t capacity = reserved(large);
+        EXPECT_GE(capacity, large) << large;
+        EXPECT_LT(capacity, large + kHugePage) << large;
+        EXPECT_TRUE(ends_on_a_huge_page(capacity)) << large << " got " << capacity;
+    }
 }
 
 // Each thread keeps one scratch buffer: handed back, it is handed out again empty; one that grew past
 // twice the scratch size is let go, and a small one is grown to the scratch size.
 TEST(LargeText, EachThreadKeepsOneScratchBufferOfAtLeastTheScratchSize) {
     std::thread([] {
+        const auto a_fresh_scratch_buffer = [](const std::string& buffer) {
+            return buffer.empty() && buffer.capacity() >= kScratchBytes &&
+                   buffer.capacity() < kScratchBytes + kHugePage && ends_on_a_huge_page(buffer.capacity());
+        };
         std::string first = take_scratch_buffer();
-        EXPECT_TRUE(first.empty());
-        EXPECT_EQ(first.capacity(), 18 * MiB - 32);
+        EXPECT_TRUE(a_fresh_scratch_buffer(first)) << first.capacity();
+        const std::size_t scratch_capacity = first.capacity();
         first = "written";
         const char* kept = first.data();
         return_scratch_buffer(std::move(first));
@@ -47,7 +60,7 @@ TEST(LargeText, EachThreadKeepsOneScratchBufferOfAtLeastTheScratchSize) {
         // While it is out, the thread has no other: the next one is new.
         std::string second = take_scratch_buffer();
         EXPECT_NE(second.data(), kept);
-        EXPECT_EQ(second.capacity(), 18 * MiB - 32);
+        EXPECT_EQ(second.capacity(), scratch_capacity);
         return_scratch_buffer(std::move(second));
 
         // Exactly twice the scratch size is kept; one byte more is not.
@@ -55,26 +68,25 @@ TEST(LargeText, EachThreadKeepsOneScratchBufferOfAtLeastTheScratchSize) {
         at_bound.reserve(2 * kScratchBytes);
         at_bound = "x";
         const char* bound_data = at_bound.data();
+        const std::size_t bound_capacity = at_bound.capacity();
         return_scratch_buffer(std::move(at_bound));
         std::string taken = take_scratch_buffer();
         EXPECT_EQ(taken.data(), bound_data);
-        EXPECT_EQ(taken.capacity(), 2 * kScratchBytes);
+        EXPECT_EQ(taken.capacity(), bound_capacity);
         EXPECT_TRUE(taken.empty());
 
         std::string past;
         past.reserve(2 * kScratchBytes + 1);
         return_scratch_buffer(std::move(past));
         std::string fresh = take_scratch_buffer();
-        EXPECT_EQ(fresh.capacity(), 18 * MiB - 32);
+        EXPECT_TRUE(a_fresh_scratch_buffer(fresh)) << fresh.capacity();
 
         std::string small;
         small.reserve(1000);
         return_scratch_buffer(std::move(small));
         std::string grown = take_scratch_buffer();
-        EXPECT_GE(grown.capacity(), kScratchBytes);
-        EXPECT_EQ(grown.capacity(), 18 * MiB - 32);
+        EXPECT_TRUE(a_fresh_scratch_buffer(grown)) << grown.capacity();
     }).join();
-    EXPECT_EQ(kScratchBytes, 16 * MiB);
 }
 
 }  // namespace

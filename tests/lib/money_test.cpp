@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "lib/money.h"
@@ -41,7 +42,9 @@ TEST(Money, QuantitiesRoundToSixDecimalsHalfAwayFromZero) {
 TEST(Money, AnAmountFitsUpToTheLargestDoubleThatHoldsCents) {
     const double max = 90071992547409.91;
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(kMaxMoney, max);
+    // The bound is the last whole cent below 2^53 cents, where a double still holds every cent exactly.
+    EXPECT_EQ(std::llround(kMaxMoney * 100), (std::int64_t{1} << 53) - 1);
+    EXPECT_TRUE(fits_in_money(kMaxMoney));
     EXPECT_TRUE(fits_in_money(0.0));
     EXPECT_TRUE(fits_in_money(max));
     EXPECT_TRUE(fits_in_money(-max));
