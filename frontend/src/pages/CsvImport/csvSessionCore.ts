@@ -49,7 +49,7 @@ export interface ImportPart {
 
 // A call may send at most 32 MiB (the bridge refuses more). Parts stay far below it, so one part costs
 // the page a short moment to send; a row larger than a part travels alone.
-export const PART_BYTES = 4 * 1024 * 1024;
+export const PART_BYTES = 1024 * 1024;
 export const CALL_BYTES = 32 * 1024 * 1024;
 /** The room a part's call needs besides its rows. */
 const CALL_ENVELOPE_BYTES = 4096;
