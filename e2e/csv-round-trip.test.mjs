@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { closeSync, openSync, readFileSync, readdirSync, writeFileSync, ftruncateSync } from "node:fs";
 import { join } from "node:path";
 import { sharedApp } from "./lib/app.mjs";
-import { SLOW, acceptAlert, choose, clickCss, closeWizard, eventually, openPage, snap, texts, tid, waitText, withDownloads } from "./lib/pages.mjs";
+import { SLOW, acceptAlert, choose, clickCss, closeWizard, eventually, openPage, snap, sql, texts, tid, waitText, withDownloads } from "./lib/pages.mjs";
 
 const appTest = sharedApp(withDownloads());
 const CSV_TOO_SHORT = "CSV must contain a header line and at least one data row.";
@@ -92,7 +92,7 @@ function homeFile(app, name, contents) {
 
 // Loads `path` through the file chooser and waits until `css` shows `expected`. Meanwhile the page
 // records how long the answer took from the file's choice and the longest time it drew no frame.
-async function loadAndMeasure(app, path, css, expected) {
+async function loadAndMeasure(app, path, css, expected, timeoutMs = SLOW) {
   await openPage(app, "CSV Import", tid("csv-import-page"));
   if (await app.execute("return document.querySelector(arguments[0]) !== null;", tid("csv-reset"))) await clickCss(app, tid("csv-reset"));
   await app.find(tid("csv-upload-area"), SLOW);
@@ -119,7 +119,7 @@ async function loadAndMeasure(app, path, css, expected) {
     css,
   );
   await app.driver.sendKeys(await app.find(tid("csv-file-input")), path);
-  await waitText(app, css, expected);
+  await waitText(app, css, expected, timeoutMs);
   // One frame after the answer, so that the gap while it was drawn is counted too.
   const probe = await app.executeAsync(`
     const done = arguments[0];
@@ -149,6 +149,8 @@ appTest("files that once froze the page are previewed or refused at once", { tim
       tid("csv-parse-error"), "The header line has more than 1,000 columns: files with more cannot be imported."],
     ["a file of 500 MB", huge, tid("csv-parse-error"), "The file is 500.0 MB: files over 50 MB cannot be imported."],
     ["a UTF-16 file", homeFile(app, "utf16.csv", Buffer.from(utf16, "utf16le")), tid("csv-valid-count"), "2 Valid Transactions Ready"],
+    ["a UTF-16 file without a byte-order mark", homeFile(app, "utf16-bare.csv", Buffer.from(utf16.slice(1), "utf16le")),
+      tid("csv-valid-count"), "2 Valid Transactions Ready"],
   ];
   const measured = [];
   for (const [name, path, css, expected] of cases) {
@@ -158,4 +160,50 @@ appTest("files that once froze the page are previewed or refused at once", { tim
   }
   console.log(measured.join("\n"));
   await snap(app, "csv-utf16-preview");
+});
+
+// A file whose rows take more than one call's 32 MB to send (its text is far smaller: the rows travel as
+// JSON records). TAVRINE_CSV_ROWS makes it larger; 1,000,000 rows is a file of about 34 MB.
+const LARGE_ROWS = Number(process.env.TAVRINE_CSV_ROWS ?? 320000);
+
+appTest("a file too large for one call imports whole, and the page keeps drawing while it is read", { timeout: 900000 }, async (app) => {
+  await app.invoke("create_account", { payload: { name: "Bulk", type: "bank", currency: "INR", opening_balance: 0 } });
+  // The store reads the accounts at start-up.
+  await app.restart();
+  const account = (await app.invoke("get_accounts", { includeArchived: false })).find((a) => a.name === "Bulk");
+  const lines = ["Date,Amount,Type,Note"];
+  for (let i = 0; i < LARGE_ROWS; i++) lines.push(`2024-${String((i % 12) + 1).padStart(2, "0")}-${String((i % 28) + 1).padStart(2, "0")},1.25,expense,r${i}`);
+  const path = homeFile(app, "large.csv", lines.join("\n") + "\n");
+  const read = await loadAndMeasure(app, path, tid("csv-valid-count"), `${LARGE_ROWS} Valid Transactions Ready`, 600000);
+  await choose(app, tid("csv-target-account"), /^Bulk \(/);
+  await waitText(app, tid("csv-valid-count"), `${LARGE_ROWS} Valid Transactions Ready`);
+
+  const started = await app.execute(
+    `const probe = (window.__csvImport = { start: performance.now(), end: 0, longestGap: 0 });
+     let last = performance.now();
+     const frame = (now) => {
+       probe.longestGap = Math.max(probe.longestGap, now - last);
+       last = now;
+       if (!probe.end) requestAnimationFrame(frame);
+     };
+     requestAnimationFrame(frame);
+     new MutationObserver((_, observer) => {
+       if (document.querySelector('[data-testid="csv-result-summary"]')) { probe.end = performance.now(); observer.disconnect(); }
+     }).observe(document.body, { childList: true, subtree: true });
+     return true;`,
+  );
+  assert.ok(started);
+  await clickCss(app, tid("csv-import-button"));
+  await waitText(app, tid("csv-result-summary"), `${LARGE_ROWS} transactions were recorded in the ledger and account balance updated.`, 800000);
+  const imported = await app.execute("return window.__csvImport;");
+  console.log(
+    `${LARGE_ROWS} rows (${(lines.join("\n").length / 1e6).toFixed(1)} MB): read and checked in ${Math.round(read.answerMs)} ms, ` +
+      `longest time without a frame while read ${Math.round(read.longestGapMs)} ms; imported in ${Math.round(imported.end - imported.start)} ms, ` +
+      `longest time without a frame meanwhile ${Math.round(imported.longestGap)} ms`,
+  );
+  assert.ok(read.longestGapMs < FROZEN_MS, `longest time without a frame while read: ${read.longestGapMs} ms`);
+  const [stored] = sql(app.dbPath, `SELECT COUNT(*) AS n, MIN(note) AS first, ROUND(SUM(amount), 2) AS total FROM transactions WHERE account_id = ${account.id}`);
+  assert.deepEqual(stored, { n: LARGE_ROWS, first: "r0", total: 1.25 * LARGE_ROWS });
+  const [after] = (await app.invoke("get_accounts", { includeArchived: false })).filter((a) => a.id === account.id);
+  assert.equal(after.current_balance, -1.25 * LARGE_ROWS);
 });

@@ -22,6 +22,21 @@ struct CsvImportPayload {
     std::int64_t target_account_id = 0;
     std::optional<std::int64_t> default_category_id;
     std::vector<CsvParsedRow> rows;
+    // The rows staged under this token by stage_csv_import_rows come before `rows`, numbered from 1.
+    std::optional<std::string> staging_token;
+};
+
+// One part of a file too large for one call: staged on the back end until the import call that names
+// its token. `staging_token` is null for the first part, which starts a new staging.
+struct CsvStagePart {
+    std::optional<std::string> staging_token;
+    std::int64_t part = 0;
+    std::vector<CsvParsedRow> rows;
+};
+
+struct CsvStaged {
+    std::string staging_token;
+    std::int64_t staged_rows = 0;
 };
 
 struct CsvImportResult {
@@ -41,7 +56,21 @@ template <>
 struct RecordFields<CsvImportPayload> {
     static constexpr auto fields = std::make_tuple(field("target_account_id", &CsvImportPayload::target_account_id),
                                                    field("default_category_id", &CsvImportPayload::default_category_id),
-                                                   field("rows", &CsvImportPayload::rows));
+                                                   field("rows", &CsvImportPayload::rows),
+                                                   field("staging_token", &CsvImportPayload::staging_token));
+};
+
+template <>
+struct RecordFields<CsvStagePart> {
+    static constexpr auto fields = std::make_tuple(field("staging_token", &CsvStagePart::staging_token),
+                                                   field("part", &CsvStagePart::part),
+                                                   field("rows", &CsvStagePart::rows));
+};
+
+template <>
+struct RecordFields<CsvStaged> {
+    static constexpr auto fields = std::make_tuple(field("staging_token", &CsvStaged::staging_token),
+                                                   field("staged_rows", &CsvStaged::staged_rows));
 };
 
 template <>

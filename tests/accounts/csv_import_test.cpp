@@ -249,5 +249,117 @@ TEST(CsvImport, OnlyDatesTheQueriesCanReadAreStored) {
     EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM categories WHERE name = 'Undated'"), "0");
 }
 
+// A file too large for one call arrives in parts; the import call that names their token imports them
+// all, with the rows numbered across the parts, and the parts are used once.
+TEST(CsvImportInParts, ThePartsAndTheLastCallLandAsOneImport) {
+    TestApp app;
+    const auto account = add_account(app, "INR");
+    const Json first = app.ok("stage_csv_import_rows",
+                              {{"part", {{"staging_token", nullptr}, {"part", 1},
+                                         {"rows", {row("2026-03-01", 10, "income", "Parted"), row("2026-03-02", 0, "expense")}}}}});
+    const std::string token = first["staging_token"];
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(first["staged_rows"], 2);
+    EXPECT_EQ(app.ok("stage_csv_import_rows",
+                     {{"part", {{"staging_token", token}, {"part", 2}, {"rows", {row("2026-03-03", 4, "expense")}}}}})["staged_rows"],
+              3);
+    const Json result = app.ok("import_csv_transactions",
+                               {{"payload", {{"target_account_id", account}, {"staging_token", token},
+                                             {"rows", {row("2026-03-04", 1, "bogus"), row("2026-03-05", 2.5, "expense")}}}}});
+    EXPECT_EQ(result.dump(), Json({{"imported_count", 3},
+                                   {"failed_rows",
+                                    {"Row 2: Amount must be greater than 0 (got 0)",
+                                     "Row 4: Invalid transaction type 'bogus' (must be 'income' or 'expense')"}}})
+                                 .dump());
+    EXPECT_EQ(app.scalar("SELECT group_concat(txn_date, ',') FROM (SELECT txn_date FROM transactions WHERE account_id = " +
+                         std::to_string(account) + " ORDER BY id)"),
+              "2026-03-01,2026-03-03,2026-03-05");
+    EXPECT_EQ(app.scalar("SELECT current_balance FROM accounts WHERE id = " + std::to_string(account)), "3.5");
+
+    // Used once: the same token again imports nothing more.
+    const std::string after = counts(app);
+    EXPECT_EQ(app.err("import_csv_transactions",
+                      {{"payload", {{"target_account_id", account}, {"staging_token", token}, {"rows", Json::array()}}}}),
+              "The earlier parts of this import are no longer held (a part failed or another import started): "
+              "nothing was imported");
+    EXPECT_EQ(counts(app), after);
+}
+
+// Whatever goes wrong in any part, or in the last call, nothing of the file is in the book, and no later
+// part or import can finish it.
+TEST(CsvImportInParts, AFailureInALaterPartLeavesNothing) {
+    const char* const gone =
+        "The earlier parts of this import are no longer held (a part failed or another import started): nothing was imported";
+    struct Case {
+        const char* name;
+        const char* setup;       // SQL run after part 1 is staged ("" = none)
+        std::int64_t part2;      // the number part 2 is sent with
+        bool other_import;       // another import starts after part 1
+        const char* part2_error;  // nullptr: part 2 is taken
+        const char* import_error;
+    };
+    const Case cases[] = {
+        {"a row of part 2 cannot be stored",
+         "CREATE TEMP TRIGGER poison BEFORE INSERT ON csv_import_staged_rows WHEN NEW.note = 'poison' "
+         "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END",
+         2, false, "disk trouble", gone},
+        {"part 2 is sent twice as part 1's successor", "", 3, false,
+         "Part 3 of this import came out of order (part 2 was expected): nothing was imported", gone},
+        {"another import started", "", 2, true, gone, gone},
+        {"the balance rebuild of the last call fails",
+         "CREATE TEMP TRIGGER stop_balance BEFORE UPDATE OF current_balance ON accounts "
+         "BEGIN SELECT RAISE(ABORT, 'balance is locked'); END",
+         2, false, nullptr, "balance is locked"},
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        const auto account = add_account(app, "INR");
+        const std::string before = counts(app);
+        const std::string token = app.ok("stage_csv_import_rows",
+                                         {{"part", {{"staging_token", nullptr}, {"part", 1},
+                                                    {"rows", {row("2026-04-01", 5, "expense", "Made For Part One")}}}}})["staging_token"];
+        if (*c.setup) {
+            auto db = app.db();
+            ASSERT_TRUE(db->exec(c.setup).ok()) << c.name;
+        }
+        if (c.other_import)
+            app.ok("stage_csv_import_rows", {{"part", {{"staging_token", nullptr}, {"part", 1}, {"rows", {row("2026-05-01", 9, "income")}}}}});
+        Json part2 = {{"staging_token", token}, {"part", c.part2},
+                      {"rows", {row("2026-04-02", 6, "expense"), row("2026-04-03", 7, "income")}}};
+        part2["rows"][1]["note"] = "poison";
+        if (c.part2_error)
+            EXPECT_EQ(app.err("stage_csv_import_rows", {{"part", part2}}), c.part2_error) << c.name;
+        else
+            app.ok("stage_csv_import_rows", {{"part", part2}});
+        const Json last = {{"target_account_id", account}, {"staging_token", token}, {"rows", {row("2026-04-04", 8, "income")}}};
+        EXPECT_EQ(app.err("import_csv_transactions", {{"payload", last}}), c.import_error) << c.name;
+        EXPECT_EQ(counts(app), before) << c.name;
+        // Nor can the rest of the file be sent on under the old token.
+        EXPECT_EQ(app.err("stage_csv_import_rows", {{"part", {{"staging_token", token}, {"part", 3}, {"rows", Json::array()}}}}),
+                  gone)
+            << c.name;
+        EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM temp.csv_import_staged_rows"), c.other_import ? "1" : "0") << c.name;
+    }
+}
+
+TEST(CsvImportInParts, DiscardingDropsOnlyItsOwnStaging) {
+    TestApp app;
+    const auto stage = [&] {
+        return app.ok("stage_csv_import_rows",
+                      {{"part", {{"staging_token", nullptr}, {"part", 1}, {"rows", {row("2026-06-01", 1, "income")}}}}})
+            ["staging_token"]
+                .get<std::string>();
+    };
+    const std::string old_token = stage();
+    const std::string token = stage();
+    EXPECT_NE(old_token, token);
+    EXPECT_EQ(app.err("stage_csv_import_rows", {{"part", {{"staging_token", nullptr}, {"part", 2}, {"rows", Json::array()}}}}),
+              "The first part of an import must be part 1 (got 2)");
+    app.ok("discard_csv_import", {{"stagingToken", old_token}});
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM temp.csv_import_staged_rows"), "1");
+    app.ok("discard_csv_import", {{"stagingToken", token}});
+    EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM temp.csv_import_staged_rows"), "0");
+}
+
 }  // namespace
 }  // namespace tavrine

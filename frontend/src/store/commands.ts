@@ -35,6 +35,8 @@ export interface CommandMap {
   update_transaction: Cmd<{ id: T.Id; payload: T.UpdateTransactionPayload }, T.Transaction>;
   delete_transaction: Cmd<{ id: T.Id }, null>;
   import_csv_transactions: Cmd<{ payload: T.CsvImportPayload }, T.CsvImportResult>;
+  stage_csv_import_rows: Cmd<{ part: T.CsvStagePart }, T.CsvStaged>;
+  discard_csv_import: Cmd<{ stagingToken: string }, null>;
   save_export_file: Cmd<{ fileName: string; contents: string }, string>;
   get_payment_methods: Cmd<None, T.PaymentMethodItem[]>;
   create_payment_method: Cmd<{ payload: T.CreatePaymentMethodPayload }, T.Id>;

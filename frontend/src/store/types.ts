@@ -254,6 +254,20 @@ export interface CsvImportPayload {
   target_account_id: Id;
   default_category_id?: Id | null;
   rows: CsvParsedRow[];
+  /** The rows staged under this token (stage_csv_import_rows) are imported first. */
+  staging_token?: string | null;
+}
+
+/** One part of a file too large for one call; the first part has no token yet. */
+export interface CsvStagePart {
+  staging_token: string | null;
+  part: number;
+  rows: CsvParsedRow[];
+}
+
+export interface CsvStaged {
+  staging_token: string;
+  staged_rows: number;
 }
 
 export interface CsvImportResult {

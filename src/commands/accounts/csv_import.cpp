@@ -1,6 +1,8 @@
 // Imports the rows that the import page parsed into one account, in one database transaction. Rows that
 // cannot be taken are reported in `failed_rows` and skipped without writing anything; the rows that were
-// taken, and the categories made for them, commit together or not at all.
+// taken, and the categories made for them, commit together or not at all. A file too large for one call
+// arrives in parts (csv_staging.h): the import call that names their token imports them all, ahead of
+// its own rows, in the same one transaction.
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,6 +10,7 @@
 #include <unordered_map>
 
 #include "commands/accounts/csv_row_checks.h"
+#include "commands/accounts/csv_staging.h"
 #include "commands/accounts/ledger.h"
 #include "commands/accounts/posting.h"
 #include "commands/accounts/register.h"
@@ -101,63 +104,57 @@ public:
     }
 };
 
-Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& payload) {
-    auto txn = DbTransaction::begin(db);
-    if (!txn) return error_to_text(txn.take_error());
+// The rows of one import, fed one at a time in file order: each is checked, resolved and posted, or
+// reported in `failed_rows`. A failure returned by add() ends the whole import (SQLite dropped the
+// transaction, or a row's writes could not be undone).
+class RowImporter {
+public:
+    RowImporter(Db& db, const CsvImportPayload& payload, double rate)
+        : db_(db), default_category_(payload.default_category_id), categories_(db) {
+        TransactionRow& txn_row = posting_.row;
+        txn_row.account_id = payload.target_account_id;
+        txn_row.exchange_rate_used = rate;
+        txn_row.is_confirmed = true;
+        rate_ = rate;
+    }
 
-    const std::int64_t account_id = payload.target_account_id;
-    auto currency = read_account_currency(db, account_id);
-    if (!currency) return Error{"Target account not found"};
-    // Read once for the whole file.
-    const double rate = get_exchange_rate(db, *currency, read_base_currency(db));
-
-    CsvImportResult result;
-    CategoryResolver categories(db);
-    // One rebuild for the whole file, after the last row.
-    BalanceRebuild balances;
-    // The inserts are prepared once and come back from the connection's statement cache for every row.
-    Posting posting;
-    TransactionRow& txn_row = posting.row;
-    txn_row.account_id = account_id;
-    txn_row.exchange_rate_used = rate;
-    txn_row.is_confirmed = true;
-
-    std::int64_t n = 0;
-    for (const CsvParsedRow& row : payload.rows) {
-        ++n;
+    Status add(const CsvParsedRow& row) {
+        const std::int64_t n = ++n_;
         const auto label = [n] { return "Row " + std::to_string(n) + ": "; };
         if (!(row.amount > 0)) {
-            result.failed_rows.push_back(label() + "Amount must be greater than 0 (got " + plain_number(row.amount) + ")");
-            continue;
+            result_.failed_rows.push_back(label() + "Amount must be greater than 0 (got " + plain_number(row.amount) + ")");
+            return {};
         }
         if (!fits_in_money(row.amount)) {
-            result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
-            continue;
+            result_.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
+            return {};
         }
         const auto kind = row_kind(row.txn_type);
         if (!kind) {
-            result.failed_rows.push_back(label() + "Invalid transaction type '" + row.txn_type +
-                                         "' (must be 'income' or 'expense')");
-            continue;
+            result_.failed_rows.push_back(label() + "Invalid transaction type '" + row.txn_type +
+                                          "' (must be 'income' or 'expense')");
+            return {};
         }
-        if (auto bad_date = csv_date_problem(row.date)) { result.failed_rows.push_back(label() + *bad_date); continue; }
+        if (auto bad_date = csv_date_problem(row.date)) {
+            result_.failed_rows.push_back(label() + *bad_date);
+            return {};
+        }
         const double amount = round2(row.amount);
-        const double base_amount = round2(amount * rate);
+        const double base_amount = round2(amount * rate_);
         if (!fits_in_money(base_amount)) {
-            result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
-            continue;
+            result_.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
+            return {};
         }
 
-        std::optional<std::int64_t> category_id = payload.default_category_id;
+        std::optional<std::int64_t> category_id = default_category_;
         if (row.category_name) {
             const std::string_view name = trim_white_space(*row.category_name);
             if (!name.empty()) {
-                auto resolved = categories.resolve(name, *kind, payload.default_category_id);
-                if (!resolved) return error_to_text(resolved.take_error());
-                category_id = *resolved;
+                TAV_ASSIGN(category_id, categories_.resolve(name, *kind, default_category_));
             }
         }
         const std::string_view trimmed_date = trim_white_space(row.date);
+        TransactionRow& txn_row = posting_.row;
         txn_row.type = *kind;
         txn_row.category_id = category_id;
         txn_row.amount = amount;
@@ -166,33 +163,79 @@ Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& 
         txn_row.txn_date = trimmed_date.empty() ? clock::now_timestamp() : std::string(trimmed_date);
         txn_row.note = row.note;
 
-        if (auto s = RowSavepoint::begin(db); !s) return error_to_text(s.take_error());
+        TAV_TRY(RowSavepoint::begin(db_));
         PostingFailure failure;
-        if (post_transaction(db, posting, &balances, failure)) {
-            if (auto s = RowSavepoint::keep(db); !s) return error_to_text(s.take_error());
-            ++result.imported_count;
-            continue;
+        if (post_transaction(db_, posting_, &balances_, failure)) {
+            TAV_TRY(RowSavepoint::keep(db_));
+            ++result_.imported_count;
+            return {};
         }
-        if (transaction_lost(db)) return error_to_text(failure.cause);
+        if (transaction_lost(db_)) return failure.cause;
         // The row must leave nothing behind; if even that fails, nothing of the import is kept.
-        TAV_TRY(RowSavepoint::undo(db));
+        TAV_TRY(RowSavepoint::undo(db_));
         if (failure.step == PostingStep::Balance) {
-            result.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
-            continue;
+            result_.failed_rows.push_back(label() + "Amount is too large (got " + plain_number(row.amount) + ")");
+            return {};
         }
         const char* lead = failure.step == PostingStep::Row ? "Database insert failed: " : "Ledger insertion failed: ";
-        result.failed_rows.push_back(label() + lead + failure.cause.text);
+        result_.failed_rows.push_back(label() + lead + failure.cause.text);
+        return {};
     }
 
-    if (auto rebuilt = balances.run(db); !rebuilt) return error_to_text(rebuilt.take_error());
+    // One rebuild for the whole file, after the last row.
+    Status finish() { return balances_.run(db_); }
+    CsvImportResult& result() { return result_; }
+
+private:
+    Db& db_;
+    std::optional<std::int64_t> default_category_;
+    double rate_ = 1;
+    CategoryResolver categories_;
+    BalanceRebuild balances_;
+    // The inserts are prepared once and come back from the connection's statement cache for every row.
+    Posting posting_;
+    CsvImportResult result_;
+    std::int64_t n_ = 0;
+};
+
+Result<CsvImportResult> import_rows(Db& db, const CsvImportPayload& payload) {
+    auto txn = DbTransaction::begin(db);
+    if (!txn) return error_to_text(txn.take_error());
+
+    auto currency = read_account_currency(db, payload.target_account_id);
+    if (!currency) return Error{"Target account not found"};
+    // Read once for the whole file.
+    RowImporter importer(db, payload, get_exchange_rate(db, *currency, read_base_currency(db)));
+    if (payload.staging_token) {
+        Status staged = for_each_staged_row(db, *payload.staging_token, [&](const CsvParsedRow& row) { return importer.add(row); });
+        if (!staged) return staged.error() == kCsvStagingGone ? staged.take_error() : error_to_text(staged.take_error());
+    }
+    for (const CsvParsedRow& row : payload.rows)
+        if (Status added = importer.add(row); !added) return error_to_text(added.take_error());
+
+    if (auto rebuilt = importer.finish(); !rebuilt) return error_to_text(rebuilt.take_error());
     if (Status committed = txn->commit(); !committed) return error_to_text(committed.take_error());
+    return std::move(importer.result());
+}
+
+// The staged parts are used once: whatever the outcome, they are dropped afterwards, so a failed import
+// can only be tried again from its first part.
+Result<CsvImportResult> import_csv_transactions(Db& db, const CsvImportPayload& payload) {
+    Result<CsvImportResult> result = import_rows(db, payload);
+    if (payload.staging_token) (void)drop_csv_staging(db, *payload.staging_token);
     return result;
 }
+
+Result<CsvStaged> stage_csv_import_rows(Db& db, const CsvStagePart& part) { return stage_csv_part(db, part); }
+
+Status discard_csv_import(Db& db, const std::string& token) { return drop_csv_staging(db, token); }
 
 }  // namespace
 
 void register_csv_import(CommandTable& table) {
     table.async("import_csv_transactions", needs_db, Arg<CsvImportPayload>{"payload"}, import_csv_transactions);
+    table.async("stage_csv_import_rows", needs_db, Arg<CsvStagePart>{"part"}, stage_csv_import_rows);
+    table.async("discard_csv_import", needs_db, Arg<std::string>{"stagingToken"}, discard_csv_import);
 }
 
 }  // namespace tavrine

@@ -7,7 +7,10 @@ import { makeTransaction } from "../../test/records";
 import { resetStore } from "../../test/testStore";
 import { buildCsvText } from "../Transactions/exportFile";
 import { transactionExportRows } from "../Transactions/transactionExport";
+import { formatDate } from "../../format";
 import { CsvImportPage } from "./CsvImportPage";
+import { sameThreadPort, sessionOverPort } from "./csvSession";
+import { CsvSessionCore } from "./csvSessionCore";
 
 const account = (id: number, overrides: Partial<Account> = {}): Account => ({
   id, name: `Account ${id}`, type: "bank", currency: "USD", opening_balance: 0, current_balance: 0,
@@ -18,6 +21,27 @@ const account = (id: number, overrides: Partial<Account> = {}): Account => ({
 const FILE = "Date,Description,Amount,Type\n2024-03-01,Coffee,4.50,DR\n\n2024-03-02,Refund,,CR\n2024-03-03,Salary,1500,CR\n";
 
 let bridge: FakeBridge;
+
+/** Pastes `text` and waits until its rows are counted and the first of them drawn. */
+async function paste(text: string) {
+  fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: text } });
+  await previewReady();
+}
+
+async function previewReady() {
+  await screen.findByTestId("csv-valid-count");
+  await waitFor(() => expect(screen.queryAllByTestId("csv-preview-pending")).toHaveLength(0));
+}
+
+/** Clicks Import and waits until the page has the import's answer. */
+async function importNow() {
+  fireEvent.click(screen.getByTestId("csv-import-button"));
+  await waitFor(() => {
+    const button = screen.queryByTestId("csv-import-button");
+    expect(button === null || !(button as HTMLButtonElement).disabled).toBe(true);
+  });
+  await flush();
+}
 const sentPayload = () => bridge.calls.find((call) => call.cmd === "import_csv_transactions")?.args.payload as CsvImportPayload;
 
 beforeEach(() => {
@@ -37,13 +61,13 @@ describe("importing pasted CSV", () => {
       import_csv_transactions: { imported_count: 1, failed_rows: ["Row 2: Database insert failed: FOREIGN KEY constraint failed"] },
     });
     render(<CsvImportPage />);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: FILE } });
+    await paste(FILE);
 
     expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("2 Valid Transactions Ready");
     expect(screen.getByTestId("csv-invalid-count")).toHaveTextContent("1 row(s) contain errors and will be clearly reported");
     expect(screen.queryByTestId("csv-not-kept")).toBeNull();
     fireEvent.click(screen.getByTestId("csv-import-button"));
-    await flush();
+    await screen.findByTestId("csv-result");
 
     expect(sentPayload()).toEqual({
       target_account_id: 2,
@@ -88,7 +112,7 @@ describe("importing pasted CSV", () => {
     fireEvent.change(screen.getByTestId("csv-file-input"), { target: { files: [new File([bytes], "utf16.csv")] } });
 
     await waitFor(() => expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("1 Valid Transactions Ready"));
-    expect([...screen.getByTestId("csv-preview-row").querySelectorAll("td")].map((cell) => cell.textContent)).toEqual([
+    expect([...(await screen.findByTestId("csv-preview-row")).querySelectorAll("td")].map((cell) => cell.textContent)).toEqual([
       "1", "Valid", "2024-01-15", "expense", "$12.50", "—", "Café",
     ]);
   });
@@ -111,17 +135,18 @@ describe("importing pasted CSV", () => {
     expect(screen.getByTestId("csv-paste")).toHaveValue("");
   });
 
-  it("draws only the start of a cell of megabytes, in the preview and in the column choices", () => {
+  it("draws only the start of a cell of megabytes, in the preview and in the column choices", async () => {
     bridge = installFakeBridge();
     render(<CsvImportPage />);
     const long = 'x"'.repeat(1_000_000);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: `Date,Amount,Note,${long}\n2024-01-01,5,${long},1` } });
+    await paste(`Date,Amount,Note,${long}\n2024-01-01,5,${long},1`);
     const noteCell = screen.getByTestId("csv-preview-row").querySelectorAll("td")[6];
     expect(noteCell.textContent).toBe(`${long.slice(0, 300)}…`);
     expect(noteCell.title).toBe(noteCell.textContent);
     const options = [...(screen.getByTestId("csv-map-note") as HTMLSelectElement).options].map((option) => option.text);
     expect(options.at(-1)).toBe(`${long.slice(0, 300)}…`);
-  });
+    // Reading two cells of megabytes one character at a time takes seconds on a loaded machine.
+  }, 60_000);
 
   it("imports the program's own export with its own columns and says first what it cannot keep", async () => {
     bridge = installFakeBridge({ import_csv_transactions: { imported_count: 2, failed_rows: [] } });
@@ -136,7 +161,7 @@ describe("importing pasted CSV", () => {
         "INR",
       ),
     );
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: exported } });
+    await paste(exported);
 
     const chosen = (field: string) => (screen.getByTestId(`csv-map-${field}`) as HTMLSelectElement).selectedOptions[0].text;
     expect(["date", "amount", "type", "category", "note", "payment"].map(chosen)).toEqual([
@@ -147,8 +172,7 @@ describe("importing pasted CSV", () => {
     expect(notice).toHaveTextContent("This import cannot keep 1 transfer (left out).");
     expect(notice.compareDocumentPosition(screen.getByTestId("csv-import-button")) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
 
-    fireEvent.click(screen.getByTestId("csv-import-button"));
-    await flush();
+    await importNow();
     expect(sentPayload().rows.map((row) => [row.txn_type, row.amount, row.payment_type, row.category_name])).toEqual([
       ["income", 3000, "bank", "Salary"],
       ["expense", 45.5, "credit_card", null],
@@ -158,12 +182,24 @@ describe("importing pasted CSV", () => {
   it.each([
     ["MM/DD/YYYY", "2024-03-04"],
     ["DD/MM/YYYY", "2024-04-03"],
-  ])("reads dates that the file leaves open with the date format %s", (format, date) => {
-    bridge = installFakeBridge();
+  ])("reads dates that the file leaves open with the date format %s, and shows them in it", async (format, date) => {
+    bridge = installFakeBridge({ import_csv_transactions: { imported_count: 1, failed_rows: [] } });
     window.localStorage.setItem("tavrine_date_format", format);
     render(<CsvImportPage />);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount\n03/04/2024,5" } });
-    expect(screen.getByTestId("csv-preview-row").querySelectorAll("td")[2]).toHaveTextContent(date);
+    await paste("Date,Amount\n03/04/2024,5");
+    expect(screen.getByTestId("csv-preview-row").querySelectorAll("td")[2]).toHaveTextContent(formatDate(date));
+    await importNow();
+    expect(sentPayload().rows[0].date).toBe(date);
+  });
+
+  it("shows the dates it will store in the chosen date format, and a cell that is no date as it stands", async () => {
+    bridge = installFakeBridge();
+    window.localStorage.setItem("tavrine_date_format", "DD/MM/YYYY");
+    render(<CsvImportPage />);
+    await paste("Date,Amount\n2024-03-15,5\nsoon,6");
+    expect(screen.getAllByTestId("csv-preview-row").map((row) => row.querySelectorAll("td")[2].textContent)).toEqual([
+      "15/03/2024", "soon",
+    ]);
   });
 
   it("keeps the page as it was and alerts the back end's text when the import fails", async () => {
@@ -174,9 +210,8 @@ describe("importing pasted CSV", () => {
     });
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     render(<CsvImportPage />);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: FILE } });
-    fireEvent.click(screen.getByTestId("csv-import-button"));
-    await flush();
+    await paste(FILE);
+    await importNow();
 
     expect(alert).toHaveBeenCalledWith("Target account not found");
     expect(screen.queryByTestId("csv-result")).toBeNull();
@@ -188,9 +223,8 @@ describe("importing pasted CSV", () => {
     useAppStore.setState({ accounts: [] });
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     render(<CsvImportPage />);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: FILE } });
-    fireEvent.click(screen.getByTestId("csv-import-button"));
-    await flush();
+    await paste(FILE);
+    await importNow();
 
     expect(alert).toHaveBeenCalledWith("Please select a target account.");
     expect(bridge.commands()).not.toContain("import_csv_transactions");
@@ -204,7 +238,7 @@ describe("importing pasted CSV", () => {
       categories: [{ id: 7, name: "Misc", kind: "expense", parent_id: null, icon: null, color: null }],
     });
     render(<CsvImportPage />);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount,Note\n2024-03-01,5,Tea\n2024-03-02,7,Cake" } });
+    await paste("Date,Amount,Note\n2024-03-01,5,Tea\n2024-03-02,7,Cake");
     expect(screen.getByTestId("csv-invalid-count")).toHaveTextContent("All rows parsed cleanly");
     expect(screen.getByTestId("csv-import-button")).toHaveTextContent("Import 2 Transactions");
     // Archived accounts are not offered as the target.
@@ -214,8 +248,9 @@ describe("importing pasted CSV", () => {
     expect(screen.getByTestId("csv-fallback-type")).toHaveTextContent("expense");
     fireEvent.click(screen.getByTestId("csv-fallback-type"));
     expect(screen.getByTestId("csv-fallback-type")).toHaveTextContent("income");
+    await previewReady();
     fireEvent.click(screen.getByTestId("csv-import-button"));
-    await flush();
+    await screen.findByTestId("csv-result");
 
     expect(sentPayload()).toEqual({
       target_account_id: 3,
@@ -234,19 +269,73 @@ describe("importing pasted CSV", () => {
     expect(screen.queryByTestId("csv-result")).toBeNull();
     expect(screen.getByTestId("csv-paste")).toHaveValue("");
     // The choices stay for the next file.
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount\n2024-03-05,1" } });
+    await paste("Date,Amount\n2024-03-05,1");
     expect(screen.getByTestId("csv-target-account")).toHaveValue("3");
     expect(screen.getByTestId("csv-fallback-type")).toHaveTextContent("income");
   });
 
-  it("resets to the paste box, and offers no import while no row is valid", () => {
+  it("resets to the paste box, and offers no import while no row is valid", async () => {
     bridge = installFakeBridge();
     render(<CsvImportPage />);
-    fireEvent.change(screen.getByTestId("csv-paste"), { target: { value: "Date,Amount\n2024-03-05,0" } });
+    await paste("Date,Amount\n2024-03-05,0");
     expect(screen.getByTestId("csv-valid-count")).toHaveTextContent("0 Valid Transactions Ready");
     expect(screen.getByTestId("csv-import-button")).toBeDisabled();
     fireEvent.click(screen.getByTestId("csv-reset"));
     expect(screen.queryByTestId("csv-mapping")).toBeNull();
     expect(screen.getByTestId("csv-paste")).toHaveValue("");
+  });
+});
+
+describe("importing a file too large for one call", () => {
+  // Parts of at most 300 bytes: 19 rows of about 120 bytes go in several parts.
+  const smallParts = () => sessionOverPort(sameThreadPort(new CsvSessionCore(300)));
+  const TWENTY = ["Date,Amount,Note", ...Array.from({ length: 20 }, (_, i) => `2024-02-${String(i + 1).padStart(2, "0")},${i === 4 ? "" : i + 1},n${i + 1}`)].join("\n");
+  const stageCalls = () => bridge.calls.filter((call) => call.cmd === "stage_csv_import_rows").map((call) => call.args.part as { staging_token: string | null; part: number; rows: { note: string }[] });
+
+  it("stages every part but the last, and imports them all with the last part's call", async () => {
+    bridge = installFakeBridge({
+      stage_csv_import_rows: (args: Record<string, unknown>) => ({ staging_token: "t1", staged_rows: (args.part as { part: number }).part * 3 }),
+      import_csv_transactions: { imported_count: 18, failed_rows: ["Row 5: Database insert failed: x", "Row 19: Ledger insertion failed: y"] },
+    });
+    render(<CsvImportPage openSession={smallParts} />);
+    await paste(TWENTY);
+    fireEvent.click(screen.getByTestId("csv-import-button"));
+    await screen.findByTestId("csv-result");
+
+    const staged = stageCalls();
+    expect(staged.length).toBeGreaterThan(3);
+    expect(staged.map((part) => [part.staging_token, part.part])).toEqual(staged.map((_, i) => [i === 0 ? null : "t1", i + 1]));
+    const last = sentPayload();
+    expect(last.staging_token).toBe("t1");
+    const notes = [...staged.flatMap((part) => part.rows), ...last.rows].map((row) => row.note);
+    expect(notes).toEqual(Array.from({ length: 20 }, (_, i) => `n${i + 1}`).filter((note) => note !== "n5"));
+    // Sent row 5 is the file's row 6; sent row 19 its row 20.
+    expect(screen.getAllByTestId("csv-result-failure").map((item) => item.textContent)).toEqual([
+      "• Row 5: Invalid amount '' (must be > 0)",
+      "• Row 6: Database insert failed: x",
+      "• Row 20: Ledger insertion failed: y",
+    ]);
+    expect(bridge.commands()).not.toContain("discard_csv_import");
+  });
+
+  it("stops at a refused part, drops what was staged and says that nothing was imported", async () => {
+    bridge = installFakeBridge({
+      stage_csv_import_rows: (args: Record<string, unknown>) => {
+        if ((args.part as { part: number }).part === 3) throw "disk I/O error";
+        return { staging_token: "t2", staged_rows: 3 };
+      },
+      discard_csv_import: null,
+    });
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+    render(<CsvImportPage openSession={smallParts} />);
+    await paste(TWENTY);
+    await importNow();
+
+    expect(alert).toHaveBeenCalledWith("Nothing was imported: disk I/O error");
+    expect(stageCalls().map((part) => part.part)).toEqual([1, 2, 3]);
+    expect(bridge.commands()).not.toContain("import_csv_transactions");
+    expect(bridge.calls.find((call) => call.cmd === "discard_csv_import")?.args).toEqual({ stagingToken: "t2" });
+    expect(screen.queryByTestId("csv-result")).toBeNull();
+    expect(screen.getByTestId("csv-import-button")).toBeEnabled();
   });
 });

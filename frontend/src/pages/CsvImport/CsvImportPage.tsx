@@ -1,25 +1,15 @@
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { RefreshCw, RotateCcw, Upload } from "lucide-react";
-import { getDateFormat, todayIso } from "../../format";
-import { errorMessage, useAppStore } from "../../store";
+import { formatCount, getDateFormat, todayIso } from "../../format";
+import { errorMessage, invoke, useAppStore } from "../../store";
 import type { Account, CategoryKind, Id } from "../../store/types";
 import { CsvImportResultPanel } from "./CsvImportResultPanel";
 import { CsvMappingPanel } from "./CsvMappingPanel";
 import { CsvPreviewTable } from "./CsvPreviewTable";
 import { CsvUploadArea } from "./CsvUploadArea";
-import {
-  EMPTY_MAPPING,
-  guessMapping,
-  invalidRowMessages,
-  isOwnExport,
-  previewRows,
-  rowsToSend,
-  toDataRowMessages,
-  type ColumnMapping,
-  type MappedField,
-} from "./csvImportModel";
-import { notKeptNotice } from "./csvNotKept";
-import { readCsv, type CsvRecord } from "./csvParse";
+import { EMPTY_MAPPING, guessMapping, type ColumnMapping, type MappedField } from "./csvImportModel";
+import { createCsvSession, type CsvSession } from "./csvSession";
+import type { CsvSource, PreviewSummary, Progress } from "./csvSessionCore";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 interface ImportOutcome {
@@ -32,7 +22,42 @@ function defaultTargetAccount(accounts: readonly Account[]): Id {
   return (accounts.find((account) => account.is_archived === 0) ?? accounts[0])?.id ?? 0;
 }
 
-export function CsvImportPage() {
+const NOTHING_IMPORTED = "nothing was imported";
+
+/** The alert of a failed import sent in parts: it says that none of the parts stayed. */
+export function partedFailure(message: string): string {
+  return message.toLowerCase().includes(NOTHING_IMPORTED) ? message : `Nothing was imported: ${message}`;
+}
+
+const PROGRESS_TEXT: Record<Progress["phase"], string> = { reading: "Reading the file", checking: "Checking the rows" };
+
+function ProgressLine({ progress, testId }: { progress: Progress; testId: string }) {
+  const percent = progress.total > 0 ? Math.min(100, Math.floor((progress.done / progress.total) * 100)) : 0;
+  return (
+    <div className="space-y-2" data-testid={testId}>
+      <p className="text-sm text-zinc-300">
+        {PROGRESS_TEXT[progress.phase]}… {percent}%
+      </p>
+      <div
+        role="progressbar"
+        aria-label={PROGRESS_TEXT[progress.phase]}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={percent}
+        className="h-2 overflow-hidden rounded bg-zinc-800"
+      >
+        <div className="h-full bg-purple-500" style={{ width: `${percent}%` }} />
+      </div>
+    </div>
+  );
+}
+
+interface CsvImportPageProps {
+  /** Where the chosen file is read (a worker by default). */
+  openSession?: () => CsvSession;
+}
+
+export function CsvImportPage({ openSession = createCsvSession }: CsvImportPageProps = {}) {
   const accounts = useAppStore((s) => s.accounts);
   const categories = useAppStore((s) => s.categories);
   const baseCurrency = useBaseCurrency();
@@ -41,14 +66,37 @@ export function CsvImportPage() {
 
   const [rawText, setRawText] = useState("");
   const [headers, setHeaders] = useState<string[]>([]);
-  const [records, setRecords] = useState<CsvRecord[]>([]);
+  const [rowCount, setRowCount] = useState(0);
+  // Counts up with every file read, so that the preview is made again for the new file.
+  const [fileVersion, setFileVersion] = useState(0);
+  const [reading, setReading] = useState<Progress | null>(null);
+  const [summary, setSummary] = useState<PreviewSummary | null>(null);
+  const [checking, setChecking] = useState<Progress | null>(null);
+  const [previewVersion, setPreviewVersion] = useState(0);
   const [targetAccountId, setTargetAccountId] = useState<Id>(() => defaultTargetAccount(accounts));
   const [fallbackCategoryId, setFallbackCategoryId] = useState<Id | null>(null);
   const [mapping, setMapping] = useState<ColumnMapping>(EMPTY_MAPPING);
   const [fallbackType, setFallbackType] = useState<CategoryKind>("expense");
   const [importing, setImporting] = useState(false);
+  const [sentRows, setSentRows] = useState<number | null>(null);
   const [outcome, setOutcome] = useState<ImportOutcome | null>(null);
   const [parseError, setParseError] = useState<string | null>(null);
+
+  // The reader of the chosen file lives as long as the page; answers to a request that a later one
+  // replaced (another file, another mapping) are dropped by their sequence numbers.
+  const sessionRef = useRef<CsvSession | null>(null);
+  const session = useCallback(() => (sessionRef.current ??= openSession()), [openSession]);
+  const openSeq = useRef(0);
+  const previewSeq = useRef(0);
+  const left = useRef(false);
+  useEffect(() => {
+    left.current = false;
+    return () => {
+      left.current = true;
+      sessionRef.current?.close();
+      sessionRef.current = null;
+    };
+  }, []);
 
   // The accounts may arrive after the page opened; the first of them becomes the target then.
   useEffect(() => {
@@ -61,83 +109,136 @@ export function CsvImportPage() {
   const today = todayIso();
   // Read at each render like every formatter, so a changed setting applies to the next file.
   const dateSetting = getDateFormat();
-  const ownExport = useMemo(() => isOwnExport(headers), [headers]);
-  const preview = useMemo(
-    () => previewRows(records, mapping, fallbackType, today, dateSetting, ownExport),
-    [records, mapping, fallbackType, today, dateSetting, ownExport],
-  );
-  const validCount = preview.filter((row) => row.valid).length;
-  const invalidCount = preview.length - validCount;
   const activeAccounts = accounts.filter((account) => account.is_archived === 0);
   const currency = accounts.find((account) => account.id === targetAccountId)?.currency ?? baseCurrency;
-  const notKept = useMemo(() => notKeptNotice(headers, records, preview, currency), [headers, records, preview, currency]);
+  const opened = headers.length > 0;
 
-  /** Whether the text could be read; when not, the parse error says why. */
-  const readText = (text: string): boolean => {
-    const read = readCsv(text);
-    if (!read.ok) {
-      setParseError(read.error);
-      return false;
+  useEffect(() => {
+    if (!opened) return;
+    const seq = ++previewSeq.current;
+    setSummary(null);
+    setChecking({ phase: "checking", done: 0, total: rowCount });
+    session()
+      .preview({ mapping, fallbackType, today, dateSetting, currency }, (progress) => seq === previewSeq.current && setChecking(progress))
+      .then(
+        (made) => {
+          if (seq !== previewSeq.current) return;
+          setChecking(null);
+          setSummary(made);
+          setPreviewVersion(seq);
+        },
+        (err: unknown) => seq === previewSeq.current && (setChecking(null), setParseError(errorMessage(err))),
+      );
+  }, [opened, fileVersion, rowCount, mapping, fallbackType, today, dateSetting, currency, session]);
+
+  /** Reads a text or a file; when it cannot be read, the parse error says why. */
+  const open = async (source: CsvSource): Promise<void> => {
+    const seq = ++openSeq.current;
+    setReading({ phase: "reading", done: 0, total: 1 });
+    try {
+      const read = await session().open(source, (progress) => seq === openSeq.current && setReading(progress));
+      if (seq !== openSeq.current) return;
+      if (!read.ok) {
+        setParseError(read.error);
+        return;
+      }
+      setHeaders(read.headers);
+      setRowCount(read.rowCount);
+      setFileVersion((version) => version + 1);
+      setParseError(null);
+      setMapping((current) => ({ ...current, ...guessMapping(read.headers) }));
+    } catch (err) {
+      if (seq === openSeq.current) setParseError(errorMessage(err));
+    } finally {
+      if (seq === openSeq.current) setReading(null);
     }
-    setHeaders(read.headers);
-    setRecords(read.rows);
-    setParseError(null);
-    setMapping((current) => ({ ...current, ...guessMapping(read.headers) }));
-    return true;
   };
 
   const changeText = (text: string) => {
     setRawText(text);
     if (text.trim() !== "") {
-      readText(text);
+      void open({ text });
     } else {
+      openSeq.current++;
+      setReading(null);
       setHeaders([]);
-      setRecords([]);
+      setRowCount(0);
     }
-  };
-
-  // A file the page cannot read stays out of the paste box: a box holding megabytes of text takes the
-  // web view seconds to draw, and the error already says what is wrong with the file.
-  const loadFileText = (text: string) => {
-    if (readText(text)) setRawText(text);
   };
 
   // The column choices, target account and fallbacks are kept for the next file.
   const reset = () => {
+    openSeq.current++;
+    previewSeq.current++;
     setRawText("");
     setHeaders([]);
-    setRecords([]);
+    setRowCount(0);
+    setSummary(null);
+    setChecking(null);
+    setReading(null);
     setOutcome(null);
     setParseError(null);
   };
 
+  /**
+   * The valid rows go in parts of a few megabytes: all but the last are staged by the back end, and the
+   * last part's import call imports them all in one transaction. A file that fits one part is one call.
+   */
   const runImport = async () => {
     if (targetAccountId === 0) {
       window.alert("Please select a target account.");
       return;
     }
-    const { rows, numbers } = rowsToSend(preview);
-    if (rows.length === 0) {
+    if (!summary || summary.validCount === 0) {
       window.alert("No valid rows to import.");
       return;
     }
+    const reader = session();
     setImporting(true);
+    setSentRows(0);
+    let token: string | null = null;
+    let parted = false;
     try {
+      let part = await reader.nextPart(true);
+      let number = 1;
+      while (!part.last) {
+        parted = true;
+        const following = reader.nextPart(false);
+        following.catch(() => {});
+        const staged: { staging_token: string } = await invoke("stage_csv_import_rows", {
+          part: { staging_token: token, part: number, rows: part.rows },
+        });
+        token = staged.staging_token;
+        number += 1;
+        if (left.current) throw new Error("The page was left");
+        setSentRows(part.rowsBefore + part.rows.length);
+        part = await following;
+      }
       const result = await importCsvTransactions({
         target_account_id: targetAccountId,
         default_category_id: fallbackCategoryId,
-        rows,
+        rows: part.rows,
+        ...(token === null ? {} : { staging_token: token }),
       });
-      setOutcome({
-        importedCount: result.imported_count,
-        failures: [...invalidRowMessages(preview), ...toDataRowMessages(result.failed_rows, numbers)],
-      });
+      token = null;
+      const failures = await reader.failures(result.failed_rows);
+      if (!left.current) setOutcome({ importedCount: result.imported_count, failures });
     } catch (err) {
-      window.alert(errorMessage(err));
+      // The back end drops the staged parts of a failed import call itself; these are the parts of an
+      // import that never reached it.
+      if (token !== null) invoke("discard_csv_import", { stagingToken: token }).catch(() => {});
+      if (!left.current) window.alert(parted ? partedFailure(errorMessage(err)) : errorMessage(err));
     } finally {
-      setImporting(false);
+      if (!left.current) {
+        setImporting(false);
+        setSentRows(null);
+      }
     }
   };
+
+  const loadRows = useCallback((start: number, end: number) => session().rows(start, end), [session]);
+  const validCount = summary?.validCount ?? 0;
+  const invalidCount = summary?.invalidCount ?? 0;
 
   const mapField = (field: MappedField, index: number) => setMapping((current) => ({ ...current, [field]: index }));
 
@@ -172,9 +273,9 @@ export function CsvImportPage() {
         <CsvUploadArea
           rawText={rawText}
           parseError={parseError}
+          reading={reading && <ProgressLine progress={reading} testId="csv-reading" />}
           onTextChange={changeText}
-          onFileText={loadFileText}
-          onFileRefused={setParseError}
+          onFile={(file) => void open({ file })}
         />
       ) : (
         <>
@@ -193,23 +294,32 @@ export function CsvImportPage() {
           />
 
           <div className="flex flex-wrap items-center justify-between gap-4 rounded-2xl border border-zinc-800 bg-zinc-900 p-5" data-testid="csv-summary">
-            <div>
-              <p className="text-lg font-bold text-white" data-testid="csv-valid-count">
-                {validCount} Valid Transactions Ready
-              </p>
-              <p className={invalidCount > 0 ? "text-sm text-amber-400" : "text-sm text-emerald-400"} data-testid="csv-invalid-count">
-                {invalidCount > 0 ? `${invalidCount} row(s) contain errors and will be clearly reported` : "All rows parsed cleanly"}
-              </p>
-              {notKept && (
-                <p className="mt-1 text-sm text-zinc-300" data-testid="csv-not-kept">
-                  {notKept}
+            {summary ? (
+              <div>
+                <p className="text-lg font-bold text-white" data-testid="csv-valid-count">
+                  {validCount} Valid Transactions Ready
                 </p>
-              )}
-            </div>
+                <p className={invalidCount > 0 ? "text-sm text-amber-400" : "text-sm text-emerald-400"} data-testid="csv-invalid-count">
+                  {invalidCount > 0 ? `${invalidCount} row(s) contain errors and will be clearly reported` : "All rows parsed cleanly"}
+                </p>
+                {summary.notKept && (
+                  <p className="mt-1 text-sm text-zinc-300" data-testid="csv-not-kept">
+                    {summary.notKept}
+                  </p>
+                )}
+                {sentRows !== null && (
+                  <p className="mt-1 text-sm text-zinc-300" data-testid="csv-import-progress" role="status">
+                    {`Sending rows… ${formatCount(sentRows)} of ${formatCount(validCount)}`}
+                  </p>
+                )}
+              </div>
+            ) : (
+              <div className="min-w-64 flex-1">{checking && <ProgressLine progress={checking} testId="csv-checking" />}</div>
+            )}
             <button
               type="button"
               data-testid="csv-import-button"
-              disabled={importing || validCount === 0}
+              disabled={importing || summary === null || validCount === 0}
               onClick={() => void runImport()}
               className="flex items-center gap-2 rounded-lg bg-purple-600 px-5 py-2.5 text-sm font-bold text-white hover:bg-purple-500 disabled:cursor-not-allowed disabled:opacity-50"
             >
@@ -218,7 +328,15 @@ export function CsvImportPage() {
             </button>
           </div>
 
-          <CsvPreviewTable rows={preview} currency={currency} hasFallbackCategory={fallbackCategoryId !== null} />
+          {summary && (
+            <CsvPreviewTable
+              rowCount={summary.total}
+              loadRows={loadRows}
+              version={previewVersion}
+              currency={currency}
+              hasFallbackCategory={fallbackCategoryId !== null}
+            />
+          )}
         </>
       )}
     </div>

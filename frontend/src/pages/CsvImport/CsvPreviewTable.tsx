@@ -1,18 +1,32 @@
+import { useEffect, useState } from "react";
 import clsx from "clsx";
-import { formatCurrency } from "../../format";
+import { formatCurrency, formatDate } from "../../format";
 import { useWindowedRows } from "../shared/useWindowedRows";
 import { WindowedTableBody } from "../shared/WindowedTableBody";
 import type { PreviewRow } from "./csvImportModel";
 import { shownText } from "./shownText";
 
 // Rows have one fixed height (long texts are cut short, with the text as the tooltip), so a statement
-// of many thousand lines only ever renders the rows in sight.
+// of many thousand lines only ever renders the rows in sight, and only those are asked of the file's
+// reader; rows still on their way are blank lines of the same height.
 const ROW_HEIGHT = 40;
+/** Rows asked for beyond those in sight, so that a short scroll needs no new request. */
+const FETCH_MARGIN = 100;
 
 interface CsvPreviewTableProps {
-  rows: readonly PreviewRow[];
+  rowCount: number;
+  /** The preview rows [start, end). */
+  loadRows: (start: number, end: number) => Promise<PreviewRow[]>;
+  /** Changes whenever the preview was made again, so the rows shown are asked for again. */
+  version: number;
   currency: string;
   hasFallbackCategory: boolean;
+}
+
+interface LoadedRows {
+  version: number;
+  start: number;
+  rows: PreviewRow[];
 }
 
 const HEAD = "px-3 py-2 text-left text-xs font-bold uppercase tracking-wide text-zinc-500";
@@ -32,6 +46,8 @@ interface PreviewTableRowProps {
 function PreviewTableRow({ row, currency, hasFallbackCategory }: PreviewTableRowProps) {
   const note = shownText(row.valid ? (row.note ?? "—") : row.errorReason);
   const category = row.categoryName === null ? null : shownText(row.categoryName);
+  // A date the row will be stored with is shown as every date is; a cell that is no date, as it stands.
+  const date = row.valid ? formatDate(row.date) : shownText(row.date);
   return (
     <tr
       style={{ height: ROW_HEIGHT }}
@@ -50,8 +66,8 @@ function PreviewTableRow({ row, currency, hasFallbackCategory }: PreviewTableRow
           </span>
         )}
       </td>
-      <td className={clsx(CELL, "text-zinc-300")} title={shownText(row.date)}>
-        {shownText(row.date)}
+      <td className={clsx(CELL, "text-zinc-300")} title={date}>
+        {date}
       </td>
       <td className={clsx(CELL, "font-semibold", TYPE_COLOUR[row.type])}>{row.type}</td>
       <td className={clsx(CELL, "font-semibold text-white")}>{formatCurrency(row.amount, currency)}</td>
@@ -66,14 +82,30 @@ function PreviewTableRow({ row, currency, hasFallbackCategory }: PreviewTableRow
 }
 
 /** Every data row as it would be imported; rows that will not be sent are tinted red. */
-export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPreviewTableProps) {
-  const { containerRef, onScroll, range, padTop, padBottom } = useWindowedRows<HTMLDivElement>(rows.length, ROW_HEIGHT);
-  const visible = rows.slice(range.start, range.end);
+export function CsvPreviewTable({ rowCount, loadRows, version, currency, hasFallbackCategory }: CsvPreviewTableProps) {
+  const { containerRef, onScroll, range, padTop, padBottom } = useWindowedRows<HTMLDivElement>(rowCount, ROW_HEIGHT);
+  const [loaded, setLoaded] = useState<LoadedRows | null>(null);
+  const covered =
+    loaded !== null && loaded.version === version && loaded.start <= range.start && loaded.start + loaded.rows.length >= range.end;
+  useEffect(() => {
+    if (covered || range.end <= range.start) return;
+    let current = true;
+    const start = Math.max(0, range.start - FETCH_MARGIN);
+    loadRows(start, Math.min(rowCount, range.end + FETCH_MARGIN)).then(
+      (rows) => current && setLoaded({ version, start, rows }),
+      (err: unknown) => console.error("Failed to read the preview rows:", err),
+    );
+    return () => {
+      current = false;
+    };
+  }, [covered, range.start, range.end, loadRows, version, rowCount]);
+  const usable = loaded !== null && loaded.version === version ? loaded : null;
+  const slots = Array.from({ length: range.end - range.start }, (_, i) => range.start + i);
   return (
     <div className="rounded-2xl border border-zinc-800 bg-zinc-900" data-testid="csv-preview">
-      <h2 className="border-b border-zinc-800 px-5 py-3 text-sm font-bold text-white">Import Preview ({rows.length} total rows)</h2>
+      <h2 className="border-b border-zinc-800 px-5 py-3 text-sm font-bold text-white">Import Preview ({rowCount} total rows)</h2>
       <div ref={containerRef} onScroll={onScroll} className="custom-scrollbar max-h-[28rem] overflow-auto">
-        <table className="w-full min-w-[48rem] table-fixed text-sm" aria-rowcount={rows.length}>
+        <table className="w-full min-w-[48rem] table-fixed text-sm" aria-rowcount={rowCount}>
           <colgroup>
             <col className="w-[6%]" />
             <col className="w-[9%]" />
@@ -93,9 +125,16 @@ export function CsvPreviewTable({ rows, currency, hasFallbackCategory }: CsvPrev
             </tr>
           </thead>
           <WindowedTableBody padTop={padTop} padBottom={padBottom} colSpan={7}>
-            {visible.map((row) => (
-              <PreviewTableRow key={row.number} row={row} currency={currency} hasFallbackCategory={hasFallbackCategory} />
-            ))}
+            {slots.map((index) => {
+              const row = usable?.rows[index - usable.start];
+              return row ? (
+                <PreviewTableRow key={index} row={row} currency={currency} hasFallbackCategory={hasFallbackCategory} />
+              ) : (
+                <tr key={index} style={{ height: ROW_HEIGHT }} data-testid="csv-preview-pending" className="border-t border-zinc-800">
+                  <td colSpan={7} />
+                </tr>
+              );
+            })}
           </WindowedTableBody>
         </table>
       </div>

@@ -1,13 +1,13 @@
-import { useRef, type ChangeEvent } from "react";
+import { useRef, type ChangeEvent, type ReactNode } from "react";
 import { FileSpreadsheet, Upload } from "lucide-react";
-import { readCsvFile } from "./csvFile";
 
 interface CsvUploadAreaProps {
   rawText: string;
   parseError: string | null;
+  /** How far the reading of a chosen file or pasted text is, while it is read. */
+  reading: ReactNode;
   onTextChange: (text: string) => void;
-  onFileText: (text: string) => void;
-  onFileRefused: (reason: string) => void;
+  onFile: (file: File) => void;
 }
 
 const PASTE_PLACEHOLDER = [
@@ -17,18 +17,14 @@ const PASTE_PLACEHOLDER = [
 ].join("\n");
 
 /** The first view: a file chooser and a box for pasted CSV text. */
-export function CsvUploadArea({ rawText, parseError, onTextChange, onFileText, onFileRefused }: CsvUploadAreaProps) {
+export function CsvUploadArea({ rawText, parseError, reading, onTextChange, onFile }: CsvUploadAreaProps) {
   const fileInput = useRef<HTMLInputElement>(null);
 
   const chooseFile = (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
     // Cleared so that choosing the same file again (after a reset) is noticed.
     event.target.value = "";
-    if (!file) return;
-    readCsvFile(file).then(
-      (reading) => (reading.ok ? onFileText(reading.text) : onFileRefused(reading.error)),
-      (err: unknown) => console.error("Failed to read the CSV file:", err),
-    );
+    if (file) onFile(file);
   };
 
   return (
@@ -70,6 +66,7 @@ export function CsvUploadArea({ rawText, parseError, onTextChange, onFileText, o
           onChange={(event) => onTextChange(event.target.value)}
           className="w-full rounded-lg border border-zinc-700 bg-zinc-950 px-3 py-2 font-mono text-sm text-white select-text"
         />
+        {reading && <div className="mt-3">{reading}</div>}
         {parseError && (
           <div role="alert" data-testid="csv-parse-error" className="mt-3 rounded-lg border border-red-500/40 bg-red-500/10 px-3 py-2 text-sm text-red-400">
             {parseError}

@@ -1,15 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
-import { decodeCsvFile, readCsvFile } from "./csvFile";
+import { UTF16_BROKEN, decodeCsvBytes, decodeCsvFile, readCsvFile } from "./csvFile";
 
 describe("decoding a loaded file", () => {
   const bytes = (...values: number[]) => new Uint8Array(values);
   // "Date,Amount\n1,€5" in UTF-16, each way round, after its byte-order mark.
-  const utf16 = (littleEndian: boolean) => {
-    const text = "Date,Amount\n1,\u20ac5";
-    const out = new Uint8Array(2 + text.length * 2);
+  const utf16 = (littleEndian: boolean, mark = true, text = "Date,Amount\n1,\u20ac5") => {
+    const units = mark ? `\ufeff${text}` : text;
+    const out = new Uint8Array(units.length * 2);
     const view = new DataView(out.buffer);
-    view.setUint16(0, 0xfeff, littleEndian);
-    [...text].forEach((ch, i) => view.setUint16(2 + i * 2, ch.charCodeAt(0), littleEndian));
+    for (let i = 0; i < units.length; i++) view.setUint16(i * 2, units.charCodeAt(i), littleEndian);
     return out;
   };
   it.each([
@@ -21,8 +20,20 @@ describe("decoding a loaded file", () => {
     ["Windows-1252", bytes(0x43, 0x61, 0x66, 0xe9, 0x2c, 0x4d, 0xfc, 0x6c, 0x6c, 0x65, 0x72), "Café,Müller"],
     ["UTF-16 little-endian", utf16(true), "Date,Amount\n1,\u20ac5"],
     ["UTF-16 big-endian", utf16(false), "Date,Amount\n1,\u20ac5"],
+    // Without a mark the NUL beside each ASCII letter tells UTF-16 and its byte order.
+    ["UTF-16 little-endian without a mark", utf16(true, false), "Date,Amount\n1,\u20ac5"],
+    ["UTF-16 big-endian without a mark", utf16(false, false), "Date,Amount\n1,\u20ac5"],
+    ["UTF-16 without a mark, mostly not ASCII", utf16(true, false, "Café,Müller,Ελλάδα,Ωμέγα,1"), "Café,Müller,Ελλάδα,Ωμέγα,1"],
+    // One NUL in UTF-8 text is no pattern.
+    ["UTF-8 holding a NUL", bytes(0x31, 0x00, 0x2c, 0x32, 0x2c, 0x33), "1\u0000,2,3"],
   ])("%s", (_name, file, text) => {
     expect(decodeCsvFile(file)).toBe(text);
+  });
+
+  it("refuses UTF-16 text without a mark whose characters are broken, by its encoding", () => {
+    // A high surrogate followed by an ASCII letter, which no UTF-16 writer makes.
+    const broken = utf16(true, false, "Date,Amount\n\ud800x,5");
+    expect(decodeCsvBytes(broken)).toEqual({ ok: false, error: UTF16_BROKEN });
   });
 });
 

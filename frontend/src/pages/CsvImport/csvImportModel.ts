@@ -161,6 +161,21 @@ export function previewRows(
   dateSetting: DateFormat,
   ownExport: boolean,
 ): PreviewRow[] {
+  return previewRowsOf(records, mapping, fallbackType, today, dateSetting, ownExport);
+}
+
+const PREVIEW_PROGRESS_EVERY = 50_000;
+
+/** previewRows, telling `onProgress` every so many rows how many are done. */
+export function previewRowsOf(
+  records: readonly CsvRecord[],
+  mapping: ColumnMapping,
+  fallbackType: CategoryKind,
+  today: string,
+  dateSetting: DateFormat,
+  ownExport: boolean,
+  onProgress?: (done: number) => void,
+): PreviewRow[] {
   const context: RowContext = {
     fallbackType,
     today,
@@ -168,7 +183,12 @@ export function previewRows(
     dayMonthOrder: dayMonthOrder(records.map((record) => cellAt(record, mapping.date)), dateSetting),
     decimalSeparator: decimalSeparatorOf(records.map((record) => cellAt(record, mapping.amount))),
   };
-  return records.map((record, index) => previewRow(record, index + 1, mapping, context));
+  const rows: PreviewRow[] = new Array<PreviewRow>(records.length);
+  for (let index = 0; index < records.length; index++) {
+    rows[index] = previewRow(records[index], index + 1, mapping, context);
+    if (onProgress && (index + 1) % PREVIEW_PROGRESS_EVERY === 0) onProgress(index + 1);
+  }
+  return rows;
 }
 
 export interface RowsToSend {

@@ -138,13 +138,18 @@ class RecordScanner {
  * that line end closed the record; it is dropped when the quote closes, and its records replace the
  * swallowed cell when the text ends with the quote still open. Only the damaged line is then wrong.
  */
-export function splitCsvRecords(text: string): CsvRecord[] {
+export function splitCsvRecords(text: string, onProgress?: (done: number) => void, every = 1 << 20): CsvRecord[] {
   const main = new RecordScanner(true);
   // What main held when the fallback started: main adds no cell while it is inside the quotes, so the
   // arrays are shared rather than copied, and the cut record is only built if it is ever used.
   let lineByLine: { cellsBefore: readonly string[]; openCell: string; rest: RecordScanner } | null = null;
+  let untilProgress = every;
   for (let i = textStart(text); i < text.length; i++) {
     const ch = text[i];
+    if (onProgress && --untilProgress === 0) {
+      untilProgress = every;
+      onProgress(i);
+    }
     if (lineByLine) {
       lineByLine.rest.feed(ch);
     } else if (main.openQuote && isLineBreak(ch)) {
@@ -176,10 +181,11 @@ export function firstLineColumnCount(text: string, limit: number): number {
   return scanner.finish()[0]?.length ?? 0;
 }
 
-/** Header cells and data records, or the message for a text the page cannot take. */
-export function readCsv(text: string): CsvReadResult {
+/** Header cells and data records, or the message for a text the page cannot take; `onProgress` is told
+ * every `every` characters how far the reading is. */
+export function readCsv(text: string, onProgress?: (done: number) => void, every?: number): CsvReadResult {
   if (firstLineColumnCount(text, MAX_HEADER_COLUMNS) > MAX_HEADER_COLUMNS) return { ok: false, error: TOO_MANY_COLUMNS };
-  const records = splitCsvRecords(text);
+  const records = splitCsvRecords(text, onProgress, every);
   if (records.length < 2) return { ok: false, error: CSV_TOO_SHORT };
   return { ok: true, headers: records[0], rows: records.slice(1) };
 }
