@@ -162,11 +162,12 @@ appTest("files that once froze the page are previewed or refused at once", { tim
   await snap(app, "csv-utf16-preview");
 });
 
-// A file whose rows take more than one call's 32 MB to send (its text is far smaller: the rows travel as
-// JSON records). TAVRINE_CSV_ROWS makes it larger; 1,000,000 rows is a file of about 34 MB.
-const LARGE_ROWS = Number(process.env.TAVRINE_CSV_ROWS ?? 320000);
+// A file whose rows go in several parts (a part is at most 1 MiB of JSON records). TAVRINE_CSV_ROWS makes
+// it larger: from some 300,000 rows its records are more than one call's 32 MB, and 1,000,000 rows is a
+// file of about 34 MB.
+const LARGE_ROWS = Number(process.env.TAVRINE_CSV_ROWS ?? 40000);
 
-appTest("a file too large for one call imports whole, and the page keeps drawing while it is read", { timeout: 900000 }, async (app) => {
+appTest("a file sent in several parts imports whole, and the page keeps drawing while it is read", { timeout: 900000 }, async (app) => {
   await app.invoke("create_account", { payload: { name: "Bulk", type: "bank", currency: "INR", opening_balance: 0 } });
   // The store reads the accounts at start-up.
   await app.restart();
