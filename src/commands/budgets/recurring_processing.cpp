@@ -110,8 +110,8 @@ Result<Batch> post_next_batch(Db& db, std::int64_t id, const std::string& today_
     BalanceRebuild rebuild;
     Batch batch;
     Date date = *due;
-    bool last_date = false;   // the last supported date, from which no step moves on
-    bool set_aside = false;   // this occurrence would take a balance past the bound: the ones before it stay
+    bool last_date = false;  // the last supported date, from which no step moves on
+    bool set_aside = false;  // this occurrence would take a balance past the bound: the ones before it stay
     while (date <= today && batch.posted < kOccurrencesPerWrite) {
         posting.row.txn_date = clock::format_date(date);
         PostingFailure failure;
