@@ -25,6 +25,9 @@ struct BillItem {
     // The transactions recorded as this bill's payments, oldest first: the pages tell a payment from
     // the transactions they hold, and deleting one of them changes the bill.
     std::vector<std::int64_t> payment_transaction_ids;
+    // The currency of the bill's own account, archived or not; none for a bill without one (it is paid
+    // from the default account, in that account's currency).
+    std::optional<std::string> account_currency;
 };
 
 struct CreateBillPayload {
@@ -54,7 +57,7 @@ struct RecordFields<BillItem> {
         field("account_id", &B::account_id), field("account_name", &B::account_name),
         field("category_id", &B::category_id), field("category_name", &B::category_name),
         field("is_paid", &B::is_paid), field("recurrence", &B::recurrence), field("is_overdue", &B::is_overdue),
-        field("payment_transaction_ids", &B::payment_transaction_ids));
+        field("payment_transaction_ids", &B::payment_transaction_ids), field("account_currency", &B::account_currency));
 };
 
 template <>

@@ -27,8 +27,12 @@ struct RecurringRule {
     std::optional<std::string> note;
     // Why processing leaves the rule alone, worked out by the back end for the page to show: none, or
     // "too_far_behind" (more occurrences due than are posted at once) or "needs_destination" (a transfer
-    // that names no other account).
+    // that names no other account), or, for a due rule whose occurrence cannot be posted, a sentence that
+    // says why ("the balance of Big would pass the largest amount the program keeps").
     std::optional<std::string> processing_issue;
+    // The currency of the rule's account, archived or not: its amount is in it. None when the account row
+    // is missing.
+    std::optional<std::string> account_currency;
 };
 
 struct CreateRecurringRulePayload {
@@ -68,7 +72,7 @@ struct RecordFields<RecurringRule> {
         field("transfer_to_account_name", &R::transfer_to_account_name), field("amount", &R::amount),
         field("payment_type", &R::payment_type), field("frequency", &R::frequency),
         field("next_due_date", &R::next_due_date), field("is_active", &R::is_active), field("note", &R::note),
-        field("processing_issue", &R::processing_issue));
+        field("processing_issue", &R::processing_issue), field("account_currency", &R::account_currency));
 };
 
 template <>

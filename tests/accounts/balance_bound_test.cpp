@@ -86,14 +86,6 @@ const BoundCase kCases[] = {
      [](Edge& e) { return movement(e, e.low, 1); }, "Debt amount is too large"},
     {"bill payment", "mark_bill_paid", [](Edge& e) { return bill(e, 1.01); }, [](Edge& e) { return bill(e, 1); },
      "Bill amount is too large"},
-    {"recurring rule", "process_recurring_rules",
-     [](Edge& e) {
-         e.app.ok("create_recurring_rule",
-                  {{"payload", {{"name", "Rent"}, {"account_id", e.low}, {"type", "expense"}, {"amount", 1.01},
-                                {"frequency", "monthly"}, {"next_due_date", "2026-03-01"}, {"is_active", true}}}});
-         return Json::object();
-     },
-     nullptr, "Transaction amount is too large"},
 };
 
 TEST(BalanceBound, EveryWriterThatMovesMoneyStopsABalanceAtTheBound) {
@@ -109,6 +101,21 @@ TEST(BalanceBound, EveryWriterThatMovesMoneyStopsABalanceAtTheBound) {
             EXPECT_NEAR(balance(e.app, e.low), -kLargest, 0.01);
         }
     }
+}
+
+// Recurring processing does not fail on such a rule: it sets the rule aside, unposted and still due, and
+// the listing names the balance.
+TEST(BalanceBound, RecurringProcessingSetsAsideARuleThatWouldPassTheBound) {
+    Edge e;
+    e.app.ok("create_recurring_rule",
+             {{"payload", {{"name", "Rent"}, {"account_id", e.low}, {"type", "expense"}, {"amount", 1.01},
+                           {"frequency", "monthly"}, {"next_due_date", "2026-03-01"}, {"is_active", true}}}});
+    const std::string before = e.money();
+    EXPECT_EQ(e.app.ok("process_recurring_rules"), 0);
+    EXPECT_EQ(e.money(), before);
+    const Json rule = e.app.ok("get_recurring_rules")[0];
+    EXPECT_EQ(rule["next_due_date"], "2026-03-01");
+    EXPECT_EQ(rule["processing_issue"], "the balance of Low would pass the largest amount the program keeps");
 }
 
 // Three expenses at the bound: the first is taken, the other two would carry the balance to two and three

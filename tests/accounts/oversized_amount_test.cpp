@@ -49,7 +49,7 @@ TEST(OversizedAmount, IsRefusedByEveryWriter) {
     EXPECT_EQ(balance(app, a), -5.0);
 
     // A recurring transfer converts as it posts. Its destination leg is refused for what it is, even where
-    // the balance it lands on would fit (the account owes nearly as much).
+    // the balance it lands on would fit (the account owes nearly as much): the rule is set aside, named so.
     FrozenClock clock(1773144000);  // 2026-03-10 12:00:00 UTC
     set_rate(app, "INR", "CHF", 1000);
     const auto owing = add_account(app, "Owing", "CHF");
@@ -57,7 +57,9 @@ TEST(OversizedAmount, IsRefusedByEveryWriter) {
     app.ok("create_recurring_rule",
            {{"payload", {{"name", "Top-up"}, {"account_id", a}, {"type", "transfer"}, {"transfer_to_account_id", owing},
                          {"amount", 1.5e11}, {"frequency", "monthly"}, {"next_due_date", "2026-03-01"}}}});
-    EXPECT_EQ(app.err("process_recurring_rules"), "Transaction amount is too large");
+    EXPECT_EQ(app.ok("process_recurring_rules"), 0);
+    EXPECT_EQ(app.ok("get_recurring_rules")[0]["processing_issue"],
+              "what Owing receives would pass the largest amount the program keeps");
     EXPECT_EQ(balance(app, owing), -8e13);
     EXPECT_EQ(balance(app, a), -5.0);
 }

@@ -38,6 +38,23 @@ TEST(Bills, ListedUnpaidFirstWithTheOverdueFlag) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "0");
 }
 
+// A bill's amount is in its account's currency, and the listing carries it whether the account is
+// archived or not; a bill without an account carries none.
+TEST(Bills, CarryTheirAccountsCurrencyArchivedOrNot) {
+    TestApp app;
+    const auto dollars = add_account(app, "Dollar Bank", "USD");
+    app.ok("create_bill", {{"payload", bill("Netflix", 50, "2025-03-10", {{"account_id", dollars}})}});
+    app.ok("create_bill", {{"payload", bill("Loose", 5, "2025-03-11")}});
+    const auto currencies = [&] {
+        std::vector<std::string> out;
+        for (const Json& b : app.ok("get_bills")) out.push_back(b["account_currency"].dump());
+        return out;
+    };
+    EXPECT_EQ(currencies(), (std::vector<std::string>{"\"USD\"", "null"}));
+    app.ok("archive_account", {{"id", dollars}, {"archive", true}});
+    EXPECT_EQ(currencies(), (std::vector<std::string>{"\"USD\"", "null"}));
+}
+
 // A bill paid, marked unpaid by an edit and paid again keeps both payments, listed in the order they were made.
 TEST(Bills, RecordedPaymentsAreListedOldestFirst) {
     TestApp app;
@@ -59,12 +76,13 @@ TEST(Bills, CreateAndUpdateStoreWhatWasSent) {
     FrozenClock clock(local_time(2025, 3, 10));
     Json created = app.ok("create_bill", {{"payload", bill("  Water  ", 99.999, "2025-04-01")}});
     EXPECT_EQ(created, Json::parse(R"({"id":1,"name":"Water","amount":99.999,"due_date":"2025-04-01","account_id":null,
-        "account_name":null,"category_id":null,"category_name":null,"is_paid":0,"recurrence":null,"is_overdue":false,"payment_transaction_ids":[]})"));
+        "account_name":null,"category_id":null,"category_name":null,"is_paid":0,"recurrence":null,"is_overdue":false,"payment_transaction_ids":[],
+        "account_currency":null})"));
     std::vector<std::string> keys;
     for (auto it = created.begin(); it != created.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "amount", "due_date", "account_id", "account_name",
                                               "category_id", "category_name", "is_paid", "recurrence", "is_overdue",
-                                              "payment_transaction_ids"}));
+                                              "payment_transaction_ids", "account_currency"}));
     Json updated = app.ok("update_bill", {{"id", 1}, {"payload", bill(" Gas", 12, "2025-03-01",
                                                                        {{"is_paid", false}, {"recurrence", "monthly"}})}});
     EXPECT_EQ(updated["name"], "Gas");

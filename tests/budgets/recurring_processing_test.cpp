@@ -514,5 +514,76 @@ TEST(ProcessRecurringRules, ProgramsOnOneBookPostEachOccurrenceOnce) {
               std::to_string(posted_in_all + 46));
 }
 
+std::vector<std::string> listed_issues(TestApp& app) {
+    std::vector<std::string> out;
+    for (const Json& r : app.ok("get_recurring_rules"))
+        out.push_back(r["name"].get<std::string>() + ": " +
+                      (r["processing_issue"].is_null() ? "-" : r["processing_issue"].get<std::string>()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A rule whose occurrence can never be posted as the book stands is set aside with the reason named on it,
+// and every other due rule is posted; none of them fails the run.
+TEST(ProcessRecurringRules, ARuleThatCanNeverPostIsSetAsideAndTheOthersPost) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto big = add_account(app, "Big", "INR", 90000000000000.0);
+    const auto small = add_account(app, "Small", "INR", 100);
+    const auto dollars = add_account(app, "Dollars", "USD");
+    set_rate(app, "USD", "INR", 86.5);
+    const auto huge = add_rule(app, big, "income", 20000000000000.0, "monthly", "2026-04-15", {{"name", "Huge"}});
+    const auto coffee = add_rule(app, small, "expense", 5, "monthly", "2026-04-15", {{"name", "Coffee"}});
+    add_rule(app, dollars, "income", 2000000000000.0, "monthly", "2026-04-15", {{"name", "Dear"}});
+    // Restored from a book whose rows point at nothing.
+    sql(app, "PRAGMA foreign_keys = OFF;"
+             " INSERT INTO recurring_rules (name, account_id, type, category_id, transfer_to_account_id, amount,"
+             " frequency, next_due_date, anchor_day) VALUES"
+             " ('Orphan', 99, 'expense', NULL, NULL, 5, 'monthly', '2026-04-15', 15),"
+             " ('Lost category', 2, 'expense', 999, NULL, 5, 'monthly', '2026-04-15', 15),"
+             " ('Lost destination', 2, 'transfer', NULL, 98, 5, 'monthly', '2026-04-15', 15);"
+             " PRAGMA foreign_keys = ON;");
+
+    EXPECT_EQ(app.ok("process_recurring_rules"), 1);
+    EXPECT_EQ(posted_dates(app, coffee), "2026-04-15");
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "1");
+    EXPECT_EQ(balance(app, small), 95.0);
+    EXPECT_EQ(balance(app, big), 90000000000000.0);
+    EXPECT_EQ(next_due(app, huge), "2026-04-15");
+    EXPECT_EQ(app.scalar("SELECT count(*) FROM recurring_rules WHERE next_due_date = '2026-04-15'"), "5");
+    const std::string past = " would pass the largest amount the program keeps";
+    EXPECT_EQ(listed_issues(app), (std::vector<std::string>{
+                                      "Coffee: -",
+                                      "Dear: its amount in INR" + past,
+                                      "Huge: the balance of Big" + past,
+                                      "Lost category: the category of this rule does not exist",
+                                      "Lost destination: the destination account of this rule does not exist",
+                                      "Orphan: the account of this rule does not exist",
+                                  }));
+    // Still set aside at the next run, which fails no more than the first.
+    EXPECT_EQ(app.ok("process_recurring_rules"), 0);
+}
+
+// The occurrences that fit are posted; the one that would take the balance past the bound stays due.
+TEST(ProcessRecurringRules, ARuleStopsAtTheOccurrenceThatWouldPassTheBalanceBound) {
+    TestApp app;
+    FrozenClock clock(local_time(2026, 4, 15));
+    const auto big = add_account(app, "Big", "INR", 50000000000000.0);
+    const auto savings = add_account(app, "Savings", "INR", 100);
+    const auto in = add_rule(app, big, "income", 20000000000000.0, "daily", "2026-04-13", {{"name", "In"}});
+    const auto across = add_rule(app, savings, "transfer", 1, "daily", "2026-04-14",
+                                 {{"name", "Across"}, {"transfer_to_account_id", big}});
+    EXPECT_EQ(app.ok("process_recurring_rules"), 4);
+    EXPECT_EQ(posted_dates(app, in), "2026-04-13 2026-04-14");
+    EXPECT_EQ(next_due(app, in), "2026-04-15");
+    // Big stays under the bound, so the transfers into it still post.
+    EXPECT_EQ(posted_dates(app, across), "2026-04-14 2026-04-15");
+    EXPECT_EQ(balance(app, big), 90000000000002.0);
+    EXPECT_EQ(listed_issues(app), (std::vector<std::string>{
+                                      "Across: -",
+                                      "In: the balance of Big would pass the largest amount the program keeps",
+                                  }));
+}
+
 }  // namespace
 }  // namespace tavrine

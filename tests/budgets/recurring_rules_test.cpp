@@ -37,13 +37,14 @@ TEST(RecurringRules, CreateListUpdateDelete) {
     EXPECT_EQ(created, Json::parse(R"({"id":1,"name":"Flat","account_id":1,"account_name":"Bank","type":"expense",
         "category_id":)" + std::to_string(rent) + R"(,"category_name":"Rent","transfer_to_account_id":null,
         "transfer_to_account_name":null,"amount":1234.567,"payment_type":"upi","frequency":"monthly",
-        "next_due_date":"2026-01-31","is_active":1,"note":"landlord","processing_issue":null})"));
+        "next_due_date":"2026-01-31","is_active":1,"note":"landlord","processing_issue":null,
+        "account_currency":"INR"})"));
     std::vector<std::string> keys;
     for (auto it = created.begin(); it != created.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "account_id", "account_name", "type", "category_id",
                                               "category_name", "transfer_to_account_id", "transfer_to_account_name",
                                               "amount", "payment_type", "frequency", "next_due_date", "is_active", "note",
-                                              "processing_issue"}));
+                                              "processing_issue", "account_currency"}));
     EXPECT_EQ(app.scalar("SELECT anchor_day FROM recurring_rules WHERE id = 1"), "31");
 
     Json moved = app.ok("create_recurring_rule",
@@ -288,6 +289,17 @@ TEST(RecurringRules, TheListingNamesWhatProcessingWouldSkip) {
     EXPECT_EQ(issues, (std::vector<std::string>{"Typo: too_far_behind", "Far nowhere: needs_destination",
                                                 "Paused typo: too_far_behind", "Fine: -", "Moves: -",
                                                 "Nowhere: needs_destination", "Itself: needs_destination"}));
+}
+
+// A rule's amount is in its account's currency: the listing carries it whether the account is archived
+// or not.
+TEST(RecurringRules, CarryTheirAccountsCurrencyArchivedOrNot) {
+    TestApp app;
+    const auto dollars = add_account(app, "Dollar Bank", "USD");
+    app.ok("create_recurring_rule", {{"payload", rule(dollars, "expense", 100, "2026-04-01")}});
+    EXPECT_EQ(app.ok("get_recurring_rules")[0]["account_currency"], "USD");
+    app.ok("archive_account", {{"id", dollars}, {"archive", true}});
+    EXPECT_EQ(app.ok("get_recurring_rules")[0]["account_currency"], "USD");
 }
 
 // Rules due from the same day are taken in the order they were made: the listing names the last ones as

@@ -110,6 +110,32 @@ TEST(Reminders, StatusesAndNotificationTexts) {
     EXPECT_EQ(app.ok("check_and_send_due_reminders").size(), 3u);
 }
 
+// The body writes the amount in the currency of the account that pays the bill: its own account, archived
+// or not, else the default account; the base currency only when no account can pay it.
+TEST(Reminders, TheAmountIsWrittenInThePayingAccountsCurrency) {
+    TestApp app;
+    FakeNotifier notifier;
+    FrozenClock clock(local_time(2025, 3, 10, 8, 30));
+    const auto dollars = add_account(app, "Dollar Bank", "USD");
+    add_account(app, "Card", "GBP", 0, "credit_card");
+    add_bill(app, "Netflix", 50, "2025-03-09", {{"account_id", dollars}});
+    add_bill(app, "Loose", 7, "2025-03-10");
+    app.ok("archive_account", {{"id", dollars}, {"archive", true}});
+    app.ok("check_and_send_due_reminders");
+    add_account(app, "Wallet", "EUR", 0, "cash");
+    sql(app, "UPDATE app_settings SET last_notification_check_at = NULL");
+    app.ok("check_and_send_due_reminders");
+
+    std::vector<std::string> bodies;
+    for (const Args& call : notifier.calls()) bodies.push_back(call.back());
+    EXPECT_EQ(bodies, (std::vector<std::string>{
+                          "Netflix (50.00 USD) is OVERDUE by 1 day(s)!\nPay from: Dollar Bank",
+                          "Loose (7.00 INR) is due TODAY!\nPay from: Default account",
+                          "Netflix (50.00 USD) is OVERDUE by 1 day(s)!\nPay from: Dollar Bank",
+                          "Loose (7.00 EUR) is due TODAY!\nPay from: Default account",
+                      }));
+}
+
 // A bill row that cannot be read as a bill (its amount is text) is left out, and the bills
 // after it are still listed and notified; so is a bill due exactly the advance days ahead, not one day more.
 TEST(Reminders, AnUnreadableBillIsSkippedAndTheRestListed) {

@@ -6,6 +6,7 @@ import { useAppStore, type AppStore, type BillItem, type MonthSummary } from "..
 import { flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { makeAccount, makeTransaction } from "../test/records";
 import { makeGoal } from "../pages/Goals/testData";
+import { makeRule } from "../pages/RecurringRules/testRules";
 import { bill, daysFromNow, renderDashboardWith } from "./testDashboard";
 
 const LOADS = [
@@ -242,5 +243,20 @@ describe("the cashflow card", () => {
     renderDashboard({ accounts: wallet, bills: [] });
     fireEvent.click(screen.getByTestId("cashflow-toggle"));
     expect(screen.getByTestId("cashflow-events")).toHaveTextContent("No recurring rules or upcoming bills found for the next 30 days.");
+  });
+});
+
+describe("a bill and a rule of an archived account", () => {
+  it("keep the account's currency: the bill shows in dollars, and the projection converts both", () => {
+    const usd = { account_id: 9, account_currency: "USD" };
+    renderDashboard({
+      accounts: [makeAccount(1, { current_balance: 20000 })],
+      bills: [bill(1, daysFromNow(3), { name: "Netflix", amount: 50, account_name: "Dollar Bank", ...usd })],
+      recurringRules: [makeRule(1, { amount: 100, next_due_date: daysFromNow(2), ...usd })],
+      exchangeRates: [{ id: 1, from_currency: "USD", to_currency: "INR", rate: 86.5, updated_at: "" }],
+    });
+    expect(screen.getByTestId("bill-row-1")).toHaveTextContent("• Dollar Bank$50.00Pay");
+    expect(screen.getByTestId("cashflow-outflows")).toHaveTextContent("Est. Outflows-₹12,975.00Bills & recurring");
+    expect(screen.getByTestId("cashflow-forecast")).toHaveTextContent("Day 30 Forecast₹7,025.00");
   });
 });

@@ -7,6 +7,8 @@ import { dashboardCard, type CardData } from "./dashboardCard";
 import type { BillItem } from "../store/types";
 import { cardClass, headingText, linkClass, mutedText } from "./cardStyles";
 import { useMaskedAmount } from "../pages/shared/useMaskedAmount";
+import { useBaseCurrency } from "../pages/shared/useBaseCurrency";
+import { billCurrency } from "../store/billCurrency";
 
 const HORIZON_DAYS = 30;
 const SHOWN_BILLS = 3;
@@ -18,13 +20,15 @@ export function billsDueWithin(bills: readonly BillItem[], today: Date = new Dat
   return bills.filter((bill) => bill.is_paid === 0 && bill.due_date <= horizon);
 }
 
-const READS = ["bills"] as const;
+// The accounts tell the currency of a bill paid from the default account.
+const READS = ["bills", "accounts"] as const;
 
-function UpcomingBillsCard({ bills }: CardData<typeof READS>) {
+function UpcomingBillsCard({ bills, accounts }: CardData<typeof READS>) {
   const theme = useAppStore((s) => s.theme);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const markBillPaid = useAppStore((s) => s.markBillPaid);
   const masked = useMaskedAmount();
+  const baseCurrency = useBaseCurrency();
   // One bill at a time: a second payment takes the mark over, and the first to end clears it.
   const [payingId, setPayingId] = useState<number | null>(null);
 
@@ -85,7 +89,7 @@ function UpcomingBillsCard({ bills }: CardData<typeof READS>) {
                   )}
                 </div>
               </div>
-              <span className={clsx("shrink-0 whitespace-nowrap text-sm font-black", headingText(theme))}>{masked(bill.amount)}</span>
+              <span className={clsx("shrink-0 whitespace-nowrap text-sm font-black", headingText(theme))}>{masked(bill.amount, billCurrency(bill, accounts, baseCurrency))}</span>
               <button
                 type="button"
                 onClick={() => void pay(bill.id)}

@@ -103,8 +103,10 @@ describe("figures and verdict", () => {
       recurringRules: [
         rule({ id: 1, name: "Hosting", type: "expense", amount: 50, account_id: 2, frequency: "yearly", next_due_date: "2024-01-18" }),
         rule({ id: 2, name: "Rent in", amount: 500, account_id: 1, frequency: "yearly", next_due_date: "2024-01-19" }),
-        // An account the store does not hold (archived, say): the amount is taken as it stands.
-        rule({ id: 3, name: "Gone", amount: 7, account_id: 99, frequency: "yearly", next_due_date: "2024-01-19" }),
+        // An archived account, which the store does not hold: the record carries its currency.
+        rule({ id: 3, name: "Archived", amount: 7, account_id: 5, account_currency: "USD", frequency: "yearly", next_due_date: "2024-01-19" }),
+        // An account row that is gone: the amount is taken as it stands.
+        rule({ id: 4, name: "Gone", amount: 7, account_id: 99, account_currency: null, frequency: "yearly", next_due_date: "2024-01-19" }),
       ],
       bills: [
         bill({ id: 1, name: "Domain", amount: 20, account_id: 2, due_date: "2024-01-16" }),
@@ -114,13 +116,13 @@ describe("figures and verdict", () => {
       exchangeRates: usdRate,
     });
     expect(projection.events.map((event) => [event.name, event.amount])).toEqual([
-      ["Domain", 1730], ["Tax", 2000], ["Cents", 9.08], ["Hosting", 4325], ["Rent in", 500], ["Gone", 7],
+      ["Domain", 1730], ["Tax", 2000], ["Cents", 9.08], ["Hosting", 4325], ["Rent in", 500], ["Archived", 605.5], ["Gone", 7],
     ]);
     expect(projection.currentLiquid).toBe(18650);
-    expect(projection.inflows).toBe(507);
+    expect(projection.inflows).toBe(1112.5);
     expect(projection.outflows).toBe(8064.08);
-    expect(projection.net).toBe(-7557.08);
-    expect(projection.forecast).toBe(11092.92);
+    expect(projection.net).toBe(-6951.58);
+    expect(projection.forecast).toBe(11698.42);
   });
 
   it.each([

@@ -3,8 +3,9 @@
 // the clock comes in as an argument.
 import { parseLocalDate, todayIso } from "../format/dates";
 import { addFigures, round2Figure } from "../format/money";
+import { billCurrency, ruleCurrency } from "../store/billCurrency";
 import { convertBalance } from "../store/exchangeRate";
-import type { Account, BillItem, ExchangeRateItem, Id, RecurringRule } from "../store/types";
+import type { Account, BillItem, ExchangeRateItem, RecurringRule } from "../store/types";
 import { liquidFunds } from "./liquidFunds";
 
 export interface ProjectedCashEvent {
@@ -62,12 +63,10 @@ export function nextOccurrence(at: Date, frequency: string): Date | null {
 }
 
 /**
- * A rule's or bill's amount, posted in its account's currency, in the base currency: dollars and rupees
- * are never added as they stand. Without an account, or with one the store does not hold, the amount is
- * taken to be in the base currency.
+ * A rule's or bill's amount, posted in its account's currency (archived or not), in the base currency:
+ * dollars and rupees are never added as they stand.
  */
-function amountInBase(amount: number, accountId: Id | null, sources: CashFlowSources): number {
-  const currency = accountId === null ? null : sources.accounts.find((account) => account.id === accountId)?.currency;
+function amountInBase(amount: number, currency: string, sources: CashFlowSources): number {
   return convertBalance(Number(amount) || 0, currency, sources.baseCurrency, sources.exchangeRates);
 }
 
@@ -98,7 +97,9 @@ export function projectCashFlow(sources: CashFlowSources, now: Date = new Date()
   const events: ProjectedCashEvent[] = [];
 
   for (const rule of sources.recurringRules) {
-    if (rule.is_active === 1) events.push(...ruleEvents(rule, amountInBase(rule.amount, rule.account_id, sources), now, horizon));
+    if (rule.is_active !== 1) continue;
+    const amount = amountInBase(rule.amount, ruleCurrency(rule, sources.accounts, sources.baseCurrency), sources);
+    events.push(...ruleEvents(rule, amount, now, horizon));
   }
   // No lower bound: a bill overdue for months still has to be paid.
   for (const bill of sources.bills) {
@@ -107,7 +108,7 @@ export function projectCashFlow(sources: CashFlowSources, now: Date = new Date()
       id: `bill-${bill.id}`,
       name: bill.name,
       type: "outflow",
-      amount: amountInBase(bill.amount, bill.account_id, sources),
+      amount: amountInBase(bill.amount, billCurrency(bill, sources.accounts, sources.baseCurrency), sources),
       date: bill.due_date,
       source: "Bill",
     });

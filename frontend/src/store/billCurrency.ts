@@ -1,8 +1,10 @@
-// The page-side twin of the back end's choice of the account that pays a bill: the bill's own
-// account when it has one (archived or not, whatever its type), otherwise the active bank or cash
-// account with the lowest id. A bill's amount is posted unconverted in that account's currency, so
-// the pages label and confirm it in that currency.
-import type { Account, BillItem, Id } from "./types";
+// The currency a bill's or a recurring rule's amount is in, for every page that shows or converts one.
+// The amount is posted unconverted in its account's currency. The back end carries that currency on the
+// record (`account_currency`), archived account or not, since the store holds only active accounts. A
+// bill without an account of its own is paid from the back end's default account (its own account when
+// it has one, otherwise the active bank or cash account with the lowest id), so it takes that account's
+// currency.
+import type { Account, BillItem, Id, RecurringRule } from "./types";
 
 /** The account a bill without an account of its own is paid from, or null when there is none. */
 export function defaultPayingAccount(accounts: readonly Account[]): Account | null {
@@ -14,13 +16,31 @@ export function defaultPayingAccount(accounts: readonly Account[]): Account | nu
   return chosen;
 }
 
+type CarriesCurrency = { account_id: Id | null; account_currency?: string | null };
+
+/** The carried currency, else the loaded account's, else the base currency (an account row that is gone). */
+function ownAccountCurrency(record: CarriesCurrency & { account_id: Id }, accounts: readonly Account[], baseCurrency: string): string {
+  return record.account_currency || accounts.find((a) => a.id === record.account_id)?.currency || baseCurrency;
+}
+
+/** The currency a bill's amount is paid in. */
+export function billCurrency(bill: CarriesCurrency, accounts: readonly Account[], baseCurrency: string): string {
+  if (bill.account_id === null) return defaultPayingAccount(accounts)?.currency || baseCurrency;
+  return ownAccountCurrency({ ...bill, account_id: bill.account_id }, accounts, baseCurrency);
+}
+
 /**
- * The currency a payment from `accountId` (null: the default account) is posted in. When that
- * account is not among the loaded ones (an archived account, or none to pay from), the base currency.
+ * The currency of the bill form's amount: that of the chosen account (null: the default account). The
+ * bill being edited tells the currency of its own account, which may be archived and so not loaded.
  */
-export function billPostingCurrency(accountId: Id | null, accounts: readonly Account[], baseCurrency: string): string {
-  const account = accountId === null ? defaultPayingAccount(accounts) : accounts.find((a) => a.id === accountId);
-  return account?.currency || baseCurrency;
+export function billFormCurrency(
+  accountId: Id | null,
+  editing: BillItem | null,
+  accounts: readonly Account[],
+  baseCurrency: string,
+): string {
+  const carried = editing !== null && editing.account_id === accountId ? editing.account_currency : null;
+  return billCurrency({ account_id: accountId, account_currency: carried }, accounts, baseCurrency);
 }
 
 /** The currency of a listed bill, found by its id (the reminder records carry no account id). */
@@ -31,5 +51,14 @@ export function currencyOfBill(
   baseCurrency: string,
 ): string {
   const bill = bills.find((b) => b.id === billId);
-  return bill ? billPostingCurrency(bill.account_id, accounts, baseCurrency) : baseCurrency;
+  return bill ? billCurrency(bill, accounts, baseCurrency) : baseCurrency;
+}
+
+/** The currency a rule's amount is posted in: its account's, archived or not. */
+export function ruleCurrency(
+  rule: Pick<RecurringRule, "account_id"> & { account_currency?: string | null },
+  accounts: readonly Account[],
+  baseCurrency: string,
+): string {
+  return ownAccountCurrency(rule, accounts, baseCurrency);
 }

@@ -341,6 +341,8 @@ export interface BillItem {
   is_overdue: boolean;
   /** The transactions recorded as this bill's payments, oldest first. */
   payment_transaction_ids: Id[];
+  /** The currency of the bill's own account, archived or not; null for a bill without one. */
+  account_currency: string | null;
 }
 
 export interface CreateBillPayload {
@@ -368,8 +370,12 @@ export interface BillReminder {
 
 export type RecurringFrequency = "daily" | "weekly" | "monthly" | "yearly";
 
-/** Why processing leaves a stored rule alone, as the back end works it out; null when it posts the rule. */
-export type RecurringRuleIssue = "too_far_behind" | "needs_destination";
+/**
+ * Why processing leaves a stored rule alone, as the back end works it out; null when it posts the rule.
+ * A code for the schedule's issues, or for a due rule whose occurrence cannot be posted, the back end's
+ * sentence that says why ("the balance of Big would pass the largest amount the program keeps").
+ */
+export type RecurringRuleIssue = "too_far_behind" | "needs_destination" | (string & {});
 
 export interface RecurringRule {
   id: Id;
@@ -388,6 +394,8 @@ export interface RecurringRule {
   is_active: Flag;
   note: string | null;
   processing_issue: RecurringRuleIssue | null;
+  /** The currency of the rule's account, archived or not; null when the account row is missing. */
+  account_currency: string | null;
 }
 
 export interface CreateRecurringRulePayload {

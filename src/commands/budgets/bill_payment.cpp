@@ -11,6 +11,7 @@
 #include "commands/accounts/transaction_queries.h"
 #include "commands/accounts/transaction_rows.h"
 #include "commands/budgets/bill_payment_lookup.h"
+#include "commands/budgets/bill_paying_account.h"
 #include "commands/budgets/date_steps.h"
 #include "commands/budgets/register.h"
 #include "commands/core/currency_conversion.h"
@@ -50,8 +51,7 @@ Result<BillToPay> read_bill_to_pay(Db& db, std::int64_t id) {
 // The bill's own account whatever its type or state; else the first active bank or cash account.
 Result<std::int64_t> paying_account(Db& db, const BillToPay& bill) {
     if (bill.account_id) return *bill.account_id;
-    auto id = db.query_int64("SELECT id FROM accounts WHERE is_archived = 0 AND type IN ('bank', 'cash')"
-                             " ORDER BY id ASC LIMIT 1");
+    auto id = db.query_int64(kDefaultPayingAccountSql);
     if (!id) return Error{"No active bank or cash account available to pay this bill"};
     return *id;
 }

@@ -15,10 +15,12 @@ namespace tavrine {
 
 namespace {
 
-// Unpaid bills first, each group by due date (compared as text).
+// Unpaid bills first, each group by due date (compared as text). A currency that cannot be read as
+// text is no currency: the bill is still listed.
 constexpr const char* kListBills =
     "SELECT b.id, b.name, b.amount, b.due_date, b.account_id, a.name, b.category_id, c.name, b.is_paid,"
-    " b.recurrence FROM bills b LEFT JOIN accounts a ON a.id = b.account_id"
+    " b.recurrence, CASE WHEN typeof(a.currency) = 'text' THEN a.currency END"
+    " FROM bills b LEFT JOIN accounts a ON a.id = b.account_id"
     " LEFT JOIN categories c ON c.id = b.category_id ORDER BY b.is_paid ASC, b.due_date ASC";
 
 // Every recorded payment, read once for the whole list.
@@ -48,7 +50,7 @@ Result<std::vector<BillItem>> get_bills(Db& db) {
         RowReader r(stmt);
         r.int64(0, b.id).text(1, b.name).number(2, b.amount).text(3, b.due_date).opt_int64(4, b.account_id);
         r.opt_text(5, b.account_name).opt_int64(6, b.category_id).opt_text(7, b.category_name).int64(8, b.is_paid);
-        r.opt_text(9, b.recurrence);
+        r.opt_text(9, b.recurrence).opt_text(10, b.account_currency);
         TAV_TRY(r.status());
         // Byte by byte, so a date written 2025-3-9 sorts after 2025-03-10 and is not overdue then.
         b.is_overdue = b.is_paid == 0 && b.due_date < today;

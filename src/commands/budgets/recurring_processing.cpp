@@ -7,7 +7,10 @@
 //
 // Occurrences are posted in batches of at most kOccurrencesPerWrite, each in one write transaction with the
 // connection held, and the connection is given back between batches, so other commands wait for one batch,
-// never for the run. A failure rolls its batch back and ends the run with its text; batches committed
+// never for the run. A rule whose occurrence can never be posted as the book stands (its account or
+// category does not exist, an amount or a balance would pass the money bound) is set aside, and the run
+// goes on with the other rules; the listing names the reason on the rule (recurring_posting.h). Any other
+// failure is the database's: it rolls its batch back and ends the run with its text; batches committed
 // before it stay, and the next run starts again where they ended.
 //
 // Each batch reads its rule inside its own write transaction and moves the rule on from the very date it
@@ -19,10 +22,9 @@
 #include <vector>
 
 #include "commands/accounts/posting.h"
-#include "commands/accounts/transaction_rows.h"
+#include "commands/budgets/recurring_posting.h"
 #include "commands/budgets/recurring_schedule.h"
 #include "commands/budgets/register.h"
-#include "commands/core/currency_conversion.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
@@ -30,19 +32,6 @@
 namespace tavrine {
 
 namespace {
-
-struct RuleRow {
-    std::int64_t id = 0;
-    std::int64_t account_id = 0;
-    std::string type;
-    std::optional<std::int64_t> category_id;
-    std::optional<std::int64_t> transfer_to_account_id;
-    double amount = 0;
-    std::optional<std::string> payment_type;
-    std::string next_due_date;
-    std::optional<std::string> note;
-    RuleSchedule schedule;
-};
 
 // The ids of the rules due when the run begins, oldest first.
 Result<std::vector<std::int64_t>> due_rule_ids(Db& db, const std::string& today) {
@@ -79,38 +68,6 @@ Result<std::optional<RuleRow>> rule_if_due(Db& db, std::int64_t id, const std::s
     return std::optional<RuleRow>{std::move(r)};
 }
 
-std::string currency_or_inr(Db& db, std::int64_t account_id) {
-    auto currency = read_account_currency(db, account_id);
-    return currency ? *currency : "INR";
-}
-
-// The occurrences' row, dated by the caller. The posting module rounds the amount to cents; the base
-// amount and a transfer's converted amount are worked out from that rounded amount, as for any other
-// transaction.
-Posting occurrence_posting(Db& db, const RuleRow& rule) {
-    const std::string source = currency_or_inr(db, rule.account_id);
-    const double rate = get_exchange_rate(db, source, read_base_currency(db));
-    const double amount = round2(rule.amount);
-    Posting posting;
-    TransactionRow& row = posting.row;
-    row.account_id = rule.account_id;
-    row.type = rule.type;
-    row.category_id = rule.category_id;
-    row.transfer_to_account_id = rule.transfer_to_account_id;
-    row.amount = amount;
-    row.base_amount = round2(rate * amount);
-    row.exchange_rate_used = rate;
-    row.payment_type = rule.payment_type;
-    row.note = rule.note;
-    row.is_confirmed = true;
-    row.recurring_rule_id = rule.id;
-    if (rule.type == "transfer" && rule.transfer_to_account_id) {
-        const std::string destination = currency_or_inr(db, *rule.transfer_to_account_id);
-        posting.transfer_in_amount = round2(get_exchange_rate(db, source, destination) * amount);
-    }
-    return posting;
-}
-
 // A transfer whose destination would receive nothing at today's rate (the rate moved since the rule was
 // made) would lose its whole amount at every occurrence: it is left due, like a transfer with no other
 // account.
@@ -132,7 +89,9 @@ struct Batch {
 
 // Posts the next batch of the rule's due occurrences, whole or not at all, if the rule is still due and
 // its occurrences fit in `left`. A rule that cannot be posted (its date is no date, a transfer without
-// another account, more occurrences due than are left) stays as it is, still due.
+// another account, more occurrences due than are left, an account or category that does not exist, an
+// amount past the money bound) stays as it is, still due. An occurrence that would take a balance past
+// the bound ends the rule's run there: the occurrences before it are posted, and it stays due.
 Result<Batch> post_next_batch(Db& db, std::int64_t id, const std::string& today_text, Date today, std::int64_t left,
                               std::optional<CountedSchedule>& counted) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
@@ -145,15 +104,23 @@ Result<Batch> post_next_batch(Db& db, std::int64_t id, const std::string& today_
     }
     Posting posting = occurrence_posting(db, *rule);
     if (!reaches_destination(*rule, posting)) return Batch{};
+    TAV_ASSIGN(const std::optional<std::string> blocked, occurrence_blocker(db, posting));
+    if (blocked) return Batch{};
 
     BalanceRebuild rebuild;
     Batch batch;
     Date date = *due;
     bool last_date = false;  // the last supported date, from which no step moves on
+    bool set_aside = false;  // this occurrence would take a balance past the bound: the ones before it stay
     while (date <= today && batch.posted < kOccurrencesPerWrite) {
         posting.row.txn_date = clock::format_date(date);
         PostingFailure failure;
-        if (!post_transaction(db, posting, &rebuild, failure)) return failure.cause;
+        if (!post_transaction(db, posting, &rebuild, failure)) {
+            // Refused before anything of it was written; any other failure is the database's.
+            if (failure.step != PostingStep::Balance) return failure.cause;
+            set_aside = true;
+            break;
+        }
         ++batch.posted;
         const Date next = next_occurrence(rule->schedule, date);
         if (next <= date) {
@@ -162,13 +129,14 @@ Result<Batch> post_next_batch(Db& db, std::int64_t id, const std::string& today_
         }
         date = next;
     }
+    if (batch.posted == 0) return Batch{};
     TAV_TRY(rebuild.run(db));
     const std::string next_due = clock::format_date(date);
     TAV_TRY(db.run("UPDATE recurring_rules SET next_due_date = ?1 WHERE id = ?2 AND next_due_date = ?3", next_due,
                    rule->id, rule->next_due_date));
     if (db.changes() != 1) return Batch{};  // moved on meanwhile: the batch is rolled back
     TAV_TRY(txn.commit());
-    batch.rule_done = last_date || date > today;
+    batch.rule_done = set_aside || last_date || date > today;
     counted = CountedSchedule{next_due, rule->schedule};
     return batch;
 }

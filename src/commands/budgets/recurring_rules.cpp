@@ -9,6 +9,7 @@
 #include "commands/accounts/transaction_rows.h"
 #include "commands/core/currency_conversion.h"
 #include "models/recurring_rule.h"
+#include "commands/budgets/recurring_posting.h"
 #include "commands/budgets/recurring_schedule.h"
 #include "commands/budgets/register.h"
 #include "lib/money.h"
@@ -20,13 +21,15 @@ namespace tavrine {
 
 namespace {
 
-// A rule whose account row is missing is not returned (inner join). anchor_day is read for the
-// processing issue only; it is not part of the record.
+// A rule whose account row is missing (a book restored from elsewhere) is listed with an empty account
+// name, so that the page can show why processing sets it aside; a currency that cannot be read as text is
+// none. anchor_day is read for the processing issue only; it is not part of the record.
 constexpr const char* kSelectRules =
-    "SELECT r.id, r.name, r.account_id, a.name, r.type, r.category_id, c.name, r.transfer_to_account_id, a_to.name,"
-    " r.amount, r.payment_type, r.frequency, r.next_due_date, r.is_active, r.note, r.anchor_day FROM recurring_rules r"
-    " JOIN accounts a ON a.id = r.account_id LEFT JOIN accounts a_to ON a_to.id = r.transfer_to_account_id"
-    " LEFT JOIN categories c ON c.id = r.category_id";
+    "SELECT r.id, r.name, r.account_id, COALESCE(a.name, ''), r.type, r.category_id, c.name, r.transfer_to_account_id,"
+    " a_to.name, r.amount, r.payment_type, r.frequency, r.next_due_date, r.is_active, r.note, r.anchor_day,"
+    " CASE WHEN typeof(a.currency) = 'text' THEN a.currency END"
+    " FROM recurring_rules r LEFT JOIN accounts a ON a.id = r.account_id"
+    " LEFT JOIN accounts a_to ON a_to.id = r.transfer_to_account_id LEFT JOIN categories c ON c.id = r.category_id";
 
 Date local_today() { return *clock::parse_date(clock::today()); }
 
@@ -67,23 +70,41 @@ Result<BacklogView> backlog_view(Db& db, Date today) {
     return BacklogView{rules_beyond_bound(rules, today), total_occurrences_due(rules, today)};
 }
 
-// The same checks processing makes before it posts a rule. A paused rule is named too far behind when
+// Why a due occurrence of the rule would be set aside, in words (recurring_posting.h).
+Result<std::optional<std::string>> posting_issue(Db& db, const RecurringRule& r) {
+    RuleRow rule;
+    rule.id = r.id;
+    rule.account_id = r.account_id;
+    rule.type = r.type;
+    rule.category_id = r.category_id;
+    rule.transfer_to_account_id = r.transfer_to_account_id;
+    rule.amount = r.amount;
+    rule.payment_type = r.payment_type;
+    rule.note = r.note;
+    return occurrence_blocker_with_balances(db, occurrence_posting(db, rule));
+}
+
+// The same checks processing makes before it posts a rule: a code for the schedule's issues, or the
+// words of what keeps a due occurrence from being posted. A paused rule is named too far behind when
 // resuming it now would be refused.
-std::optional<std::string> processing_issue(const RecurringRule& r, const RuleSchedule& schedule, Date today,
-                                            const BacklogView& backlog) {
-    if (!moves_money(r.type, r.account_id, r.transfer_to_account_id)) return kRuleNeedsDestination;
+Result<std::optional<std::string>> processing_issue(Db& db, const RecurringRule& r, const RuleSchedule& schedule,
+                                                    Date today, const BacklogView& backlog) {
+    using Issue = std::optional<std::string>;
+    if (!moves_money(r.type, r.account_id, r.transfer_to_account_id)) return Issue{kRuleNeedsDestination};
     if (r.is_active != 0) {
         const auto& beyond = backlog.beyond;
-        if (std::find(beyond.begin(), beyond.end(), r.id) != beyond.end()) return kRuleTooFarBehind;
-        return std::nullopt;
+        if (std::find(beyond.begin(), beyond.end(), r.id) != beyond.end()) return Issue{kRuleTooFarBehind};
+        const auto due = clock::parse_date(r.next_due_date);
+        if (due && *due <= today) return posting_issue(db, r);
+        return Issue{};
     }
     const RuleBacklog own{r.id, r.next_due_date, schedule, true};
     if (exceeds_backlog_bound(backlog.active_total, 0, occurrences_due(own, today, kMaxOccurrencesAtOnce + 1)))
-        return kRuleTooFarBehind;
-    return std::nullopt;
+        return Issue{kRuleTooFarBehind};
+    return Issue{};
 }
 
-Status read_rule(const Stmt& stmt, Date today, const BacklogView& backlog, RecurringRule& r) {
+Status read_rule(Db& db, const Stmt& stmt, Date today, const BacklogView& backlog, RecurringRule& r) {
     RuleSchedule schedule;
     std::optional<std::int64_t> anchor;
     RowReader in(stmt);
@@ -91,11 +112,11 @@ Status read_rule(const Stmt& stmt, Date today, const BacklogView& backlog, Recur
     in.opt_int64(5, r.category_id).opt_text(6, r.category_name).opt_int64(7, r.transfer_to_account_id);
     in.opt_text(8, r.transfer_to_account_name).number(9, r.amount).opt_text(10, r.payment_type);
     in.text(11, r.frequency).text(12, r.next_due_date).int64(13, r.is_active).opt_text(14, r.note);
-    in.opt_int64(15, anchor);
+    in.opt_int64(15, anchor).opt_text(16, r.account_currency);
     TAV_TRY(in.status());
     schedule.frequency = r.frequency;
     schedule.anchor = clamped_anchor(anchor);
-    r.processing_issue = processing_issue(r, schedule, today, backlog);
+    TAV_ASSIGN(r.processing_issue, processing_issue(db, r, schedule, today, backlog));
     return {};
 }
 
@@ -108,7 +129,7 @@ Result<std::vector<RecurringRule>> get_recurring_rules(Db& db) {
         TAV_ASSIGN(bool row, stmt.step());
         if (!row) break;
         RecurringRule r;
-        TAV_TRY(read_rule(stmt, today, backlog, r));
+        TAV_TRY(read_rule(db, stmt, today, backlog, r));
         out.push_back(std::move(r));
     }
     return out;
@@ -122,7 +143,7 @@ Result<RecurringRule> read_rule_by_id(Db& db, std::int64_t id) {
     TAV_ASSIGN(bool row, stmt.step());
     if (!row) return Error{Db::kNoRows};
     RecurringRule r;
-    TAV_TRY(read_rule(stmt, today, backlog, r));
+    TAV_TRY(read_rule(db, stmt, today, backlog, r));
     return r;
 }
 

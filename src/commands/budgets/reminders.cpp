@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/budgets/bill_paying_account.h"
 #include "commands/budgets/date_steps.h"
 #include "commands/budgets/desktop_notification.h"
 #include "commands/budgets/register.h"
@@ -108,9 +109,13 @@ Result<ReminderRound> collect_reminders(Db& db) {
     const ReminderSettings settings = read_reminder_settings(db);
     const std::string today_text = clock::today();
     const Date today = *clock::parse_date(today_text);
-    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT b.id, b.name, b.amount, b.due_date, a.name FROM bills b"
-                                     " LEFT JOIN accounts a ON a.id = b.account_id WHERE b.is_paid = 0"
-                                     " ORDER BY b.due_date ASC"));
+    // The amount is in the currency of the account that pays the bill; one that is not text counts as none.
+    TAV_ASSIGN(Stmt stmt, db.prepare(std::string("SELECT b.id, b.name, b.amount, b.due_date, a.name, CASE WHEN"
+                                                 " b.account_id IS NULL THEN (SELECT currency FROM accounts WHERE id = (") +
+                                     kDefaultPayingAccountSql +
+                                     ") AND typeof(currency) = 'text') WHEN typeof(a.currency) = 'text' THEN"
+                                     " a.currency END FROM bills b LEFT JOIN accounts a ON a.id = b.account_id"
+                                     " WHERE b.is_paid = 0 ORDER BY b.due_date ASC"));
     ReminderRound round;
     round.notify_os = settings.notify_os;
     round.round_due = !settings.last_check || settings.last_check->rfind(today_text, 0) != 0;
@@ -118,9 +123,10 @@ Result<ReminderRound> collect_reminders(Db& db) {
         auto row = stmt.step();
         if (!row || !*row) break;  // a failing step ends the list there
         BillReminder r;
+        std::optional<std::string> currency;
         RowReader in(stmt);
         if (!in.int64(0, r.bill_id).text(1, r.bill_name).number(2, r.amount).text(3, r.due_date)
-                 .opt_text(4, r.account_name).status())
+                 .opt_text(4, r.account_name).opt_text(5, currency).status())
             continue;
         auto due = clock::parse_date(r.due_date);
         if (!due) continue;
@@ -128,7 +134,8 @@ Result<ReminderRound> collect_reminders(Db& db) {
         if (r.days_until_due > settings.advance_days) continue;
         r.status = r.days_until_due < 0 ? "overdue" : (r.days_until_due == 0 ? "due_today" : "due_tomorrow");
         round.notifications.push_back(
-            {"Tavrine: " + r.bill_name, r.bill_name + " (" + two_decimals(r.amount) + " " + settings.base_currency +
+            {"Tavrine: " + r.bill_name, r.bill_name + " (" + two_decimals(r.amount) + " " +
+                                            currency.value_or(settings.base_currency) +
                                             ") " + due_phrase(r.days_until_due) + "\nPay from: " +
                                             r.account_name.value_or("Default account")});
         round.reminders.push_back(std::move(r));

@@ -106,6 +106,17 @@ describe("paying and undoing", () => {
     expect(bridge.commands()).toContain("get_budgets");
     expect(screen.getAllByTestId("bill-undo")[0]).not.toBeDisabled();
   });
+
+  it("keep an archived account's currency on the card, in the confirm and in the edit dialog", () => {
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
+    // The store holds the active accounts only; the record carries the archived one's currency.
+    show([makeBill(1, { name: "Netflix", amount: 50, account_id: 7, account_name: "Dollar Bank", account_currency: "USD" })]);
+    expect(screen.getByTestId("bill-amount")).toHaveTextContent("$50.00");
+    fireEvent.click(screen.getByText("Mark as Paid"));
+    expect(confirm.mock.calls[0][0]).toContain("This will immediately deduct $50.00 from Dollar Bank");
+    fireEvent.click(screen.getByTitle("Edit Bill"));
+    expect(screen.getByText("Amount (USD) *")).toBeInTheDocument();
+  });
 });
 
 describe("the bill dialog and deletion", () => {

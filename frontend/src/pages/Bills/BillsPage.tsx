@@ -3,7 +3,7 @@ import clsx from "clsx";
 import { Plus, Receipt } from "lucide-react";
 import { formatCount } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
-import { billPostingCurrency } from "../../store/billCurrency";
+import { billCurrency, billFormCurrency } from "../../store/billCurrency";
 import type { BillItem, Id } from "../../store/types";
 import { DeleteConfirmDialog } from "../shared/DeleteConfirmDialog";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
@@ -51,7 +51,6 @@ export function BillsPage() {
   const { upcoming, paid, overdueCount } = splitBills(bills);
   const shown = tab === "upcoming" ? upcoming : paid;
   const payable = activeAccounts(accounts);
-  const currencyOf = (accountId: Id | null) => billPostingCurrency(accountId, accounts, baseCurrency);
 
   const openCreate = () => {
     setFields(newBillFields(accounts));
@@ -163,7 +162,7 @@ export function BillsPage() {
       ) : (
         <div className="space-y-3" data-testid="bills-list">
           {shown.map((bill) => {
-            const currency = currencyOf(bill.account_id);
+            const currency = billCurrency(bill, accounts, baseCurrency);
             return (
               <BillCard
                 key={bill.id}
@@ -187,7 +186,7 @@ export function BillsPage() {
           onChange={(patch) => setFields((current) => ({ ...current, ...patch }))}
           accounts={payable}
           categories={expenseCategories(categories)}
-          currency={currencyOf(fields.accountId)}
+          currency={billFormCurrency(fields.accountId, form.editing, accounts, baseCurrency)}
           error={formError}
           saving={saving}
           onSubmit={() => void submit()}

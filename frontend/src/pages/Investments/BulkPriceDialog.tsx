@@ -9,13 +9,15 @@ interface BulkPriceDialogProps {
   /** The active holdings, in list order. */
   holdings: readonly InvestmentHolding[];
   texts: Readonly<Record<number, string>>;
+  /** Why a row's text cannot be saved, by holding id. */
+  errors: Readonly<Record<number, string>>;
   onChange: (id: number, text: string) => void;
   saving: boolean;
   onSave: () => void;
   onClose: () => void;
 }
 
-export function BulkPriceDialog({ holdings, texts, onChange, saving, onSave, onClose }: BulkPriceDialogProps) {
+export function BulkPriceDialog({ holdings, texts, errors, onChange, saving, onSave, onClose }: BulkPriceDialogProps) {
   return (
     <DialogFrame titleId="bulk-price-title" testId="bulk-price-dialog" wide onEscape={onClose}>
       <DialogHeader onClose={onClose} closeTestId="bulk-price-close">
@@ -48,16 +50,29 @@ export function BulkPriceDialog({ holdings, texts, onChange, saving, onSave, onC
                 <td className="py-2 text-zinc-300">{holding.account_name}</td>
                 <td className="py-2 text-zinc-300">{formatCurrency(holding.last_price, holding.currency)}</td>
                 <td className="py-2">
+                  {/* A text field, so that a price grouped as the program shows it ("1,800.25") can be typed. */}
                   <input
-                    type="number"
-                    step="any"
-                    min="0"
+                    type="text"
+                    inputMode="decimal"
+                    autoComplete="off"
                     aria-label={`New price of ${holding.symbol}`}
+                    aria-invalid={errors[holding.id] !== undefined}
+                    aria-describedby={errors[holding.id] !== undefined ? `bulk-price-error-${holding.id}` : undefined}
                     data-testid="bulk-price-input"
                     value={texts[holding.id] ?? ""}
                     onChange={(event) => onChange(holding.id, event.target.value)}
                     className={FIELD}
                   />
+                  {errors[holding.id] !== undefined && (
+                    <p
+                      id={`bulk-price-error-${holding.id}`}
+                      role="alert"
+                      data-testid="bulk-price-error"
+                      className="mt-1 text-xs font-semibold text-rose-400"
+                    >
+                      {errors[holding.id]}
+                    </p>
+                  )}
                 </td>
               </tr>
             ))}

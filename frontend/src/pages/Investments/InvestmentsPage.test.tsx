@@ -263,6 +263,30 @@ describe("the dialogs", () => {
     expect(screen.queryByTestId("bulk-price-dialog")).not.toBeInTheDocument();
   });
 
+  it("bulk: saves a grouped price, and keeps the dialog open naming a row it cannot read", async () => {
+    await renderPage();
+    fireEvent.click(screen.getByTestId("investments-bulk"));
+    const [apple, tcs] = screen.getAllByTestId("bulk-price-input");
+    fireEvent.change(apple, { target: { value: "1,800.25" } });
+    fireEvent.change(tcs, { target: { value: "35OO" } });
+    fireEvent.click(screen.getByTestId("bulk-price-save"));
+    await settle();
+    expect(calls("bulk_update_holding_prices")).toEqual([]);
+    const rows = screen.getAllByTestId("bulk-price-row");
+    expect(within(rows[1]).getByTestId("bulk-price-error")).toHaveTextContent('"35OO" is not a number.');
+    expect(within(rows[0]).queryByTestId("bulk-price-error")).toBeNull();
+    expect(tcs).toHaveAttribute("aria-invalid", "true");
+
+    fireEvent.change(tcs, { target: { value: "3,550" } });
+    expect(screen.queryByTestId("bulk-price-error")).toBeNull();
+    fireEvent.click(screen.getByTestId("bulk-price-save"));
+    await settle();
+    expect(calls("bulk_update_holding_prices")).toEqual([
+      { updates: [{ holding_id: 10, price: 1800.25 }, { holding_id: 11, price: 3550 }] },
+    ]);
+    expect(screen.queryByTestId("bulk-price-dialog")).not.toBeInTheDocument();
+  });
+
   it("bulk: a failed save keeps the dialog open", async () => {
     install({
       bulk_update_holding_prices: () => {

@@ -13,7 +13,7 @@ import { EditHoldingDialog } from "./EditHoldingDialog";
 import { HoldingsTable } from "./HoldingsTable";
 import {
   bulkPriceTexts,
-  bulkPriceUpdates,
+  checkBulkPrices,
   checkAddHolding,
   checkEditHolding,
   editHoldingFields,
@@ -62,6 +62,7 @@ export function InvestmentsPage() {
   const { saving, save } = useCheckedSave(() => setDialog({ kind: "none" }));
   const [bulkSaving, setBulkSaving] = useState(false);
   const [bulkTexts, setBulkTexts] = useState<Record<number, string>>({});
+  const [bulkErrors, setBulkErrors] = useState<Record<number, string>>({});
   const [history, setHistory] = useState<PriceHistoryPoint[]>([]);
   const [historyLoading, setHistoryLoading] = useState(false);
   // Only the answer to the latest history request may fill the dialog.
@@ -101,6 +102,7 @@ export function InvestmentsPage() {
 
   const openBulk = () => {
     setBulkTexts(bulkPriceTexts(holdings));
+    setBulkErrors({});
     setDialog({ kind: "bulk" });
   };
 
@@ -131,7 +133,9 @@ export function InvestmentsPage() {
   };
 
   const saveBulk = async () => {
-    const updates = bulkPriceUpdates(holdings, bulkTexts);
+    const { updates, errors } = checkBulkPrices(holdings, bulkTexts);
+    setBulkErrors(errors);
+    if (Object.keys(errors).length > 0) return;
     if (updates.length === 0) {
       setDialog({ kind: "none" });
       return;
@@ -317,7 +321,15 @@ export function InvestmentsPage() {
         <BulkPriceDialog
           holdings={activeHoldings}
           texts={bulkTexts}
-          onChange={(id, text) => setBulkTexts((current) => ({ ...current, [id]: text }))}
+          errors={bulkErrors}
+          onChange={(id, text) => {
+            setBulkTexts((current) => ({ ...current, [id]: text }));
+            setBulkErrors((current) => {
+              const others = { ...current };
+              delete others[id];
+              return others;
+            });
+          }}
           saving={bulkSaving}
           onSave={() => void saveBulk()}
           onClose={closeDialog}

@@ -2,8 +2,8 @@ import { describe, expect, it } from "vitest";
 import { makeAccount, makeHolding } from "../../test/records";
 import {
   bulkPriceTexts,
-  bulkPriceUpdates,
   checkAddHolding,
+  checkBulkPrices,
   checkEditHolding,
   editHoldingFields,
   newHoldingFields,
@@ -75,18 +75,22 @@ describe("the bulk price payload", () => {
     expect(bulkPriceTexts(holdings)).toEqual({ 1: "100", 2: "50.5", 3: "10" });
   });
 
+  const unreadable = (text: string) => `"${text}" is not a number. Type digits, grouped like 3,00,000 or 300,000 if you wish.`;
   it.each([
-    ["nothing changed", {}, []],
-    ["one price changed", { 2: "55" }, [{ holding_id: 2, price: 55 }]],
-    ["the same price typed differently", { 1: "100.00" }, []],
-    ["a price set to zero", { 3: "0" }, [{ holding_id: 3, price: 0 }]],
-    ["cleared, negative and unparsable fields", { 1: "", 2: "-4", 3: "abc" }, []],
-    ["two changes beside a cleared field", { 1: "101", 2: "", 3: "9.99" }, [{ holding_id: 1, price: 101 }, { holding_id: 3, price: 9.99 }]],
-  ])("%s", (_, edits, expected) => {
-    expect(bulkPriceUpdates(holdings, { ...bulkPriceTexts(holdings), ...edits })).toEqual(expected);
+    ["nothing changed", {}, [], {}],
+    ["one price changed", { 2: "55" }, [{ holding_id: 2, price: 55 }], {}],
+    ["the same price typed differently", { 1: "100.00" }, [], {}],
+    ["a price set to zero", { 3: "0" }, [{ holding_id: 3, price: 0 }], {}],
+    ["a price grouped as the program shows it", { 1: "1,800.25", 2: "1,80,000" }, [{ holding_id: 1, price: 1800.25 }, { holding_id: 2, price: 180000 }], {}],
+    ["a cleared field, which is no entry", { 1: "101", 2: " " }, [{ holding_id: 1, price: 101 }], {}],
+    ["text that is no number, named on its row", { 1: "101", 3: "abc" }, [{ holding_id: 1, price: 101 }], { 3: unreadable("abc") }],
+    ["a badly grouped number", { 2: "1,8000" }, [], { 2: unreadable("1,8000") }],
+    ["a negative price", { 2: "-4" }, [], { 2: "Price cannot be negative" }],
+  ])("%s", (_, edits, updates, errors) => {
+    expect(checkBulkPrices(holdings, { ...bulkPriceTexts(holdings), ...edits })).toEqual({ updates, errors });
   });
 
   it("never sends an archived holding", () => {
-    expect(bulkPriceUpdates(holdings, { 4: "8" })).toEqual([]);
+    expect(checkBulkPrices(holdings, { 4: "8" })).toEqual({ updates: [], errors: {} });
   });
 });

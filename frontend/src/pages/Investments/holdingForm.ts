@@ -1,8 +1,9 @@
 // The add and edit forms of a holding: their fields as typed, the checks the page makes before it
 // sends anything, and the payloads it sends.
 import type { Account, CreateHoldingPayload, InvestmentHolding, SinglePriceUpdatePayload, UpdateHoldingPayload } from "../../store/types";
+import { readTypedNumber, unreadableNumberMessage } from "../../format";
 import type { Checked } from "../shared/checkedForm";
-import { parseDecimal, parsePrice } from "./investmentsModel";
+import { parseDecimal } from "./investmentsModel";
 
 export interface AddHoldingFields {
   account_id: number;
@@ -101,19 +102,28 @@ export function bulkPriceTexts(holdings: readonly InvestmentHolding[]): Record<n
   return texts;
 }
 
+export interface BulkPriceCheck {
+  /** The prices to record: only entries that differ from the stored price, so a price the user left
+   * alone keeps its date instead of looking freshly updated. */
+  updates: SinglePriceUpdatePayload[];
+  /** Why a row's text cannot be saved, by holding id; while there is any, nothing is saved. */
+  errors: Record<number, string>;
+}
+
 /**
- * The prices to record: only valid entries that differ from the stored price, so a price the user
- * left alone keeps its date instead of looking freshly updated.
+ * Each typed price read as the row's price editor reads it, so "1,800.25" is 1800.25. A cleared field is
+ * no entry; text that is no number, or a negative price, is named on its row.
  */
-export function bulkPriceUpdates(
-  holdings: readonly InvestmentHolding[],
-  texts: Readonly<Record<number, string>>,
-): SinglePriceUpdatePayload[] {
-  const updates: SinglePriceUpdatePayload[] = [];
+export function checkBulkPrices(holdings: readonly InvestmentHolding[], texts: Readonly<Record<number, string>>): BulkPriceCheck {
+  const check: BulkPriceCheck = { updates: [], errors: {} };
   for (const holding of holdings) {
     if (holding.is_archived !== 0 || !(holding.id in texts)) continue;
-    const price = parsePrice(texts[holding.id]);
-    if (price !== null && price !== holding.last_price) updates.push({ holding_id: holding.id, price });
+    const text = texts[holding.id];
+    if (text.trim() === "") continue;
+    const price = readTypedNumber(text);
+    if (price === null || !Number.isFinite(price)) check.errors[holding.id] = unreadableNumberMessage(text);
+    else if (price < 0) check.errors[holding.id] = "Price cannot be negative";
+    else if (price !== holding.last_price) check.updates.push({ holding_id: holding.id, price });
   }
-  return updates;
+  return check;
 }

@@ -72,10 +72,14 @@ describe("rule cards", SLOW_MACHINE, () => {
       makeRule(1, { processing_issue: "too_far_behind", next_due_date: "0001-01-01" }),
       makeRule(2, { type: "transfer", processing_issue: "needs_destination" }),
       makeRule(3, { processing_issue: null, next_due_date: "0001-01-01" }),
+      makeRule(4, { processing_issue: "the balance of Big would pass the largest amount the program keeps" }),
     ]);
-    const [behind, nowhere, fine] = screen.getAllByTestId("rule-card");
+    const [behind, nowhere, fine, bound] = screen.getAllByTestId("rule-card");
     expect(within(behind).getByTestId("rule-issue")).toHaveTextContent("Too far behind: check the next due date");
     expect(within(nowhere).getByTestId("rule-issue")).toHaveTextContent("Needs a destination account");
+    expect(within(bound).getByTestId("rule-issue")).toHaveTextContent(
+      "Not posted: the balance of Big would pass the largest amount the program keeps",
+    );
     // The page does not judge the date itself.
     expect(within(fine).queryByTestId("rule-issue")).toBeNull();
   });
@@ -84,6 +88,11 @@ describe("rule cards", SLOW_MACHINE, () => {
     localStorage.setItem(STORAGE_KEYS.privacyMode, "true");
     show([makeRule(1, { type: "income" })]);
     expect(screen.getByTestId("rule-amount")).toHaveTextContent(`+${PRIVACY_MASK}`);
+  });
+
+  it("show a rule of an archived account in that account's currency, which the record carries", () => {
+    show([makeRule(1, { account_id: 7, account_name: "Dollar Bank", account_currency: "USD", amount: 100 })]);
+    expect(screen.getByTestId("rule-amount")).toHaveTextContent("-$100.00");
   });
 
   it("show the account, the due date, the active state and fall back to the base currency", () => {

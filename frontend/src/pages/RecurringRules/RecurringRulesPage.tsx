@@ -5,7 +5,8 @@ import type { RecurringRule } from "../../store/types";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { RecurringRuleCard } from "./RecurringRuleCard";
 import { RecurringRuleFormModal } from "./RecurringRuleFormModal";
-import { processingMessage, ruleCurrency } from "./ruleCardModel";
+import { ruleCurrency } from "../../store/billCurrency";
+import { processingMessage } from "./ruleCardModel";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 type FormState = { open: false } | { open: true; rule: RecurringRule | null };

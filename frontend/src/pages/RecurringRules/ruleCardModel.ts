@@ -1,6 +1,6 @@
 // How the recurring-rules page draws a rule's type and amount, why a rule is not posted, and the result of
 // a processing run.
-import type { Account, RecurringRule, RecurringRuleIssue, TransactionType } from "../../store/types";
+import type { RecurringRule, TransactionType } from "../../store/types";
 
 export interface TypeLook {
   sign: string;
@@ -15,23 +15,23 @@ export function typeLook(type: TransactionType | string): TypeLook {
   return { sign: "-", text: "text-red-400", badge: "bg-red-500/15 text-red-400" };
 }
 
-/** The rule's amount is in its account's currency; an account that is not loaded falls back to the base. */
-export function ruleCurrency(rule: RecurringRule, accounts: readonly Account[], baseCurrency: string): string {
-  return accounts.find((account) => account.id === rule.account_id)?.currency || baseCurrency;
-}
-
 export function scheduleCaption(rule: RecurringRule): string {
   return `${rule.frequency} • ${rule.type}`.toUpperCase();
 }
 
-const ISSUE_TEXTS: Record<RecurringRuleIssue, string> = {
+const ISSUE_TEXTS: Record<string, string> = {
   too_far_behind: "Too far behind: check the next due date",
   needs_destination: "Needs a destination account",
 };
 
-/** Why processing skips the rule, as the card says it; null for a rule that is posted when due. */
+/**
+ * Why processing skips the rule, as the card says it; null for a rule that is posted when due. Any issue
+ * other than the two codes is the back end's own sentence for an occurrence that cannot be posted.
+ */
 export function issueText(rule: RecurringRule): string | null {
-  return rule.processing_issue ? ISSUE_TEXTS[rule.processing_issue] ?? null : null;
+  const issue = rule.processing_issue;
+  if (!issue) return null;
+  return Object.hasOwn(ISSUE_TEXTS, issue) ? ISSUE_TEXTS[issue] : `Not posted: ${issue}`;
 }
 
 /** The banner's text after a processing run. */

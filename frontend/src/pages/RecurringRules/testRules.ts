@@ -5,7 +5,8 @@ export function makeRule(id: number, patch: Partial<RecurringRule> = {}): Recurr
   return {
     id, name: `Rule ${id}`, account_id: 1, account_name: "Account 1", type: "expense", category_id: null, category_name: null,
     transfer_to_account_id: null, transfer_to_account_name: null, amount: 1200, payment_type: "cash", frequency: "monthly",
-    next_due_date: "2026-03-01", is_active: 1, note: null, processing_issue: null, ...patch,
+    next_due_date: "2026-03-01", is_active: 1, note: null, processing_issue: null,
+    account_currency: null, ...patch,
   };
 }
 
