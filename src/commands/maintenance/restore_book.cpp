@@ -169,9 +169,12 @@ Status raise_counter(Db& book, const std::string& table, std::int64_t seq) {
 // that file once handed out is not handed out again either. A counter past what the page reads exactly
 // would hand out ids the page cannot tell apart.
 Status carry_staged_counters(Db& book, const std::vector<Table>& tables) {
-    TAV_ASSIGN(const std::int64_t has_counters,
-               book.query_int64("SELECT count(*) FROM staged.sqlite_master WHERE name = 'sqlite_sequence'"));
-    if (has_counters == 0) return {};
+    bool has_counters = false;
+    TAV_TRY(each_row(book, "SELECT 1 FROM staged.sqlite_master WHERE name = 'sqlite_sequence'", [&](const Stmt&) -> Status {
+        has_counters = true;
+        return {};
+    }));
+    if (!has_counters) return {};
     for (const Table& table : tables) {
         TAV_ASSIGN(Stmt stmt, book.prepare_once("SELECT typeof(seq), seq FROM staged.sqlite_sequence WHERE name = ?1 "
                                                 "COLLATE NOCASE ORDER BY seq DESC LIMIT 1"));
@@ -304,6 +307,9 @@ Status build_restored_book(const fs::path& staged, const fs::path& book_path, st
     // Before the first table: a WAL book takes pages of its own size only.
     if (auto s = run_once(book, "PRAGMA page_size = " + std::to_string(page_size)); !s) return failed(s.error());
     if (auto s = migrate_to(book, kSchemaVersion); !s) return failed(s.error());
+    // The tables are copied in any order, a row before the row it refers to; the references are checked
+    // once all are in. The migrations leave the foreign keys on.
+    if (auto s = book.exec("PRAGMA foreign_keys = OFF;"); !s) return failed(s.error());
     TAV_ASSIGN(const std::vector<Table> tables, program_tables(book));
     // The staged copy has this book's text encoding (the chosen file was held to it), so it attaches.
     if (auto s = run_once(book, "ATTACH DATABASE ?1 AS staged", staged.string()); !s) return failed(s.error());
