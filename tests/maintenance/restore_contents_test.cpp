@@ -113,7 +113,7 @@ TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUnt
 TEST(RestoreContents, EveryBoundedAmountIsHeldToTheMoneyBound) {
     const std::string rows_of_each_table =
         "INSERT INTO budgets (id, name, amount, period, start_date) VALUES (3, 'Food', 1, 'monthly', '2026-03-01');"
-        "INSERT INTO debts (id, name, principal, current_balance, min_payment) VALUES (3, 'Car', 1, 1, 1);"
+        "INSERT INTO debts (id, name, principal, current_balance, min_payment, total_paid) VALUES (3, 'Car', 1, 0, 1, 1);"
         "INSERT INTO debt_transactions (id, debt_id, txn_type, amount, txn_date) VALUES (3, 3, 'payment', 1, '2026-03-01');"
         "INSERT INTO goals (id, name, target_amount, current_amount) VALUES (3, 'Trip', 1, 1);"
         "INSERT INTO goal_contributions (id, goal_id, amount) VALUES (3, 3, 1);"

@@ -99,9 +99,7 @@ TEST(RestoreHostile, EachFileIsRefusedWithItsTextOrRestoredIntoTheProgramsOwnSch
         // A collation this program lacks would fail every later backup and restore if it went live.
         {"a name declared with a collation this program lacks",
          with(rewritten_schema("accounts", "name TEXT NOT NULL", "name TEXT NOT NULL COLLATE evilcoll")), ""},
-        {"an index with a collation this program lacks",
-         with(rewritten_schema("idx_payment_methods_type", "(type_key)", "(type_key COLLATE evilcoll)")),
-         ""},
+        {"indexes dropped", with("DROP INDEX idx_bills_due; DROP INDEX idx_networth_date"), ""},
         {"a PIN hash that is a hash", with("UPDATE app_settings SET pin_hash = '" + kWellFormedHash + "'"), ""},
         {"a blank PIN hash", with("UPDATE app_settings SET pin_hash = '  '"), ""},
         // Older files the migrations would have made right.
@@ -126,6 +124,10 @@ TEST(RestoreHostile, EachFileIsRefusedWithItsTextOrRestoredIntoTheProgramsOwnSch
          },
          ""},
 
+        // Refused: an index SQLite's own check cannot read without the collation it names.
+        {"an index with a collation this program lacks",
+         with(rewritten_schema("idx_payment_methods_type", "(type_key)", "(type_key COLLATE evilcoll)")),
+         "Selected file is not a valid SQLite database: no such collation sequence: evilcoll"},
         // Refused: the encoding, ids and counters the page cannot use.
         {"a UTF-16 file", utf16_file, kNotOurs + "it stores its text as UTF-16le, and this program's books are UTF-8"},
         {"an id above 2^53",

@@ -116,8 +116,7 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
 }
 
 // An earlier release that stopped half-way through migration 3 left one of its columns on a file that
-// records version 2: the migrations finish the job, so restore takes it; the same column declared
-// otherwise is no column this program makes.
+// records version 2: the migrations finish the job, so restore takes it, declared as it was or otherwise.
 TEST(Restore, AColumnOfAHalfAppliedMigrationIsTakenAsThatMigrationMakesIt) {
     struct Case {
         const char* column;
@@ -125,9 +124,8 @@ TEST(Restore, AColumnOfAHalfAppliedMigrationIsTakenAsThatMigrationMakesIt) {
     };
     const Case cases[] = {
         {"notify_os INTEGER DEFAULT 1", ""},
-        {"notify_os TEXT DEFAULT 'yes'",
-         "Selected file is not a valid Tavrine database backup: the table app_settings has a column notify_os that this "
-         "program does not make"},
+        // Declared otherwise: its value is copied into the column as this program declares it.
+        {"notify_os TEXT DEFAULT 'yes'", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
@@ -213,11 +211,6 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
         {"an extra table and a table dropped", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "CREATE TABLE notes (x); DROP TABLE shopping_list_items;");
          }, "Selected file is not a valid Tavrine database backup: it lacks the table shopping_list_items"},
-        {"an index dropped", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "DROP INDEX idx_bills_due"); },
-         "Selected file is not a valid Tavrine database backup: it lacks the index idx_bills_due"},
-        {"two indexes dropped", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "DROP INDEX idx_bills_due; DROP INDEX idx_networth_date");
-         }, "Selected file is not a valid Tavrine database backup: it lacks the indexes idx_bills_due, idx_networth_date"},
         {"a column dropped", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "ALTER TABLE bills DROP COLUMN recurrence");
          }, "Selected file is not a valid Tavrine database backup: the table bills lacks the column recurrence"},

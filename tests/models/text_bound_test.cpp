@@ -16,7 +16,8 @@ using namespace testing;
 const std::string kTooLong = "Text is too long: a text may hold at most 4000 characters";
 
 std::string invalid_payload(const char* command, const char* field) {
-    return std::string("invalid args `payload` for command `") + command + "`: " + kTooLong + " (field `" + field + "`)";
+    return std::string("invalid args `payload` for command `") + command + "`: " + kTooLong + " (field `" + field + "`)" +
+           (std::string(command) == "import_csv_transactions" ? " (item 0) (field `rows`)" : "");
 }
 
 TEST(TextBound, TypedTextsPastTheBoundAreRefusedByEveryCommand) {
