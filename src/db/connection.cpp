@@ -91,17 +91,40 @@ namespace {
 
 constexpr auto kBusyWait = std::chrono::milliseconds(5000);
 
+// The answer of a pragma that reports the setting now in force as its one row.
+Result<std::string> pragma_answer(Db& db, const char* sql) {
+    TAV_ASSIGN(Stmt stmt, db.prepare_once(sql));
+    TAV_ASSIGN(const bool row, stmt.step());
+    if (!row) return Error{std::string(sql) + " gave no answer"};
+    return stmt.text(0);
+}
+
 // journal_mode = WAL reads the header and then writes it. Holding its read lock, SQLite cannot wait for
 // the write lock (a connection waiting for the readers to leave would wait for it in turn), so it answers
 // "database is locked" at once instead of waiting its busy timeout. Two programs starting on a new file
 // meet exactly here; the switch is tried again for as long as the busy timeout would have waited.
+// SQLite answers a mode it cannot set (an in-memory file, a file system without shared memory) with the
+// mode it kept: the book would then lose the concurrency every reader and a second program rely on.
 Status switch_to_wal(Db& db) {
     const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
     for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(20))) {
-        Status s = db.exec("PRAGMA journal_mode = WAL;");
-        if (s || sqlite3_errcode(db.handle()) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return s;
+        TAV_ASSIGN(Stmt stmt, db.prepare_once("PRAGMA journal_mode = WAL"));
+        auto row = stmt.step();
+        if (row && *row && stmt.text(0) == "wal") return {};
+        if (row)
+            return Error{"the database cannot be kept in WAL mode (SQLite kept the journal mode \"" +
+                         (*row ? stmt.text(0) : std::string()) + "\")"};
+        if (sqlite3_errcode(db.handle()) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            return row.take_error();
         std::this_thread::sleep_for(pause);
     }
+}
+
+// A setting SQLite ignores without a word (foreign keys inside a transaction) is read back.
+Status expect_setting(Db& db, const char* pragma, const char* wanted, const char* what) {
+    TAV_ASSIGN(const std::string now, pragma_answer(db, pragma));
+    if (now == wanted) return {};
+    return Error{std::string("SQLite refused to ") + what + " (" + pragma + " answered " + now + ")"};
 }
 
 }  // namespace
@@ -110,6 +133,8 @@ Status switch_to_wal(Db& db) {
 // starting at the same moment, and must wait for it rather than fail with "database is locked".
 Status apply_connection_pragmas(Db& db) {
     TAV_TRY(db.exec("PRAGMA busy_timeout = 5000; PRAGMA foreign_keys = ON;"));
+    TAV_TRY(expect_setting(db, "PRAGMA busy_timeout", "5000", "wait for other programs"));
+    TAV_TRY(expect_setting(db, "PRAGMA foreign_keys", "1", "enforce foreign keys"));
     TAV_TRY(switch_to_wal(db));
     return db.exec(
         "PRAGMA synchronous = NORMAL;"

@@ -104,9 +104,20 @@ Result<Stmt> Db::prepare(std::string_view sql) {
     return Stmt(this, stmt, std::move(key));
 }
 
+Result<Stmt> Db::prepare_once(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(handle_, sql.data(), static_cast<int>(sql.size()), 0, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return Error{last_error()};
+    }
+    if (stmt == nullptr) return Error{"empty SQL statement"};
+    return Stmt(this, stmt, std::string());  // no key: given back to be finalised
+}
+
 void Db::give_back(std::string key, sqlite3_stmt* stmt) {
-    // Keep the cache bounded; statements built for one-off reads are simply finalised.
-    if (cache_.size() >= 256) {
+    // Keep the cache bounded; statements prepared once (no key) are finalised.
+    if (key.empty() || cache_.size() >= 256) {
         sqlite3_finalize(stmt);
         return;
     }

@@ -91,6 +91,10 @@ public:
 
     // Prepares (or takes from the cache) one statement.
     Result<Stmt> prepare(std::string_view sql);
+    // Prepares one statement for this use only: finalised when it goes away, never cached. For SQL that is
+    // built (its text differs from call to call) or run once, which would only crowd out the statements
+    // that are used again.
+    Result<Stmt> prepare_once(std::string_view sql);
     // Runs one or more statements without parameters.
     Status exec(const char* sql);
     std::int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }

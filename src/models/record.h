@@ -54,8 +54,15 @@ struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 
+// The longest text a record read from the pages may carry in one field (a name, a note, a tag), in
+// characters: far past anything typed, and short enough that no list slows down for it. Other texts
+// that cross (file contents, paths) are command arguments, not record fields.
+inline constexpr std::size_t kMaxTextLength = 4000;
+
 namespace detail {
 std::string json_kind(const Json& j);
+// "Text is too long ..." when `j` is a text, or a list holding one, of more than kMaxTextLength characters.
+std::optional<Error> text_bound_error(const Json& j);
 std::string invalid_type(const Json& j, std::string_view expected);
 }  // namespace detail
 
@@ -92,6 +99,12 @@ Result<T> read_record(const Json& j) {
             if constexpr (is_optional<M>::value) return;
             error = Error{std::string("missing field `") + f.name + "`"};
             return;
+        }
+        if constexpr (!std::is_same_v<M, Json>) {
+            if (auto too_long = text_bound_error(*value)) {
+                error = Error{too_long->text + " (field `" + f.name + "`)"};
+                return;
+            }
         }
         auto r = read_json<M>(*value);
         if (!r) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -226,6 +227,62 @@ TEST(Connection, ANewerProgramsBookWhoseLockIsHeldIsRefusedUnchanged) {
     EXPECT_EQ(after.substr(18, 2), std::string("\x01\x01")) << "the header names the log as its journal";
     EXPECT_TRUE(after == before) << "the book's bytes changed";
     EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+}
+
+// A setting SQLite declines answers with the setting it kept rather than an error: each is read back.
+TEST(Connection, ASettingSqliteDeclinesStopsTheOpenWithItsText) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Db>()> open;
+        const char* error;
+    };
+    const TempDir dir;
+    const Case cases[] = {
+        // An in-memory file has no log to keep beside it.
+        {"WAL on an in-memory file", [] { return std::move(Db::open(":memory:")).value(); },
+         "the database cannot be kept in WAL mode (SQLite kept the journal mode \"memory\")"},
+        // Inside a transaction SQLite leaves the foreign keys as they are.
+        {"foreign keys inside a transaction",
+         [&] {
+             auto db = std::move(Db::open((dir.path() / "in-transaction.db").string())).value();
+             exec(*db, "BEGIN");
+             return db;
+         },
+         "SQLite refused to enforce foreign keys (PRAGMA foreign_keys answered 0)"},
+    };
+    for (const Case& c : cases) {
+        auto db = c.open();
+        const Status s = apply_connection_pragmas(*db);
+        ASSERT_FALSE(s.ok()) << c.what;
+        EXPECT_EQ(s.error(), c.error) << c.what;
+    }
+    // Through the opening of the book: the start-up reports it.
+    auto opened = init_database(":memory:");
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(),
+              "Failed to configure SQLite pragmas: the database cannot be kept in WAL mode (SQLite kept the journal mode "
+              "\"memory\")");
+}
+
+// Statements of one use leave nothing behind on the connection; the others are kept for the next use.
+TEST(Connection, OnlyStatementsUsedAgainAreKept) {
+    auto db = std::move(Db::open(":memory:")).value();
+    const auto statements = [&] {
+        int n = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db->handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(db->handle(), s)) ++n;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto once = db->prepare_once("SELECT " + std::to_string(i));
+        ASSERT_TRUE(once.ok()) << once.error();
+        ASSERT_TRUE(once->step().ok());
+        EXPECT_EQ(once->int64(0), i);
+    }
+    EXPECT_EQ(statements(), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(*db->query_int64("SELECT 7"), 7);
+    EXPECT_EQ(statements(), 1);
+    EXPECT_FALSE(db->prepare_once("SELECT FROM").ok());
+    EXPECT_EQ(statements(), 1);
 }
 
 TEST(Connection, QuotedPathEscapesQuotesBackslashesAndControlCharacters) {

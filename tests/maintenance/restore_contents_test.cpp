@@ -1,13 +1,12 @@
-// What a backup holds must be what the program itself would write: its tables as the migrations make
-// them (CHECK constraints and NOT NULL included), rows that keep those constraints, references that
-// resolve, amounts within the money bound; and its balances are rebuilt from its ledger.
+// What a backup holds must be what the program itself would write: rows that keep the constraints of the
+// program's own tables, references that resolve, amounts within the money bound; and its balances are
+// rebuilt from its ledger.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "accounts/money_fixture.h"
-#include "commands/maintenance/restore_checks.h"
 #include "maintenance/restore_fixture.h"
 
 namespace tavrine {
@@ -54,31 +53,10 @@ struct ContentCase {
 TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUntouched) {
     const std::string kLargest = "90071992547409.91";
     const ContentCase cases[] = {
-        {"accounts without their type CHECK",
-         rewritten_schema("accounts", " CHECK (type IN (''bank'',''cash'',''investment'',''credit_card'',''other''))", "") +
-             "INSERT INTO accounts (name, type) VALUES ('Evil', 'evil');",
-         kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
         {"transactions without their type CHECK",
          rewritten_schema("transactions", " CHECK (type IN (''income'',''expense'',''transfer''))", "") +
-             "INSERT INTO transactions (account_id, type, amount, base_amount) VALUES (1, 'gift', 1, 1);",
-         kNotOurs + "the CHECK constraints of the table transactions are not those this program makes"},
-        {"a CHECK of another rule",
-         rewritten_schema("accounts", "''credit_card'',''other''", "''credit_card'',''other'',''evil''"),
-         kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
-        {"a name without NOT NULL", rewritten_schema("accounts", "name TEXT NOT NULL", "name TEXT"),
-         kNotOurs + "the column accounts.name is not declared as this program declares it"},
-        {"tag links that do not go with their transaction",
-         rewritten_schema("transaction_tags", "REFERENCES transactions(id) ON DELETE CASCADE", "REFERENCES transactions(id)"),
-         kNotOurs + "the foreign keys of the table transaction_tags are not those this program makes"},
-        {"a STRICT table", "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || ' STRICT'"
-                           " WHERE name = 'shopping_list_items'; PRAGMA writable_schema = RESET;",
-         kNotOurs + "the table shopping_list_items is not an ordinary table of this program"},
-        {"an index in the other direction",
-         "DROP INDEX idx_transactions_date; CREATE INDEX idx_transactions_date ON transactions (txn_date DESC);",
-         kNotOurs + "the index idx_transactions_date is not the one this program makes"},
-        {"a row past its CHECK",
-         "PRAGMA ignore_check_constraints = ON; UPDATE accounts SET type = 'evil';",
-         "Backup file is corrupted (CHECK constraint failed in accounts). Restore aborted."},
+             "INSERT INTO transactions (id, account_id, type, amount, base_amount) VALUES (4, 1, 'gift', 1, 1);",
+         kNotOurs + "the row 4 of the table transactions does not fit this program's schema (CHECK constraint failed: ..."},
         {"a stored balance of 1e300", "UPDATE accounts SET current_balance = 1e300;",
          kNotOurs + "the column accounts.current_balance of the row 1 holds 1.0e+300, more than any amount may be"},
         {"a base amount past the bound", "UPDATE transactions SET base_amount = 1e300;",
@@ -135,7 +113,7 @@ TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUnt
 TEST(RestoreContents, EveryBoundedAmountIsHeldToTheMoneyBound) {
     const std::string rows_of_each_table =
         "INSERT INTO budgets (id, name, amount, period, start_date) VALUES (3, 'Food', 1, 'monthly', '2026-03-01');"
-        "INSERT INTO debts (id, name, principal, current_balance, min_payment) VALUES (3, 'Car', 1, 1, 1);"
+        "INSERT INTO debts (id, name, principal, current_balance, min_payment, total_paid) VALUES (3, 'Car', 1, 0, 1, 1);"
         "INSERT INTO debt_transactions (id, debt_id, txn_type, amount, txn_date) VALUES (3, 3, 'payment', 1, '2026-03-01');"
         "INSERT INTO goals (id, name, target_amount, current_amount) VALUES (3, 'Trip', 1, 1);"
         "INSERT INTO goal_contributions (id, goal_id, amount) VALUES (3, 3, 1);"
@@ -184,83 +162,6 @@ TEST(RestoreContents, BalancesAreRebuiltFromTheLedgerOfTheFile) {
     b.app.ok("restore_backup", {{"backupFilePath", file.string()}});
     EXPECT_EQ(balance(b.app, b.account), 8.0);
     EXPECT_EQ(ledger_rows(b.app, b.account), (Rows{"opening 10.0 10.0 account", "expense -2.0 8.0 transaction"}));
-}
-
-// The schema is judged twice: the chosen file at the version it records, and the staged copy once the
-// migrations have brought it up to date. Each sees what the other cannot.
-TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
-    const std::string bill_payments =
-        "CREATE TABLE bill_payments (\n    transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id) ON DELETE "
-        "CASCADE,\n    bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE\n);";
-    struct Older {
-        const char* name;
-        int version;
-        std::string sql;
-        std::string error;
-    };
-    // Refused as the file lies: the migrations would have made these right (migration 7 makes the
-    // transactions table anew), or reported something else.
-    const Older older[] = {
-        {"a version-8 file with migration 9's index on another column", 8,
-         bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(transaction_id);",
-         kNotOurs + "it has an index idx_bill_payments_bill that this program does not make"},
-        {"a version-8 file with migration 9's table declared otherwise", 8,
-         "CREATE TABLE bill_payments (transaction_id INTEGER PRIMARY KEY REFERENCES transactions(id), "
-         "bill_id INTEGER NOT NULL REFERENCES bills(id) ON DELETE CASCADE);",
-         kNotOurs + "it has a table bill_payments that this program does not make"},
-        {"a version-6 file whose transactions lack their type CHECK", 6,
-         rewritten_schema("transactions", " CHECK (type IN (''income'',''expense'',''transfer''))", ""),
-         kNotOurs + "the CHECK constraints of the table transactions are not those this program makes"},
-    };
-    for (const auto& c : older) {
-        SCOPED_TRACE(c.name);
-        Book b;
-        const fs::path file = b.app.root() / "older.db";
-        {
-            auto db = open_at_version(file, c.version);
-            exec(*db, c.sql);
-        }
-        const std::string before = b.state();
-        EXPECT_EQ(b.app.err("restore_backup", {{"backupFilePath", file.string()}}), c.error);
-        EXPECT_EQ(b.state(), before);
-    }
-
-    // What migration 9 makes, made exactly so on a version-8 file (an earlier release stopped half-way
-    // through it): the migrations finish the job and the file is taken.
-    {
-        Book b;
-        const fs::path file = b.app.root() / "half-applied.db";
-        {
-            auto db = open_at_version(file, 8);
-            exec(*db, bill_payments + "CREATE INDEX idx_bill_payments_bill ON bill_payments(bill_id);"
-                                      "INSERT INTO shopping_list_items (name) VALUES ('Tea');");
-        }
-        EXPECT_TRUE(b.app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null());
-        EXPECT_EQ(items(b.app), "Tea");
-        EXPECT_EQ(b.app.scalar("SELECT group_concat(version) FROM schema_migrations"), "1,2,3,4,5,6,7,8,9");
-    }
-
-    // Refused once migrated: what the migrations left must be the current schema, whatever the file was.
-    struct Current {
-        const char* name;
-        std::string sql;
-        std::string error;
-    };
-    const Current current[] = {
-        {"an index on another column",
-         "DROP INDEX idx_bill_payments_bill; CREATE INDEX idx_bill_payments_bill ON bill_payments(transaction_id);",
-         kNotOurs + "the index idx_bill_payments_bill is not the one this program makes"},
-        {"a CHECK on another column", rewritten_schema("accounts", " CHECK (type IN", " CHECK (name IN"),
-         kNotOurs + "the CHECK constraints of the table accounts are not those this program makes"},
-    };
-    for (const auto& c : current) {
-        SCOPED_TRACE(c.name);
-        Book b;
-        const fs::path staged = altered_copy(b.app, c.sql);
-        const Status checked = bring_staged_copy_up_to_date(staged);
-        ASSERT_FALSE(checked.ok());
-        EXPECT_EQ(checked.error(), c.error);
-    }
 }
 
 }  // namespace

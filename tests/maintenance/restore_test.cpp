@@ -116,8 +116,7 @@ TEST(Restore, AnOlderSchemaIsBroughtUpToDate) {
 }
 
 // An earlier release that stopped half-way through migration 3 left one of its columns on a file that
-// records version 2: the migrations finish the job, so restore takes it; the same column declared
-// otherwise is no column this program makes.
+// records version 2: the migrations finish the job, so restore takes it, declared as it was or otherwise.
 TEST(Restore, AColumnOfAHalfAppliedMigrationIsTakenAsThatMigrationMakesIt) {
     struct Case {
         const char* column;
@@ -125,9 +124,8 @@ TEST(Restore, AColumnOfAHalfAppliedMigrationIsTakenAsThatMigrationMakesIt) {
     };
     const Case cases[] = {
         {"notify_os INTEGER DEFAULT 1", ""},
-        {"notify_os TEXT DEFAULT 'yes'",
-         "Selected file is not a valid Tavrine database backup: the table app_settings has a column notify_os that this "
-         "program does not make"},
+        // Declared otherwise: its value is copied into the column as this program declares it.
+        {"notify_os TEXT DEFAULT 'yes'", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
@@ -210,69 +208,12 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
         {"a newer program's", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "INSERT INTO schema_migrations (version) VALUES (999);");
          }, "This backup was made by a newer version of Tavrine"},
-        {"a trigger", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "CREATE TRIGGER t AFTER INSERT ON transactions BEGIN UPDATE accounts SET name = "
-                                      "'PWNED'; END");
-         }, "Selected file is not a valid Tavrine database backup: it has a trigger t that this program does not make"},
-        {"a view", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE VIEW v AS SELECT * FROM accounts"); },
-         "Selected file is not a valid Tavrine database backup: it has a view v that this program does not make"},
-        {"two triggers", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "CREATE TRIGGER t2 AFTER INSERT ON tags BEGIN SELECT 1; END;"
-                                      "CREATE TRIGGER t1 AFTER INSERT ON accounts BEGIN SELECT 1; END;");
-         }, "Selected file is not a valid Tavrine database backup: it has the triggers t1, t2 that this program does not "
-            "make"},
-        {"a trigger and a view", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "CREATE VIEW v AS SELECT * FROM accounts;"
-                                      "CREATE TRIGGER t AFTER INSERT ON accounts BEGIN SELECT 1; END;");
-         }, "Selected file is not a valid Tavrine database backup: it has a trigger t that this program does not make"},
-        {"two extra tables", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "CREATE TABLE notes (x); CREATE TABLE jots (x);");
-         }, "Selected file is not a valid Tavrine database backup: it has the tables jots, notes that this program does "
-            "not make"},
         {"an extra table and a table dropped", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "CREATE TABLE notes (x); DROP TABLE shopping_list_items;");
          }, "Selected file is not a valid Tavrine database backup: it lacks the table shopping_list_items"},
-        {"an extra index", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "CREATE INDEX idx_extra ON accounts(name)");
-         }, "Selected file is not a valid Tavrine database backup: it has an index idx_extra that this program does not make"},
-        {"an index made unique", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "DROP INDEX idx_transactions_date; CREATE UNIQUE INDEX idx_transactions_date ON "
-                                      "transactions(txn_date)");
-         }, "Selected file is not a valid Tavrine database backup: the index idx_transactions_date is not the one this "
-            "program makes"},
-        {"an index that does not match its table", [](TestApp& app, std::uint64_t&) {
-             // Built on another column, then given the text of the one this program makes: the quick check
-             // finds nothing wrong; only the whole check holds an index to its table.
-             return altered_copy(app, "INSERT INTO payment_methods (name, type_key) VALUES ('Card', 'card');"
-                                      "CREATE TEMP TABLE made AS SELECT sql FROM sqlite_master WHERE name = "
-                                      "'idx_payment_methods_type'; DROP INDEX idx_payment_methods_type;"
-                                      "CREATE INDEX idx_payment_methods_type ON payment_methods (name);"
-                                      "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = (SELECT sql FROM made)"
-                                      " WHERE name = 'idx_payment_methods_type';");
-         }, "Backup file is corrupted (row 1 missing from index idx_payment_methods_type). Restore aborted."},
-        {"an index dropped", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "DROP INDEX idx_bills_due"); },
-         "Selected file is not a valid Tavrine database backup: it lacks the index idx_bills_due"},
-        {"two indexes dropped", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "DROP INDEX idx_bills_due; DROP INDEX idx_networth_date");
-         }, "Selected file is not a valid Tavrine database backup: it lacks the indexes idx_bills_due, idx_networth_date"},
-        {"two extra indexes", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "CREATE INDEX idx_extra ON accounts(name); CREATE INDEX idx_more ON bills(name)");
-         }, "Selected file is not a valid Tavrine database backup: it has the indexes idx_extra, idx_more that this program "
-            "does not make"},
-        {"an extra table", [](TestApp& app, std::uint64_t&) { return altered_copy(app, "CREATE TABLE notes (x)"); },
-         "Selected file is not a valid Tavrine database backup: it has a table notes that this program does not make"},
         {"a column dropped", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "ALTER TABLE bills DROP COLUMN recurrence");
          }, "Selected file is not a valid Tavrine database backup: the table bills lacks the column recurrence"},
-        {"a column added", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "ALTER TABLE accounts ADD COLUMN extra TEXT NOT NULL DEFAULT ''");
-         }, "Selected file is not a valid Tavrine database backup: the table accounts has a column extra that this "
-            "program does not make"},
-        {"a column retyped", [](TestApp& app, std::uint64_t&) {
-             return altered_copy(app, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
-                                      "'opening_balance REAL', 'opening_balance BLOB') WHERE name = 'accounts';");
-         }, "Selected file is not a valid Tavrine database backup: the column accounts.opening_balance is not declared "
-            "as this program declares it"},
         {"a blob in a money column", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "INSERT INTO accounts (name, type, opening_balance) VALUES ('Cash', 'cash', x'0102')");
          }, "Selected file is not a valid Tavrine database backup: the column accounts.opening_balance holds a blob where "
@@ -425,12 +366,13 @@ std::string chosen_then_change(TestApp& app, FrozenClock& clock, bool with_log) 
 }
 
 // The free space is the restore's figure to take; the test sets it, so no test writes a large file even
-// when the check goes wrong. A copy of a running book needs room for what its log holds too.
+// when the check goes wrong. The staged copy and the book built from it each need room for the file, and
+// a copy of a running book for what its log holds too.
 TEST(Restore, AFileLargerThanTheFreeSpaceIsRefusedBeforeAnyOfItIsCopied) {
     FrozenClock clock(kMarchTenth);
     for (const bool with_log : {false, true}) {
         for (const std::int64_t spare : {std::int64_t{-1}, std::int64_t{0}}) {
-            SCOPED_TRACE(std::string(with_log ? "with its log: " : "") + "room for the file and " +
+            SCOPED_TRACE(std::string(with_log ? "with its log: " : "") + "room for the file twice and " +
                          std::to_string(spare) + " bytes more");
             TestApp app;
             const std::string chosen = chosen_then_change(app, clock, with_log);
@@ -439,7 +381,7 @@ TEST(Restore, AFileLargerThanTheFreeSpaceIsRefusedBeforeAnyOfItIsCopied) {
             std::vector<fs::path> asked;
             steps.free_space = [&](const fs::path& folder) -> std::optional<std::uint64_t> {
                 asked.push_back(folder);
-                return size + spare;
+                return 2 * size + spare;
             };
             const Status s = restore_backup(app.state(), app.app(), chosen, steps);
             EXPECT_EQ(asked, std::vector<fs::path>{fs::path(app.db_path()).parent_path()});

@@ -63,8 +63,13 @@ TEST(Wipe, LeavesTheFirstStartStateWithLinkedWarrantiesPresent) {
 
     EXPECT_TRUE(app.ok("wipe_all_data").is_null());
     EXPECT_EQ(table_counts(app), first_start);
-    EXPECT_EQ(app.scalar("SELECT group_concat(id || ':' || name) FROM (SELECT * FROM tags ORDER BY id)"),
-              fresh.scalar("SELECT group_concat(id || ':' || name) FROM (SELECT * FROM tags ORDER BY id)"));
+    // The id counters start again, so the defaults have their first ids (Food 5, "Cash" 1).
+    for (const char* table : {"tags", "categories", "payment_methods"}) {
+        const std::string ids = std::string("SELECT group_concat(id || ':' || name) FROM (SELECT * FROM ") + table + " ORDER BY id)";
+        EXPECT_EQ(app.scalar(ids), fresh.scalar(ids)) << table;
+    }
+    EXPECT_EQ(app.scalar("SELECT id FROM categories WHERE name = 'Food'"), "5");
+    EXPECT_EQ(app.scalar("SELECT id FROM payment_methods WHERE name = 'Cash'"), "1");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM schema_migrations"), fresh.scalar("SELECT count(*) FROM schema_migrations"));
     EXPECT_EQ(app.ok("get_app_settings"), fresh.ok("get_app_settings"));
     EXPECT_EQ(app.scalar("SELECT pin_hash IS NULL AND last_backup_at IS NULL AND failed_pin_attempts = 0 AND "

@@ -64,7 +64,7 @@ public:
             sql += " WHERE tt.transaction_id IN (SELECT t.id FROM transactions t JOIN accounts a ON a.id = t.account_id"
                    " LEFT JOIN categories c ON c.id = t.category_id WHERE 1=1" + where.sql() + ")";
         sql += " ORDER BY tt.transaction_id";
-        TAV_ASSIGN(Stmt stmt, db.prepare(sql));
+        TAV_ASSIGN(Stmt stmt, db.prepare_once(sql));
         where.bind(stmt);
         while (true) {
             TAV_ASSIGN(bool row, stmt.step());
@@ -181,7 +181,7 @@ Status write_transaction_rows(Db& db, const SqlConditions& where, TransactionTab
 
     const std::string sql =
         TAV_TRANSACTION_SELECT " WHERE 1=1" + where.sql() + " ORDER BY t.txn_date DESC, t.id DESC";
-    TAV_ASSIGN(Stmt stmt, db.prepare(sql));
+    TAV_ASSIGN(Stmt stmt, db.prepare_once(sql));
     where.bind(stmt);
     model::Transaction record;
     while (true) {

@@ -16,13 +16,4 @@ Status copy_pages(Db& from, Db& to) {
     return {};
 }
 
-Status use_page_size(Db& db, std::int64_t page_size) {
-    TAV_ASSIGN(const std::int64_t current, db.query_int64("PRAGMA page_size"));
-    if (current == page_size) return {};
-    // VACUUM applies a new page size only outside WAL mode, which a copy of a WAL book's pages is in.
-    TAV_TRY(db.exec("PRAGMA journal_mode = DELETE;"));
-    TAV_TRY(db.run("PRAGMA page_size = " + std::to_string(page_size)));
-    return db.exec("VACUUM;");
-}
-
 }  // namespace tavrine

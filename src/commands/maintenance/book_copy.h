@@ -14,8 +14,4 @@ Status copy_pages(Db& from, Db& to);
 inline constexpr const char* kBookBusy =
     "another program is writing to the database; try again when it has finished (database is locked)";
 
-// A WAL database takes pages of its own size only: `db` (not in WAL mode, not open elsewhere) is
-// rewritten at `page_size` when its pages have another size.
-Status use_page_size(Db& db, std::int64_t page_size);
-
 }  // namespace tavrine

@@ -6,12 +6,15 @@
 // taken nowhere, since nothing is ever written.
 #include "commands/maintenance/chosen_book.h"
 
+#include "commands/maintenance/restore_checks.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -188,21 +191,55 @@ Status register_vfs_once() {
     return {};
 }
 
+struct Setting {
+    int op;
+    int on;
+    const char* what;
+};
+
+Status apply_settings(Db& db, DbConfig config, std::initializer_list<Setting> settings) {
+    for (const Setting& s : settings) {
+        int now = -1;
+        const int rc = config(db.handle(), s.op, s.on, &now);
+        if (rc != SQLITE_OK || now != s.on)
+            return Error{std::string("SQLite refused to ") + s.what + (rc != SQLITE_OK ? std::string(" (") + sqlite3_errstr(rc) + ")" : "")};
+    }
+    return {};
+}
+
 }  // namespace
 
-Result<std::unique_ptr<Db>> open_chosen_book(const ChosenBookFiles& files) {
-    TAV_TRY(register_vfs_once());
+int real_db_config(sqlite3* db, int op, int on, int* now) { return sqlite3_db_config(db, op, on, now); }
+
+Status distrust_schema(Db& db, DbConfig config) {
+    return apply_settings(db, config,
+                          {{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "stop trusting the file's schema"},
+                           {SQLITE_DBCONFIG_DEFENSIVE, 1, "read the file in defensive mode"}});
+}
+
+Result<std::unique_ptr<Db>> open_chosen_book(const ChosenBookFiles& files, DbConfig config) {
+    const auto unreadable = [](const std::string& why) { return Error{std::string(kNotSqliteDatabase) + ": " + why}; };
+    // A setting refused is no fault of the file: nothing of it is read without the setting.
+    const auto refused = [](const Error& e) { return Error{"Restore aborted: " + e.text}; };
+    if (auto s = register_vfs_once(); !s) return unreadable(s.error());
     const std::string name = std::string(kNamePrefix) + std::to_string(files.book) + "/" + std::to_string(files.log);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kVfsName);
     auto db = std::make_unique<Db>(handle);  // closes the handle on every path, a failed open included
-    if (rc != SQLITE_OK) return Error{handle != nullptr ? db->last_error() : std::string(sqlite3_errstr(rc))};
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (rc != SQLITE_OK) return unreadable(handle != nullptr ? db->last_error() : std::string(sqlite3_errstr(rc)));
+    if (auto s = distrust_schema(*db, config); !s) return refused(s.take_error());
+    // Without it, closing the connection would write the log into the chosen file.
+    if (auto s = apply_settings(*db, config, {{SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, "keep the file's log out of the file"}}); !s)
+        return refused(s.take_error());
     // Exclusive locking mode before the first read, so that the log's index lives in heap memory; sorts
     // and temporary tables stay in memory, since this VFS opens no temporary file.
-    TAV_TRY(db->exec("PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY;"));
+    auto mode = db->prepare_once("PRAGMA locking_mode = EXCLUSIVE");
+    if (!mode) return unreadable(mode.error());
+    auto answered = mode->step();
+    if (!answered) return unreadable(answered.error());
+    if (!*answered || mode->text(0) != "exclusive")
+        return Error{"Restore aborted: SQLite refused to read the file in exclusive locking mode"};
+    if (auto s = db->exec("PRAGMA temp_store = MEMORY;"); !s) return unreadable(s.error());
     return db;
 }
 

@@ -21,8 +21,17 @@ struct ChosenBookFiles {
     int log = -1;
 };
 
+// sqlite3_db_config for one on/off setting: sets it, and reports the setting now in force through `now`.
+using DbConfig = int (*)(sqlite3* db, int op, int on, int* now);
+int real_db_config(sqlite3* db, int op, int on, int* now);
+
+// The settings under which a connection may read a file from outside: a schema it does not trust (its
+// triggers and views may call no function with side effects) and defensive mode (no writes that could
+// corrupt a file). The setting in force is read back; a refusal stops with a text naming it.
+Status distrust_schema(Db& db, DbConfig config = real_db_config);
+
 // A read-only connection that reads those two descriptors and nothing else (no temporary files either).
 // The schema of the file is not trusted: it may call no function while it is read.
-Result<std::unique_ptr<Db>> open_chosen_book(const ChosenBookFiles& files);
+Result<std::unique_ptr<Db>> open_chosen_book(const ChosenBookFiles& files, DbConfig config = real_db_config);
 
 }  // namespace tavrine

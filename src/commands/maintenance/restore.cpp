@@ -1,16 +1,17 @@
 // restore_backup: the chosen file is read through SQLite where it lies, its write-ahead log included
-// (chosen_book.h), and judged there (its header, SQLite's check, its schema against what the migrations
-// make); SQLite then copies exactly what it read into a staged file beside the database, which is
-// migrated the way the program opens its own file and checked again (restore_checks.h).
+// (chosen_book.h), and judged there (its header, SQLite's check, its version, its text encoding); SQLite
+// then copies exactly what it read into a staged file beside the database, which is migrated the way the
+// program opens its own file (restore_checks.h). Its rows are then copied into a new book made by this
+// program's migrations and checked there (restore_book.h); the staged copy's own schema goes no further.
 //
-// Only then, under the connection lock and after the safety copy, is the staged copy written into the
-// live book through SQLite's online backup API on the command connection. The book stays the same file:
-// every other connection on it (a second copy of the program, this program's own backup readers) sees
-// the restored data at its next read, and what it writes after that is kept. Renaming a file over the
-// book instead would leave those connections writing into the old, deleted file. The command connection
-// is then opened afresh, so no per-connection state of the old data (TEMP tables, the transaction
-// journal, ledger checkpoints) survives in this program either; other programs notice through
-// PRAGMA data_version.
+// Only then, under the connection lock and after the safety copy, is the new book written into the
+// live book through SQLite's online backup API on the command connection, its id counters first raised
+// to the live book's. The book stays the same file: every other connection on it (a second copy of the
+// program, this program's own backup readers) sees the restored data at its next read, and what it
+// writes after that is kept. Renaming a file over the book instead would leave those connections
+// writing into the old, deleted file. The command connection is then opened afresh, so no
+// per-connection state of the old data (TEMP tables, the transaction journal, ledger checkpoints)
+// survives in this program either; other programs notice through PRAGMA data_version.
 // Only one restore runs at a time.
 #include "commands/maintenance/restore.h"
 
@@ -27,6 +28,7 @@
 #include "commands/maintenance/chosen_book.h"
 #include "commands/maintenance/file_ops.h"
 #include "commands/maintenance/register.h"
+#include "commands/maintenance/restore_book.h"
 #include "commands/maintenance/restore_checks.h"
 #include "commands/maintenance/staging_files.h"
 #include "db/connection.h"
@@ -41,7 +43,7 @@ namespace fs = std::filesystem;
 struct RestorePaths {
     std::string db;
     fs::path data_folder;
-    fs::path staged;
+    fs::path staged;  // the book built from the chosen file, to go live
     fs::path safety;
 };
 
@@ -136,31 +138,29 @@ Result<std::int64_t> book_page_size(const std::string& db_path) {
     return book->query_int64("PRAGMA page_size");
 }
 
-// SQLite copies what it read of the chosen file into the staged file, at the book's page size.
-Status copy_into_staged(Db& source, const fs::path& staged, const std::string& db_path) {
-    TAV_ASSIGN(const std::int64_t page_size, book_page_size(db_path));
+// SQLite copies what it read of the chosen file into the staged file.
+Status copy_into_staged(Db& source, const fs::path& staged) {
     TAV_ASSIGN(auto copy, Db::open(staged.string()));
-    TAV_TRY(copy_pages(source, *copy));
-    return use_page_size(*copy, page_size);
+    return copy_pages(source, *copy);
 }
 
 // Stages a copy of the chosen file beside the database under a name of its own, once the file, read
-// where it lies, proves to be a sound book of this program and the disk has room for it. A file written
+// where it lies, proves to be a sound file of this program and the disk has room for it. A file written
 // to meanwhile is refused.
 Result<fs::path> stage_chosen_file(const std::string& chosen_path, const RestorePaths& paths,
                                    const RestoreSteps& steps) {
     ChosenFile chosen;
     TAV_TRY(chosen.open(chosen_path, paths.db));
     TAV_TRY(check_sqlite_header(chosen.files().book, chosen.book_size()));
-    auto source = open_chosen_book(chosen.files());
-    if (!source) return Error{std::string(kNotSqliteDatabase) + ": " + source.error()};
-    TAV_TRY(check_chosen_file(**source));
-    if (const auto room = steps.free_space(paths.data_folder); room && *room < chosen.size_with_log())
+    TAV_ASSIGN(auto source, open_chosen_book(chosen.files()));
+    TAV_TRY(check_chosen_file(*source));
+    // Room for the staged copy and for the book built from its rows.
+    if (const auto room = steps.free_space(paths.data_folder); room && *room / 2 < chosen.size_with_log())
         return Error{"Not enough free space to restore this backup"};
 
     auto staged = create_unique_empty_file(paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
     if (!staged) return Error{"Failed to stage backup file: " + staged.error()};
-    Status copied = copy_into_staged(**source, *staged, paths.db);
+    Status copied = copy_into_staged(*source, *staged);
     if (copied && !chosen.unchanged_since_opened())
         copied = Error{"Selected file changed while it was being restored. Restore aborted."};
     else if (!copied)
@@ -170,6 +170,27 @@ Result<fs::path> stage_chosen_file(const std::string& chosen_path, const Restore
         return copied.take_error();
     }
     return staged;
+}
+
+// The book that goes live, built beside the database from the rows of the staged copy; the staged copy
+// itself is discarded either way.
+Result<fs::path> build_book_from_chosen_file(const std::string& chosen_path, const RestorePaths& paths,
+                                             const RestoreSteps& steps) {
+    TAV_ASSIGN(const fs::path staged, stage_chosen_file(chosen_path, paths, steps));
+    Status built = migrate_staged_copy(staged);
+    remove_companions(staged);
+    auto page_size = book_page_size(paths.db);
+    auto book = create_unique_empty_file(paths.data_folder, staged_restore_prefix(paths.db), "", 0644);
+    if (built && !page_size) built = Error{"Failed to stage backup file: " + page_size.error()};
+    if (built && !book) built = Error{"Failed to stage backup file: " + book.error()};
+    if (built) built = build_restored_book(staged, *book, *page_size);
+    discard_staged(staged);
+    if (!built) {
+        if (book) discard_staged(*book);
+        return built.take_error();
+    }
+    remove_companions(*book);
+    return *book;
 }
 
 bool is_book(Db& db) {
@@ -214,12 +235,7 @@ Status restore_backup(AppState& state, const AppHandle& app, const std::string& 
     paths.data_folder = fs::path(paths.db).parent_path();
 
     const StagingLock staging(paths.data_folder);
-    TAV_ASSIGN(paths.staged, stage_chosen_file(chosen, paths, steps));
-    if (Status checked = bring_staged_copy_up_to_date(paths.staged); !checked) {
-        discard_staged(paths.staged);
-        return checked;
-    }
-    remove_companions(paths.staged);
+    TAV_ASSIGN(paths.staged, build_book_from_chosen_file(chosen, paths, steps));
     auto backups = get_backups_dir(app);
     if (!backups) {
         discard_staged(paths.staged);
@@ -242,7 +258,8 @@ Status restore_backup(AppState& state, const AppHandle& app, const std::string& 
         discard_staged(paths.staged);
         return Error{"Could not create safety backup, restore aborted: " + s.error()};
     }
-    const Status written = steps.write_into_book(*guard, paths.staged.string());
+    Status written = keep_live_counters(*guard, paths.staged);
+    if (written) written = steps.write_into_book(*guard, paths.staged.string());
     discard_staged(paths.staged);
     if (!written)
         return Error{"Restore failed, your previous data was kept: Failed to replace database file: " + written.error()};

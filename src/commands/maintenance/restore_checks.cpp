@@ -10,8 +10,7 @@
 #include <memory>
 
 #include "db/connection.h"
-#include "commands/maintenance/restore_rows.h"
-#include "commands/maintenance/restore_schema.h"
+#include "commands/maintenance/chosen_book.h"
 #include "db/migrations.h"
 #include "lib/file_descriptor.h"
 
@@ -112,28 +111,26 @@ Status check_chosen_file(Db& db) {
     if (!version) return not_ours(version.error());
     if (*version == 0) return not_ours("it records no migration");
     if (*version > kSchemaVersion) return Error{kNewerBackup};
-    if (auto s = compare_with_migrated_schema(db, static_cast<int>(*version)); !s) return not_ours(s.error());
+    // Its rows are copied into a book of this program, whose text is UTF-8; SQLite attaches only files
+    // of the same encoding, and this program never wrote another.
+    auto encoding = db.query_opt_text("PRAGMA encoding");
+    if (!encoding) return not_sqlite(encoding.error());
+    if (encoding->value_or("") != "UTF-8")
+        return not_ours("it stores its text as " + encoding->value_or("?") + ", and this program's books are UTF-8");
     return {};
 }
 
-Status bring_staged_copy_up_to_date(const fs::path& staged) {
+Status migrate_staged_copy(const fs::path& staged) {
     auto db = Db::open(staged.string());
     if (!db) return Error{"Failed to stage backup file: " + db.error()};
-    if (auto s = apply_connection_pragmas(**db); !s) return Error{"Failed to stage backup file: " + s.error()};
+    // The staged copy still has the chosen file's schema: its triggers may fire while the migrations
+    // write, and may then call no function with side effects.
+    if (auto s = distrust_schema(**db); !s) return Error{"Restore aborted: " + s.error()};
+    if (auto s = (*db)->exec("PRAGMA busy_timeout = 5000;"); !s) return Error{"Failed to stage backup file: " + s.error()};
     if (auto s = run_migrations(**db); !s) {
         if (s.error() == kNewerDatabase) return Error{kNewerBackup};
         return not_ours(s.error());
     }
-    // The migrations must have made the current schema, and the values must be what the program reads:
-    // a blob where an amount belongs would fail every list of its table for good.
-    if (auto s = compare_with_migrated_schema(**db, kSchemaVersion); !s) return not_ours(s.error());
-    if (auto s = check_column_types(**db); !s) return not_ours(s.error());
-    // The quick check of the chosen file holds no row to its CHECK constraints and no index to its table;
-    // the whole check does, on the copy that goes live.
-    TAV_TRY(passes_check(**db, "PRAGMA integrity_check"));
-    if (auto s = check_references(**db); !s) return not_ours(s.error());
-    if (auto s = check_money_figures(**db); !s) return not_ours(s.error());
-    if (auto s = rebuild_balances(**db); !s) return not_ours(s.error());
     return {};
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// What makes a chosen file a backup that restore may put in place. The file itself is judged as SQLite
-// reads it where it lies, before anything is copied: its header, SQLite's own check and its schema. The
-// staged copy SQLite makes of it is then brought up to date exactly as the program opens its own
-// database and checked again, so only a file that opens as the current schema, holding values the
-// program can read and would write, goes live.
+// What makes a chosen file one that restore may read. The file itself is judged as SQLite reads it where
+// it lies, before anything is copied: its header, SQLite's own check, its version and its text encoding.
+// The staged copy SQLite makes of it is then brought up to date as the program opens its own database;
+// its rows become a book of this program in restore_book.h.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,15 +24,11 @@ Status check_sqlite_header(int fd, std::uint64_t size);
 std::optional<std::uint64_t> available_space(const std::filesystem::path& folder);
 
 // The chosen file, read through `db` (chosen_book.h): it passes SQLite's quick check, has the tables
-// that mark this program's files, records a version this program knows, and has exactly the schema that
-// this program's migrations make for that version.
+// that mark this program's files, records a version this program knows, and keeps its text in UTF-8.
 Status check_chosen_file(Db& db);
 
-// Opens the staged copy with the program's connection settings and runs the migrations on it; then its
-// schema must be the current one, every column must hold what the program reads from it, it must pass
-// SQLite's whole check (every row held to its CHECK and NOT NULL constraints, every index to its
-// table), every reference must resolve and every amount must fit as money; last, every balance is
-// derived from its ledger again.
-Status bring_staged_copy_up_to_date(const std::filesystem::path& staged);
+// Runs the migrations on the staged copy, as the program opens its own file, so that an older file has
+// the tables and columns its rows are copied from (restore_book.h).
+Status migrate_staged_copy(const std::filesystem::path& staged);
 
 }  // namespace tavrine

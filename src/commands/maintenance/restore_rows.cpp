@@ -72,7 +72,7 @@ Status check_money_column(Db& db, const MoneyColumn& c) {
     // The names come from the table above, never from the file.
     const std::string sql = std::string("SELECT id, ") + c.column + " FROM " + c.table + " WHERE abs(" + c.column +
                             ") > ?1 LIMIT 1";
-    TAV_ASSIGN(Stmt stmt, db.prepare(sql));
+    TAV_ASSIGN(Stmt stmt, db.prepare_once(sql));
     stmt.bind_all(kMaxMoney);
     TAV_ASSIGN(const bool found, stmt.step());
     if (!found) return {};
@@ -95,7 +95,7 @@ Result<std::vector<std::int64_t>> account_ids(Db& db) {
 
 Status check_references(Db& db) {
     for (const Reference& r : kReferences) {
-        TAV_ASSIGN(Stmt stmt, db.prepare(r.sql));
+        TAV_ASSIGN(Stmt stmt, db.prepare_once(r.sql));
         TAV_ASSIGN(const bool found, stmt.step());
         if (found)
             return Error{r.before + id_text(stmt, 0) + r.between + id_text(stmt, 1) + ", which does not exist"};

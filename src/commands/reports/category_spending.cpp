@@ -35,7 +35,7 @@ struct CategorySum {
 using CategorySums = std::map<std::optional<std::int64_t>, CategorySum>;
 
 Result<CategorySums> sum_expenses(Db& db, const ReportConditions& conditions) {
-    TAV_ASSIGN(Stmt stmt, db.prepare(std::string(kExpenses) + conditions.sql()));
+    TAV_ASSIGN(Stmt stmt, db.prepare_once(std::string(kExpenses) + conditions.sql()));
     conditions.bind(stmt);
     CategorySums sums;
     // Rows of one category often come together: keep the last group at hand.
