@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/money_fixture.h"
+#include "models/record.h"
 
 namespace tavrine {
 namespace {
@@ -98,31 +99,33 @@ TEST(TransactionList, DateBoundsTakeTheirWholeDaysAndNoMore) {
 }
 
 // SQLite refuses LIKE patterns over 50,000 bytes; a search text that long still finds what it names.
-TEST(TransactionList, SearchTextsBeyondTheLikeLimitFindTheirRows) {
+// A typed search holds at most the text bound; an older book may hold longer notes, and a search as long as
+// the bound still reads them as LIKE would.
+TEST(TransactionList, SearchesAsLongAsTheTextBoundFindLongNotes) {
     TestApp app;
     const auto a = add_account(app, "Alpha");
-    const std::string long_part = [] {
-        std::string s;
-        for (int i = 0; i < 30000; ++i) s += "ab";
-        return s;
-    }();
+    std::string long_part;
+    for (int i = 0; i < 30000; ++i) long_part += "ab";
     std::vector<std::int64_t> t;
-    for (const std::string& note : {"x" + long_part + "y\u00e9", std::string("short note")}) {
+    for (const std::string& note : {std::string("long"), std::string("short note")}) {
         Json p = payload(a, "expense", 1);
         p["note"] = note;
         t.push_back(add_transaction(app, p));
     }
-    std::string upper = long_part, underscores = long_part;
+    ASSERT_TRUE(app.db()->run("UPDATE transactions SET note = 'x' || ?1 || ?2 WHERE id = ?3", long_part,
+                              std::string("y\u00e9"), t[0]).ok());
+    const std::size_t bound = kMaxTextLength;
+    std::string upper = long_part.substr(0, bound), underscores = long_part.substr(0, bound);
     for (auto& c : upper) c = static_cast<char>(c - 'a' + 'A');
     for (std::size_t i = 1; i < underscores.size(); i += 2) underscores[i] = '_';
     const FilterCase cases[] = {
-        {long_part, {0}},
-        {upper, {0}},                                  // ASCII letters in either case, as LIKE
-        {underscores, {0}},                            // "_" is one character
-        {long_part.substr(0, 52000) + "%y_", {0}},     // in order, the last "_" taking the two-byte e
-        {"y%x" + long_part.substr(0, 52000), {}},      // out of order
-        {"b" + long_part + "a", {}},
-        {std::string(60000, '%'), {1, 0}},             // one "%" matches everything
+        {long_part.substr(0, bound), {0}},
+        {upper, {0}},                                     // ASCII letters in either case, as LIKE
+        {underscores, {0}},                               // "_" is one character
+        {long_part.substr(0, bound - 3) + "%y_", {0}},    // in order, the last "_" taking the two-byte e
+        {"y%x" + long_part.substr(0, bound - 3), {}},     // out of order
+        {long_part.substr(0, bound - 1) + "c", {}},
+        {std::string(bound, '%'), {1, 0}},                // one "%" matches everything
     };
     for (const auto& c : cases) {
         std::vector<std::int64_t> expected;
@@ -130,6 +133,9 @@ TEST(TransactionList, SearchTextsBeyondTheLikeLimitFindTheirRows) {
         EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", {{"search_query", c.filter}}}})), expected)
             << c.filter.get<std::string>().substr(0, 12) << "... of " << c.filter.get<std::string>().size();
     }
+    EXPECT_EQ(app.err("get_transactions", {{"filter", {{"search_query", long_part.substr(0, bound + 1)}}}}).rfind(
+                  "Text is too long", 0),
+              0u);
 }
 
 TEST(TransactionList, RecordMatchesTheLookupByIdWithSortedTags) {
