@@ -237,7 +237,7 @@ TEST(RestoreContents, EachSchemaCheckRefusesWhatOnlyItSees) {
         }
         EXPECT_TRUE(b.app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null());
         EXPECT_EQ(items(b.app), "Tea");
-        EXPECT_EQ(b.app.scalar("SELECT group_concat(version) FROM schema_migrations"), "1,2,3,4,5,6,7,8,9");
+        EXPECT_EQ(b.app.scalar("SELECT group_concat(version) FROM schema_migrations"), "1,2,3,4,5,6,7,8,9,10");
     }
 
     // Refused once migrated: what the migrations left must be the current schema, whatever the file was.
