@@ -95,6 +95,28 @@ TEST(DebtPostedTransaction, DeletingItLeavesTheDebtAsIfTheMovementWasNeverMade) 
     }
 }
 
+// The debt's figures edited on the Debts page write no history; deleting a movement afterwards takes off
+// only what the movement did, so the edit stands.
+TEST(DebtPostedTransaction, DeletingItKeepsAnEditOfTheDebtMadeSince) {
+    Book b(100);
+    const auto edit_debt = [&](double balance, int active) {
+        b.app.ok("update_debt", {{"id", b.debt},
+                                 {"payload", {{"name", "Car Loan"}, {"principal", 100000}, {"current_balance", balance},
+                                              {"total_borrowed", 100}, {"total_paid", 0}, {"interest_rate", 12.5},
+                                              {"is_active", active}}}});
+    };
+    edit_debt(80, 1);
+    const auto repaid = b.move("record_debt_payment", 30);
+    ASSERT_EQ(debt_figures(b.app, b.debt), "50.0 100.0 30.0 1");
+    b.app.ok("delete_transaction", {{"id", repaid}});
+    EXPECT_EQ(debt_figures(b.app, b.debt), "80.0 100.0 0.0 1");
+
+    // Settled by hand: the draw's deletion does not reopen it.
+    edit_debt(80, 0);
+    b.app.ok("delete_transaction", {{"id", b.draw_txn}});
+    EXPECT_EQ(debt_figures(b.app, b.debt), "0.0 0.0 0.0 0");
+}
+
 TEST(DebtPostedTransaction, AFailedDeleteKeepsTheMovementAndTheDebt) {
     Book b(100);
     const auto repaid = b.move("record_debt_payment", 30);
