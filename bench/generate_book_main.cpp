@@ -1,4 +1,5 @@
 // Writes a generated book into a new database file:  tavrine_generate_book OUT.db [TRANSACTIONS]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,9 +8,44 @@
 #include "book_generator.h"
 #include "db/connection.h"
 
+namespace {
+
+void print_usage(std::FILE* to, const char* program) {
+    std::fprintf(to,
+                 "usage: %s OUT.db [TRANSACTIONS]\n"
+                 "Writes a generated book into the new file OUT.db (it must not exist yet), with TRANSACTIONS\n"
+                 "transactions (a whole number; 100000 when not given).\n"
+                 "  -h, --help  print this text and exit\n",
+                 program);
+}
+
+// A whole number of 0 or more, written in digits alone.
+bool read_count(const std::string& text, long long& out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            print_usage(stdout, argv[0]);
+            return 0;
+        }
+        // Never a file name: an option this program does not know.
+        if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "unknown option: %s\n", arg.c_str());
+            print_usage(stderr, argv[0]);
+            return 2;
+        }
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUT.db [TRANSACTIONS]\n", argv[0]);
+        print_usage(stderr, argv[0]);
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -18,7 +54,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     tavrine::bench::BookSize size;
-    if (argc == 3) size.transactions = std::strtoll(argv[2], nullptr, 10);
+    if (argc == 3) {
+        long long count = 0;
+        if (!read_count(argv[2], count)) {
+            std::fprintf(stderr, "TRANSACTIONS must be a whole number, not \"%s\"\n", argv[2]);
+            return 2;
+        }
+        size.transactions = count;
+    }
     auto db = tavrine::init_database(out.string());
     if (!db) {
         std::fprintf(stderr, "%s\n", db.error().c_str());

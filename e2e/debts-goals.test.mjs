@@ -3,7 +3,7 @@
 // Calculators page recorded as a debt. Figures are read back from the back end and from the page.
 import assert from "node:assert/strict";
 import { appTest } from "./lib/app.mjs";
-import { SLOW, amountOf, clickCss, closeWizard, eventually, openPage, snap, sql, texts, tid, waitGone, waitText } from "./lib/pages.mjs";
+import { SLOW, acceptAlert, amountOf, clickCss, closeWizard, eventually, openPage, snap, sql, texts, tid, waitGone, waitText } from "./lib/pages.mjs";
 
 const pad2 = (n) => String(n).padStart(2, "0");
 const localIso = (date) => `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
@@ -118,6 +118,54 @@ appTest("a loan paid into an account, repaid until it settles, and a loan record
   await waitText(app, `${shown} ${tid("debt-balance")}`, (t) => amountOf(t) === 1000000);
   // Active debts come first.
   assert.deepEqual(await texts(app, tid("debt-name")), ["Home Renovation", "Car Loan"]);
+});
+
+appTest("a loan's transactions deleted on the Transactions page take the debt's movements with them", { timeout: 240000 }, async (app) => {
+  await closeWizard(app);
+  const bank = await app.invoke("create_account", {
+    payload: { name: "Bank Account", type: "bank", currency: "INR", opening_balance: 50734.75, color: "#10b981" },
+  });
+  const before = (await app.invoke("get_net_worth_summary")).net_worth;
+  const debtId = await app.invoke("create_debt", {
+    payload: { name: "Car Loan", principal: 100000, initial_draw: 40000, interest_rate: 9, deposit_account_id: bank.id },
+  });
+  await app.invoke("record_debt_payment", { payload: { debt_id: debtId, amount: 500, txn_date: localIso(new Date()), account_id: bank.id } });
+  assert.equal(await bankBalance(app, bank.id), 90234.75);
+  const posted = sql(app.dbPath, "SELECT transaction_id AS id, txn_type FROM debt_transactions ORDER BY id");
+  assert.deepEqual(posted.map((row) => row.txn_type), ["draw", "payment"]);
+  const [disbursal, repayment] = posted.map((row) => row.id);
+
+  // Its money cannot change behind the debt's back.
+  const [stored] = sql(app.dbPath, `SELECT txn_date FROM transactions WHERE id = ${repayment}`);
+  const edit = { account_id: bank.id, type: "expense", amount: 777, txn_date: stored.txn_date, is_confirmed: true, tags: [] };
+  assert.deepEqual(await app.invokeOutcome("update_transaction", { id: repayment, payload: edit }), {
+    ok: false,
+    error: 'This transaction is a repayment of the debt "Car Loan": its amount, type and account cannot be changed here. '
+      + "Delete it and record the movement again on the Debts page.",
+  });
+  assert.equal(await bankBalance(app, bank.id), 90234.75);
+
+  await openPage(app, "Transactions", tid("transactions-page"));
+  const deleteRow = async (id) => {
+    await clickCss(app, `${tid("transaction-row")}[data-transaction-id="${id}"] ${tid("transaction-delete")}`);
+    const question = await acceptAlert(app);
+    await waitGone(app, `${tid("transaction-row")}[data-transaction-id="${id}"]`);
+    return question;
+  };
+  assert.match(await deleteRow(repayment), /\n\nThis is a repayment of the debt "Car Loan": /);
+  const repaid = await onlyDebt(app);
+  assert.deepEqual([repaid.current_balance, repaid.total_borrowed, repaid.total_paid, repaid.is_active], [40000, 40000, 0, 1]);
+  assert.match(await deleteRow(disbursal), /\n\nThis is a draw on the debt "Car Loan": /);
+
+  const after = await onlyDebt(app);
+  assert.deepEqual([after.current_balance, after.total_borrowed, after.total_paid], [0, 0, 0]);
+  assert.deepEqual(await app.invoke("get_debt_transactions", { debtId }), []);
+  assert.equal(await bankBalance(app, bank.id), 50734.75);
+  assert.equal((await app.invoke("get_net_worth_summary")).net_worth, before);
+
+  await openPage(app, "Debts & Loans", tid("debts-page"));
+  await waitText(app, `${tid("debt-card")}[data-debt-id="${debtId}"] ${tid("debt-balance")}`, (t) => amountOf(t) === 0);
+  await snap(app, "debt-after-its-transactions-went");
 });
 
 appTest("a goal receives a deposit and a withdrawal", { timeout: 240000 }, async (app) => {

@@ -15,7 +15,7 @@ namespace tavrine {
 
 void register_all_commands(CommandTable& table) {
     register_core_commands(table);
-    register_accounts_commands(table);
+    register_accounts_commands(table, {debt_transaction_owner()});
     register_debts_commands(table);
     register_goals_commands(table);
     register_budgets_commands(table);

@@ -9,7 +9,7 @@ namespace tavrine {
 
 // The schema version this program writes. A file that records a later migration is refused, unchanged:
 // this program cannot know what the newer one's tables mean.
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 inline constexpr const char* kNewerDatabase = "This database was made by a newer version of Tavrine";
 

@@ -87,6 +87,13 @@ struct DebtTransactionItem {
     std::string created_at;
 };
 
+// The debt movement that posted a transaction, for the Transactions page's delete question.
+struct TransactionDebt {
+    std::int64_t debt_id = 0;
+    std::string debt_name;
+    std::string txn_type;  // "draw" or "payment"
+};
+
 template <>
 struct RecordFields<CreateDebtPayload> {
     using P = CreateDebtPayload;
@@ -145,6 +152,13 @@ struct RecordFields<DebtTransactionItem> {
         field("amount", &R::amount), field("txn_date", &R::txn_date), field("account_id", &R::account_id),
         field("account_name", &R::account_name), field("category_id", &R::category_id),
         field("category_name", &R::category_name), field("notes", &R::notes), field("created_at", &R::created_at));
+};
+
+template <>
+struct RecordFields<TransactionDebt> {
+    using R = TransactionDebt;
+    static constexpr auto fields = std::make_tuple(field("debt_id", &R::debt_id), field("debt_name", &R::debt_name),
+                                                   field("txn_type", &R::txn_type));
 };
 
 }  // namespace tavrine

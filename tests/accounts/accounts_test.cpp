@@ -99,6 +99,7 @@ TEST(Accounts, DeletionGuardsNameTheFirstReferenceFound) {
     const auto ruled = add_account(app, "Ruled");
     const auto indebted = add_account(app, "Indebted");
     const auto held = add_account(app, "Held");
+    const auto saved_for = add_account(app, "Saved for");
     const auto free = add_account(app, "Free", "INR", 10);
     add_transaction(app, transfer(used, target, 5));
     {
@@ -114,6 +115,7 @@ TEST(Accounts, DeletionGuardsNameTheFirstReferenceFound) {
         ASSERT_TRUE(db->run("INSERT INTO investment_holdings (account_id, asset_type, symbol, quantity, avg_buy_price,"
                             " last_price) VALUES (?1, 'stock', 'S', 1, 1, 1)",
                             held).ok());
+        ASSERT_TRUE(db->run("INSERT INTO goals (name, target_amount, account_id) VALUES ('Trip', 100, ?1)", saved_for).ok());
     }
     const std::string transactions =
         "Cannot delete account with existing transactions. Please archive it instead to preserve financial history.";
@@ -124,6 +126,7 @@ TEST(Accounts, DeletionGuardsNameTheFirstReferenceFound) {
         {ruled, "Cannot delete account associated with existing bills. Please reassign or delete those bills first."},
         {indebted, "Cannot delete account associated with debt tracking. Please settle or delete those debts first."},
         {held, "Failed to delete account: FOREIGN KEY constraint failed"},
+        {saved_for, "Cannot delete account associated with savings goals. Please reassign or delete those goals first."},
     };
     for (const auto& [id, text] : cases) EXPECT_EQ(app.err("delete_account", {{"id", id}}), text) << id;
     {

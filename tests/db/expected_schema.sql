@@ -1,4 +1,4 @@
--- The database file at schema version 9, every table with its final column order (columns that later
+-- The database file at schema version 10, every table with its final column order (columns that later
 -- migrations append come last). The tests load this into an empty database and compare its structure
 -- (columns, types, NOT NULL, defaults, keys, foreign keys with their actions, CHECKs, indexes) with the
 -- structure the migrations build. Statements here end with ';' and hold none inside.
@@ -236,7 +236,8 @@ CREATE TABLE debt_transactions (
     account_id INTEGER REFERENCES accounts(id),
     category_id INTEGER REFERENCES categories(id),
     notes TEXT,
-    created_at TEXT DEFAULT CURRENT_TIMESTAMP
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    transaction_id INTEGER REFERENCES transactions(id)
 );
 
 CREATE TABLE payment_methods (
@@ -258,6 +259,7 @@ CREATE TABLE bill_payments (
 
 CREATE INDEX idx_debt_txns_debt_id ON debt_transactions (debt_id);
 CREATE INDEX idx_debt_txns_date ON debt_transactions (txn_date);
+CREATE UNIQUE INDEX idx_debt_txns_transaction ON debt_transactions (transaction_id);
 CREATE INDEX idx_payment_methods_active ON payment_methods (is_active);
 CREATE INDEX idx_payment_methods_type ON payment_methods (type_key);
 CREATE INDEX idx_transactions_date ON transactions (txn_date);

@@ -98,7 +98,7 @@ TEST(Migrations, UpgradesEveryOlderVersionKeepingItsRows) {
         ASSERT_TRUE(opened.ok()) << opened.error();
         Db& db = **opened;
 
-        EXPECT_EQ(rows(db, kVersions), "1,2,3,4,5,6,7,8,9");
+        EXPECT_EQ(rows(db, kVersions), "1,2,3,4,5,6,7,8,9,10");
         EXPECT_EQ(describe_schema(db), expected_schema);
         EXPECT_EQ(rows(db, "PRAGMA foreign_key_check"), "");
 
@@ -217,7 +217,7 @@ TEST(Migrations, ProgramsStartingBesideANewerReleaseRefuseTheBookItUpgrades) {
         EXPECT_EQ(db.error(), kNewerDatabase);
     }
     auto look = open_configured(path);
-    EXPECT_EQ(rows(*look, kVersions), "1,2,3,4,5,6,7,8,9,10");
+    EXPECT_EQ(rows(*look, kVersions), "1,2,3,4,5,6,7,8,9,10,11");
     EXPECT_EQ(rows(*look, "SELECT n FROM debt_writes"), "4");  // the newer release's own backfill only
     EXPECT_EQ(rows(*look, "SELECT (SELECT count(*) FROM categories) || ' ' || (SELECT count(*) FROM payment_methods)"),
               "1 4");
@@ -245,7 +245,7 @@ TEST(Migrations, EmptyVersionTableIsVersionZero) {
     open_at_version(path, 0);
     auto db = init_database(path.string());
     ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9");
+    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9,10");
     EXPECT_EQ(describe_schema(**db), expected_schema_description());
     EXPECT_EQ(rows(**db, "SELECT count(*) FROM categories"), "13");
 }
@@ -260,7 +260,7 @@ TEST(Migrations, ColumnThatExistsAlreadyIsSkipped) {
     }
     auto db = init_database(path.string());
     ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9");
+    EXPECT_EQ(rows(**db, kVersions), "1,2,3,4,5,6,7,8,9,10");
     EXPECT_EQ(rows(**db, "SELECT group_concat(name, ' ') FROM pragma_table_info('app_settings') WHERE cid >= 6"),
               "notify_os telegram_bot_token telegram_chat_id notify_telegram notify_advance_days "
               "last_notification_check_at telegram_last_update_id enable_telegram_bot_commands failed_pin_attempts "
@@ -435,7 +435,7 @@ TEST(Migrations, AFailedStepIsNamedWithItsMigration) {
         {"a later migration cannot begin", 4, "", true,
          "Failed to start migration 005 transaction: database is locked", "1,2,3,4"},
         {"the default rows cannot begin", kSchemaVersion, "", true, "Failed to seed default rows: database is locked",
-         "1,2,3,4,5,6,7,8,9"},
+         "1,2,3,4,5,6,7,8,9,10"},
         {"a migration cannot be recorded", 5,
          "CREATE TRIGGER no_record BEFORE INSERT ON schema_migrations BEGIN SELECT RAISE(ABORT, 'kept out'); END;",
          false, "Failed to record migration 006: kept out", "1,2,3,4,5"},

@@ -1,4 +1,4 @@
-// The schema a new file gets: compared fact by fact with the version 9 schema kept beside the tests.
+// The schema a new file gets: compared fact by fact with the version 10 schema kept beside the tests.
 #include <gtest/gtest.h>
 
 #include "db/connection.h"
@@ -8,7 +8,7 @@
 namespace tavrine::testing {
 namespace {
 
-TEST(Schema, NewFileIsCreatedAtVersion9WithTheWholeSchema) {
+TEST(Schema, NewFileIsCreatedAtVersion10WithTheWholeSchema) {
     TempDir dir;
     FakeAppHandle app(dir.path());
     auto path = get_db_path(app);
@@ -20,9 +20,9 @@ TEST(Schema, NewFileIsCreatedAtVersion9WithTheWholeSchema) {
 
     EXPECT_EQ(describe_schema(**db), expected_schema_description());
     EXPECT_EQ(rows(**db, "SELECT group_concat(version) FROM (SELECT version FROM schema_migrations ORDER BY version)"),
-              "1,2,3,4,5,6,7,8,9");
+              "1,2,3,4,5,6,7,8,9,10");
     EXPECT_EQ(rows(**db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), "24");
-    EXPECT_EQ(rows(**db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "16");
+    EXPECT_EQ(rows(**db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "17");
     EXPECT_EQ(rows(**db, "PRAGMA foreign_keys"), "1");
     EXPECT_EQ(rows(**db, "PRAGMA journal_mode"), "wal");
 }

@@ -23,7 +23,7 @@ std::string table_counts(TestApp& app) {
 }
 
 // Rows in every table, linked to each other: a warranty on a transaction, tags, a debt with its
-// movements, a goal with a contribution, a holding with a price, a budget with its categories.
+// movement linked to a transaction, a goal with a contribution, a holding with a price, a budget with its categories.
 void fill_every_table(TestApp& app) {
     const auto bank = add_account(app, "Bank", "INR", 1000);
     Json p = payload(bank, "expense", 250);
@@ -42,7 +42,8 @@ void fill_every_table(TestApp& app) {
          " VALUES (1, 'stock', 'ABC', 1, 10, 12);"
          "INSERT INTO investment_price_history (holding_id, price) VALUES (last_insert_rowid(), 12);"
          "INSERT INTO debts (name, principal, current_balance, account_id) VALUES ('Loan', 100, 100, 1);"
-         "INSERT INTO debt_transactions (debt_id, txn_type, amount, txn_date, account_id) VALUES (last_insert_rowid(), 'draw', 100, '2026-01-01', 1);"
+         "INSERT INTO debt_transactions (debt_id, txn_type, amount, txn_date, account_id, transaction_id)"
+         " VALUES (last_insert_rowid(), 'draw', 100, '2026-01-01', 1, (SELECT max(id) FROM transactions));"
          "INSERT INTO networth_history (snapshot_date, total_accounts, total_investments, total_debts, net_worth)"
          " VALUES ('2026-01-01', 1, 1, 1, 1);"
          "INSERT INTO recurring_rules (name, account_id, type, amount, frequency, next_due_date) VALUES ('Gym', 1, 'expense', 5, 'monthly', '2026-02-01');"

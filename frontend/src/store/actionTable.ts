@@ -108,7 +108,9 @@ const accountRows = {
   // payment, which leaves that bill unpaid again.
   deleteTransaction: row<[id: T.Id]>({
     command: "delete_transaction", args: ["id"],
-    reloads: [...TRANSACTION_RELOADS.filter((reload) => reload !== "loadTags"), "loadBills", "checkDueReminders"],
+    reloads: [
+      ...TRANSACTION_RELOADS.filter((reload) => reload !== "loadTags"), "loadBills", "checkDueReminders", "loadDebts",
+    ],
   }),
   importCsvTransactions: row<[payload: T.CsvImportPayload], T.CsvImportResult>({
     command: "import_csv_transactions", args: ["payload"],
@@ -194,6 +196,12 @@ const debtAndGoalRows = {
   deleteDebt: row<[id: T.Id]>({ command: "delete_debt", args: ["id"], reloads: ["loadDebts", "loadNetWorthSummary"] }),
   getDebtTransactions: row<[debtId: T.Id], T.DebtTransactionItem[]>({
     command: "get_debt_transactions", args: ["debtId"], softFailure: { recordError: true, value: [] },
+  }),
+  // The debt movement that posted a transaction, for the question before it is deleted; null when none
+  // did, or when the answer cannot be had (the question is then asked without it).
+  getTransactionDebt: row<[transactionId: T.Id], T.TransactionDebt | null>({
+    command: "get_transaction_debt", args: ["transactionId"],
+    softFailure: { log: "Failed to read the debt of a transaction:", value: null },
   }),
   recordDebtPayment: row<[payload: T.RecordDebtPaymentPayload]>({
     command: "record_debt_payment", args: ["payload"], reloads: DEBT_MOVEMENT_RELOADS,

@@ -71,6 +71,7 @@ export interface CommandMap {
   update_debt: Cmd<{ id: T.Id; payload: T.UpdateDebtPayload }, null>;
   delete_debt: Cmd<{ id: T.Id }, null>;
   get_debt_transactions: Cmd<{ debtId: T.Id }, T.DebtTransactionItem[]>;
+  get_transaction_debt: Cmd<{ transactionId: T.Id }, T.TransactionDebt | null>;
   record_debt_payment: Cmd<{ payload: T.RecordDebtPaymentPayload }, null>;
   draw_debt_funds: Cmd<{ payload: T.DrawDebtFundsPayload }, null>;
   spend_from_debt: Cmd<{ payload: T.SpendFromDebtPayload }, null>;

@@ -452,6 +452,13 @@ export interface DebtTransactionItem {
   created_at: string;
 }
 
+/** The debt movement that posted a transaction (a draw into its account, or a repayment from it). */
+export interface TransactionDebt {
+  debt_id: Id;
+  debt_name: string;
+  txn_type: "draw" | "payment" | string;
+}
+
 export interface CreateDebtPayload {
   name: string;
   principal: number;

@@ -31,6 +31,7 @@ const DEFAULT_ANSWERS: Record<string, Handler> = {
   check_and_snapshot_net_worth: false,
   check_and_run_daily_backup: null,
   verify_pin: { valid: true, lockout_seconds: 0, remaining_attempts: 5 },
+  get_transaction_debt: null,
 };
 
 export interface FakeBridge {

@@ -123,6 +123,8 @@ constexpr DeleteGuard kDeleteGuards[] = {
      "Cannot delete account associated with recurring rules. Please reassign or delete those rules first."},
     {"SELECT count(*) FROM debts WHERE account_id = ?1",
      "Cannot delete account associated with debt tracking. Please settle or delete those debts first."},
+    {"SELECT count(*) FROM goals WHERE account_id = ?1",
+     "Cannot delete account associated with savings goals. Please reassign or delete those goals first."},
 };
 
 Status delete_account(Db& db, std::int64_t id) {

@@ -3,7 +3,7 @@
 
 namespace tavrine {
 
-void register_accounts_commands(CommandTable& table) {
+void register_accounts_commands(CommandTable& table, const TransactionOwners& owners) {
     register_categories(table);
     register_payment_methods(table);
     register_payment_presets(table);
@@ -13,7 +13,7 @@ void register_accounts_commands(CommandTable& table) {
     register_transaction_queries(table);
     register_transaction_changes(table);
     register_transaction_create(table);
-    register_transaction_update(table);
+    register_transaction_update(table, owners);
 }
 
 }  // namespace tavrine

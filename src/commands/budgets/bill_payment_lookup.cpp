@@ -148,14 +148,6 @@ Status record_bill_payment(Db& db, std::int64_t bill_id, std::int64_t transactio
     return db.run("INSERT INTO bill_payments (transaction_id, bill_id) VALUES (?1, ?2)", transaction_id, bill_id);
 }
 
-Status release_bill_payment(Db& db, std::int64_t transaction_id) {
-    TAV_TRY(db.run("UPDATE bills SET is_paid = 0"
-                   " WHERE id = (SELECT bill_id FROM bill_payments WHERE transaction_id = ?1)"
-                   " AND NOT EXISTS (SELECT 1 FROM bill_payments o WHERE o.bill_id = bills.id AND o.transaction_id != ?1)",
-                   transaction_id));
-    return db.run("DELETE FROM bill_payments WHERE transaction_id = ?1", transaction_id);
-}
-
 Result<std::vector<std::int64_t>> find_bill_payments(Db& db, std::int64_t bill_id) {
     using Payments = std::vector<std::int64_t>;
     StoredBill bill;

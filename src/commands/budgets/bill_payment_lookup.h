@@ -6,7 +6,7 @@
 // 2. A bill with recorded payments reverts every one of them (it may have been paid more than once), so
 //    no payment of a bill that is unpaid again remains.
 // 3. A bill is paid while a payment of it is recorded: deleting a transaction that is one takes its record
-//    with it and sets the bill unpaid when it was the last (release_bill_payment).
+//    with it and sets the bill unpaid when it was the last (the delete command, in accounts, does this).
 //
 // A book from before payments were recorded links a payment to its bill only by the note
 // "Bill Payment: {name}", which every occurrence of a recurring bill shares and a user can also type;
@@ -40,10 +40,6 @@ std::string bill_payment_note(const std::string& bill_name);
 
 // Records `transaction_id` as the payment of `bill_id`; the database's text on failure.
 Status record_bill_payment(Db& db, std::int64_t bill_id, std::int64_t transaction_id);
-
-// Before transaction `transaction_id` is deleted: when it is a recorded payment, its record goes, and its
-// bill is set unpaid unless another payment of it is recorded. The database's text on failure.
-Status release_bill_payment(Db& db, std::int64_t transaction_id);
 
 // The bill's own payments (none, every recorded one, or the one told apart in an older book), in the
 // order they were posted; the database's text when the lookup cannot run.

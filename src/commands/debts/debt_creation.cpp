@@ -46,10 +46,11 @@ Result<std::int64_t> create_debt(Db& db, const CreateDebtPayload& payload) {
         TAV_TRY(db.run("INSERT INTO debt_transactions (debt_id, txn_type, amount, txn_date, account_id, notes)"
                        " VALUES (?1, 'draw', ?2, ?3, ?4, ?5)",
                        debt_id, draw, today, payload.deposit_account_id, kInitialDrawNote));
+        const std::int64_t movement_id = db.last_insert_rowid();
         if (payload.deposit_account_id) {
             DebtAccountMovement deposit{DebtMoney::DrawIntoAccount, *payload.deposit_account_id, draw, today,
                                         "Loan Disbursal: " + name};
-            TAV_TRY(post_debt_movement(db, deposit, "Failed to create deposit transaction: "));
+            TAV_TRY(post_debt_movement(db, movement_id, deposit, "Failed to create deposit transaction: "));
         }
     }
     TAV_TRY(txn.commit());

@@ -1,8 +1,6 @@
 // Money moving on an existing debt: a repayment lowers what is owed, a draw borrows more, a spend charges
 // a purchase straight to the facility. Each writes the debt's new figures and one history row and, for a
 // repayment or a draw with an account, posts the money there; all in one database transaction.
-#include <algorithm>
-
 #include "commands/debts/debt_posting.h"
 #include "models/debt.h"
 #include "commands/debts/debt_rules.h"
@@ -72,10 +70,9 @@ Status move_debt(Db& db, const MovementKind& kind, std::int64_t debt_id, double 
 
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_ASSIGN(DebtFigures debt, read_debt(db, kind, debt_id));
-    const double balance = kind.repays ? round2(std::max(0.0, debt.balance - amount)) : round2(debt.balance + amount);
+    const debt_rules::OwedAfter owed = debt_rules::owed_after(debt.balance, kind.repays, amount);
     const double total = round2(debt.total + amount);
-    const bool active = kind.repays ? balance > debt_rules::kSettledAt : true;
-    TAV_TRY(db.run(kind.write_debt, balance, total, active, debt_id));
+    TAV_TRY(db.run(kind.write_debt, owed.balance, total, owed.active, debt_id));
 
     const bool names_account = kind.note_lead != nullptr;
     TAV_TRY(db.run(names_account ? "INSERT INTO debt_transactions (debt_id, txn_type, amount, txn_date, account_id,"
@@ -83,11 +80,12 @@ Status move_debt(Db& db, const MovementKind& kind, std::int64_t debt_id, double 
                                  : "INSERT INTO debt_transactions (debt_id, txn_type, amount, txn_date, category_id,"
                                    " notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                    debt_id, kind.history_type, amount, txn_date, reference, debt_rules::trimmed(notes)));
+    const std::int64_t movement_id = db.last_insert_rowid();
 
     if (names_account && reference) {
         DebtAccountMovement money{kind.repays ? DebtMoney::RepaymentFromAccount : DebtMoney::DrawIntoAccount,
                                   *reference, amount, txn_date, kind.note_lead + debt.name};
-        TAV_TRY(post_debt_movement(db, money, kind.row_error_lead));
+        TAV_TRY(post_debt_movement(db, movement_id, money, kind.row_error_lead));
     }
     return txn.commit();
 }

@@ -8,7 +8,8 @@
 
 namespace tavrine {
 
-Status post_debt_movement(Db& db, const DebtAccountMovement& movement, std::string_view row_error_lead) {
+Status post_debt_movement(Db& db, std::int64_t movement_id, const DebtAccountMovement& movement,
+                          std::string_view row_error_lead) {
     // The account named by the movement exists (its history row's reference holds); a currency that cannot
     // be read is a damaged row, and posting nothing would report a deposit that never reached the account.
     auto currency = read_account_currency(db, movement.account_id);
@@ -34,7 +35,8 @@ Status post_debt_movement(Db& db, const DebtAccountMovement& movement, std::stri
                                                                                : ledger_reference::kDebtPayment;
 
     PostingFailure failure;
-    if (post_transaction(db, posting, nullptr, failure)) return {};
+    if (auto posted = post_transaction(db, posting, nullptr, failure))
+        return db.run("UPDATE debt_transactions SET transaction_id = ?1 WHERE id = ?2", *posted, movement_id);
     switch (failure.step) {
         case PostingStep::Row: return with_lead(row_error_lead, failure.cause.text);
         case PostingStep::Ledger: return ledger_row_error(failure.cause);

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kWipeBatch =
     "DELETE FROM transaction_tags;"
     "DELETE FROM warranties;"
+    "DELETE FROM debt_transactions;"
     "DELETE FROM transactions;"
     "DELETE FROM account_ledger;"
     "DELETE FROM budget_categories;"
@@ -19,7 +20,6 @@ constexpr const char* kWipeBatch =
     "DELETE FROM investment_price_history;"
     "DELETE FROM investment_holdings;"
     "DELETE FROM exchange_rates;"
-    "DELETE FROM debt_transactions;"
     "DELETE FROM debts;"
     "DELETE FROM networth_history;"
     "DELETE FROM shopping_list_items;"

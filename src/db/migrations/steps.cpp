@@ -352,6 +352,63 @@ CREATE TABLE IF NOT EXISTS bill_payments (
 CREATE INDEX IF NOT EXISTS idx_bill_payments_bill ON bill_payments(bill_id);
 )sql";
 
+// Which transaction a debt's draw or repayment posted into its account, so deleting that transaction takes
+// the movement with it and an edit can tell the transaction is a debt's. A book from before the link finds
+// each movement's transaction by what the posting wrote: the ledger row's reference type (debt_draw for a
+// draw, debt_payment for a repayment), its account, its date and its amount (the ledger's, or the
+// transaction's base amount where the account's currency differs). Movements and transactions alike
+// with one key are paired in the order they were written; a transaction whose ledger row was rewritten
+// by an edit carries no trace of its debt and stays unlinked.
+constexpr const char* kMigration10 = R"sql(
+ALTER TABLE debt_transactions ADD COLUMN transaction_id INTEGER REFERENCES transactions(id);
+
+WITH movements AS (
+    SELECT id, CASE txn_type WHEN 'draw' THEN 'debt_draw' ELSE 'debt_payment' END AS reference_type,
+           account_id, txn_date, amount,
+           row_number() OVER (PARTITION BY txn_type, account_id, txn_date, amount ORDER BY id) AS nth
+    FROM debt_transactions
+    WHERE transaction_id IS NULL AND account_id IS NOT NULL AND txn_type IN ('draw', 'payment')
+), postings AS (
+    SELECT transaction_id, reference_type, account_id, txn_date, amount,
+           row_number() OVER (PARTITION BY reference_type, account_id, txn_date, amount ORDER BY transaction_id) AS nth
+    FROM (SELECT l.reference_id AS transaction_id, l.reference_type, l.account_id, l.txn_date, abs(l.amount) AS amount
+          FROM account_ledger l JOIN transactions t ON t.id = l.reference_id AND t.account_id = l.account_id
+          WHERE l.reference_type IN ('debt_draw', 'debt_payment')
+            AND NOT EXISTS (SELECT 1 FROM debt_transactions d WHERE d.transaction_id = l.reference_id)
+          GROUP BY l.reference_id HAVING count(*) = 1)
+), pairs AS (
+    SELECT m.id AS movement_id, p.transaction_id FROM movements m JOIN postings p
+        ON p.reference_type = m.reference_type AND p.account_id = m.account_id AND p.txn_date = m.txn_date
+       AND p.amount = m.amount AND p.nth = m.nth
+)
+UPDATE debt_transactions SET transaction_id = (SELECT transaction_id FROM pairs WHERE movement_id = debt_transactions.id)
+WHERE id IN (SELECT movement_id FROM pairs);
+
+WITH movements AS (
+    SELECT id, CASE txn_type WHEN 'draw' THEN 'debt_draw' ELSE 'debt_payment' END AS reference_type,
+           account_id, txn_date, amount,
+           row_number() OVER (PARTITION BY txn_type, account_id, txn_date, amount ORDER BY id) AS nth
+    FROM debt_transactions
+    WHERE transaction_id IS NULL AND account_id IS NOT NULL AND txn_type IN ('draw', 'payment')
+), postings AS (
+    SELECT transaction_id, reference_type, account_id, txn_date, amount,
+           row_number() OVER (PARTITION BY reference_type, account_id, txn_date, amount ORDER BY transaction_id) AS nth
+    FROM (SELECT l.reference_id AS transaction_id, l.reference_type, l.account_id, l.txn_date, t.base_amount AS amount
+          FROM account_ledger l JOIN transactions t ON t.id = l.reference_id AND t.account_id = l.account_id
+          WHERE l.reference_type IN ('debt_draw', 'debt_payment')
+            AND NOT EXISTS (SELECT 1 FROM debt_transactions d WHERE d.transaction_id = l.reference_id)
+          GROUP BY l.reference_id HAVING count(*) = 1)
+), pairs AS (
+    SELECT m.id AS movement_id, p.transaction_id FROM movements m JOIN postings p
+        ON p.reference_type = m.reference_type AND p.account_id = m.account_id AND p.txn_date = m.txn_date
+       AND p.amount = m.amount AND p.nth = m.nth
+)
+UPDATE debt_transactions SET transaction_id = (SELECT transaction_id FROM pairs WHERE movement_id = debt_transactions.id)
+WHERE id IN (SELECT movement_id FROM pairs);
+
+CREATE UNIQUE INDEX IF NOT EXISTS idx_debt_txns_transaction ON debt_transactions(transaction_id);
+)sql";
+
 constexpr Step kSteps[] = {
     {1, Mode::Batch, false, kMigration1},
     {2, Mode::Batch, false, kMigration2},
@@ -362,6 +419,7 @@ constexpr Step kSteps[] = {
     {7, Mode::Batch, true, kMigration7},
     {8, Mode::Statements, false, kMigration8},
     {9, Mode::Batch, false, kMigration9},
+    {10, Mode::Statements, false, kMigration10},
 };
 
 }  // namespace

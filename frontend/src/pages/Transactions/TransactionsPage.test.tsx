@@ -249,6 +249,23 @@ describe("keeping to the filter", () => {
     expect(bridge.commands()).toContain("get_bills");
   });
 
+  it("asks the back end which debt posted a transaction, names it, and reads the debts again after deleting it", async () => {
+    bridge = installFakeBridge({
+      get_transactions: () => database,
+      get_transaction_debt: ({ transactionId }: { transactionId?: unknown }) =>
+        transactionId === 1 ? { debt_id: 3, debt_name: "Car Loan", txn_type: "payment" } : null,
+    });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(true);
+    render(<TransactionsPage />);
+    await advance(300);
+    const row = screen.getAllByTestId("transaction-row").find((r) => r.getAttribute("data-transaction-id") === "1")!;
+    await act(async () => {
+      fireEvent.click(within(row).getByTestId("transaction-delete"));
+    });
+    expect(confirm.mock.calls[0][0]).toContain('This is a repayment of the debt "Car Loan"');
+    expect(bridge.commands()).toContain("get_debts");
+  });
+
   it("alerts instead of exporting an empty list", async () => {
     database = [];
     useAppStore.setState({ transactions: [] });

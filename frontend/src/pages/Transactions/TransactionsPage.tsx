@@ -115,7 +115,8 @@ export function TransactionsPage() {
 
   const removeTransaction = useCallback(
     async (txn: Transaction) => {
-      if (!window.confirm(deleteConfirmText(txn, useAppStore.getState().bills))) return;
+      const { bills, getTransactionDebt } = useAppStore.getState();
+      if (!window.confirm(deleteConfirmText(txn, bills, await getTransactionDebt(txn.id)))) return;
       try {
         await deleteTransaction(txn.id);
       } catch (err) {

@@ -30,6 +30,16 @@ describe("the delete confirm", () => {
     expect(deleteConfirmText(PAYMENT, bills)).toBe(text);
   });
 
+  it.each([
+    { txn_type: "draw", movement: "a draw on" },
+    { txn_type: "payment", movement: "a repayment of" },
+  ])("names the debt whose $txn_type posted it", ({ txn_type, movement }) => {
+    const debt = { debt_id: 4, debt_name: "Car Loan", txn_type };
+    expect(deleteConfirmText(PAYMENT, [], debt)).toBe(
+      `${LEAD}\n\nThis is ${movement} the debt "Car Loan": it leaves the debt's history, and the debt's balance and totals will no longer count it.`,
+    );
+  });
+
   it("writes the amount in the account's currency, masked in privacy mode", () => {
     const dollars = makeTransaction(1, { amount: 20, account_currency: "USD" });
     expect(deleteConfirmText(dollars, [])).toContain("of $20.00?");
