@@ -244,3 +244,14 @@ describe("the cashflow card", () => {
     expect(screen.getByTestId("cashflow-events")).toHaveTextContent("No recurring rules or upcoming bills found for the next 30 days.");
   });
 });
+
+describe("the financial health card", () => {
+  it("writes its figures grouped as the program writes figures", () => {
+    renderDashboard({
+      accounts: [makeAccount(1, { current_balance: 1_110_390 })],
+      monthSummary: summary(1_000, 100),
+    });
+    expect(screen.getByTestId("health-cash-runway")).toHaveTextContent("11,103.9 Mo");
+    expect(screen.getByTestId("health-savings-rate")).toHaveTextContent("90.0%");
+  });
+});
