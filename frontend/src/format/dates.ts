@@ -66,6 +66,16 @@ export function formatDateTime(input: DateInput): string {
   }
 }
 
+const DATE_ONLY = /^\s*\d{4}-\d{2}-\d{2}\s*$/;
+
+/**
+ * A stored date as it was stored: a date-only text ("2024-03-05") as the date alone, a text with a time
+ * as the date and time. A date-only movement has no time of day, and none is made up for it.
+ */
+export function formatStoredDate(input: string): string {
+  return DATE_ONLY.test(input) ? formatDate(input) : formatDateTime(input);
+}
+
 /** That day (default today) in local time as "YYYY-MM-DD". */
 export function todayIso(date: Date = new Date()): string {
   return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
