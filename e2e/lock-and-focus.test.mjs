@@ -94,8 +94,9 @@ appTest(
   async (app) => {
     await closeWizard(app);
     await app.invoke("create_account", { payload: { name: "Everyday Bank", type: "bank", currency: "INR", opening_balance: 5000 } });
-    // The auto-lock reads its minutes when it starts, at the unlock after the PIN is made.
-    await app.execute("localStorage.setItem('tavrine_autolock_minutes', '1');");
+    // The auto-lock reads its minutes when it starts, at the unlock after the PIN is made. The wizard,
+    // closed once, is not to open again at that unlock (the account above came in through the bridge).
+    await app.execute("localStorage.setItem('tavrine_autolock_minutes', '1'); localStorage.setItem('tavrine_wizard_completed', 'true');");
 
     await openPage(app, "Settings", tid("settings-page"));
     await clickCss(app, tid("settings-lock-now"));

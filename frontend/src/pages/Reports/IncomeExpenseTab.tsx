@@ -76,7 +76,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
         <>
           <div className={CARD}>
             <h3 className="mb-3 font-bold text-white">Income vs Expense by Month</h3>
-            <div className="h-72">
+            <div className="h-72" role="img" aria-label="Income vs expense by month chart">
               <MeasuredChart>
                 {({ width, height }) => (
                   <BarChart width={width} height={height} data={[...rows]}>

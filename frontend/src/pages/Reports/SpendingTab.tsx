@@ -48,7 +48,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
           <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
             <div className={CARD}>
               <h3 className="mb-3 font-bold text-white">Spending Distribution</h3>
-              <div className="h-64">
+              <div className="h-64" role="img" aria-label="Spending distribution chart">
                 <MeasuredChart>
                   {({ width, height }) => (
                     <PieChart width={width} height={height}>
@@ -65,7 +65,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
             </div>
             <div className={CARD}>
               <h3 className="mb-3 font-bold text-white">Top Categories (Ranked)</h3>
-              <div className="h-64">
+              <div className="h-64" role="img" aria-label="Top categories chart">
                 <MeasuredChart>
                   {({ width, height }) => (
                     <BarChart width={width} height={height} data={rows.slice(0, 8)} layout="vertical" margin={{ left: 20, right: 10 }}>
