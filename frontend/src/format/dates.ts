@@ -117,3 +117,37 @@ export function datesProblem(dates: ReadonlyArray<readonly [label: string, iso: 
   }
   return null;
 }
+
+type DatePart = "day" | "month" | "year";
+
+const FORMAT_ORDER: Record<DateFormat, readonly DatePart[]> = {
+  "DD/MM/YYYY": ["day", "month", "year"],
+  "MM/DD/YYYY": ["month", "day", "year"],
+  "YYYY-MM-DD": ["year", "month", "day"],
+};
+
+/** The order in which the web view's date control takes a date: that of its language, not of the program. */
+export function dateControlOrder(locale?: string): readonly DatePart[] {
+  try {
+    const parts = new Intl.DateTimeFormat(locale ?? (typeof navigator === "undefined" ? undefined : navigator.language), {
+      year: "numeric",
+      month: "2-digit",
+      day: "2-digit",
+    }).formatToParts(new Date(2000, 11, 31));
+    const order = parts.map((part) => part.type).filter((type): type is DatePart => type === "day" || type === "month" || type === "year");
+    return order.length === 3 ? order : FORMAT_ORDER["MM/DD/YYYY"];
+  } catch {
+    return FORMAT_ORDER["MM/DD/YYYY"];
+  }
+}
+
+/**
+ * What a date field says beside it when its control cannot follow the chosen date format: the order the
+ * control expects ("Enter as month / day / year"). Null when the two orders agree.
+ */
+export function dateFieldHint(locale?: string): string | null {
+  const order = dateControlOrder(locale);
+  const chosen = FORMAT_ORDER[getDateFormat()];
+  if (order.every((part, index) => part === chosen[index])) return null;
+  return `Enter as ${order.join(" / ")}`;
+}

@@ -6,6 +6,7 @@ import {
   applyCurrencyNumberFormat,
   dateProblem,
   datesProblem,
+  dateFieldHint,
   formatCount,
   formatCurrency,
   formatCurrencyShort,
@@ -288,5 +289,20 @@ describe("date fields", () => {
       "Expiry date must be between 1900 and 2199",
     );
     expect(datesProblem([["Purchase date", ""], ["Expiry date", "2030-01-01"]])).toBeNull();
+  });
+});
+
+describe("the order a date field takes", () => {
+  it.each([
+    // the web view's language, the chosen format, what the field says beside it
+    ["en-US", "YYYY-MM-DD", "Enter as month / day / year"],
+    ["en-US", "DD/MM/YYYY", "Enter as month / day / year"],
+    ["en-US", "MM/DD/YYYY", null],
+    ["en-GB", "DD/MM/YYYY", null],
+    ["en-GB", "MM/DD/YYYY", "Enter as day / month / year"],
+    ["sv-SE", "YYYY-MM-DD", null],
+  ] as const)("a control in %s with the format %s", (locale, format, hint) => {
+    setDateFormat(format);
+    expect(dateFieldHint(locale)).toBe(hint);
   });
 });
