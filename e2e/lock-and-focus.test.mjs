@@ -90,7 +90,7 @@ const fieldValue = (app, css) => app.execute("return document.querySelector(argu
 
 appTest(
   "a half-typed dialog survives each kind of lock, the transaction form does not, and a lost focus lands on a shown control",
-  { timeout: 420000 },
+  { timeout: 300000 },
   async (app) => {
     await closeWizard(app);
     await app.invoke("create_account", { payload: { name: "Everyday Bank", type: "bank", currency: "INR", opening_balance: 5000 } });
@@ -157,15 +157,17 @@ appTest(
     await pressKeys(app, ESCAPE);
     await waitGone(app, tid("txn-form"));
     assert.equal(await exists(app, tid("command-palette")), false);
-    await focusLandsShown(app, "the one Escape");
+    await focusLandsShown(app, "the one Escape", (now) => now.tag === "H1");
 
     // ---- "Mark as Paid" takes the card out of Upcoming Dues -----------------------------------------
+    // Pressed by the pointer: a key held down while the confirmation box blocks the page never comes up.
     await app.execute("document.querySelector(arguments[0]).focus();", tid("bill-pay"));
-    await pressKeys(app, ENTER);
+    await clickCss(app, tid("bill-pay"));
     await acceptAlert(app);
     await eventually("the bill paid", async () => (await app.invoke("get_bills"))[0]?.is_paid === 1);
     await waitGone(app, tid("bill-card"));
-    await focusLandsShown(app, "Mark as Paid", (now) => now.dialog === null);
+    // The only card went, and the list with it: the page's heading.
+    await focusLandsShown(app, "Mark as Paid", (now) => now.tag === "H1");
 
     // ---- the wizard's "Back" on its second step ------------------------------------------------------
     await openPage(app, "Settings", tid("settings-page"));
