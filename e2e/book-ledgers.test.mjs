@@ -55,7 +55,10 @@ appTest(
   async (app) => {
     const accounts = sql(
       app.dbPath,
-      `SELECT a.id, a.name, count(l.id) AS rows, max(l.id) AS newest FROM accounts a
+      // The dialog lists the newest day first, and within a day the latest entry.
+      `SELECT a.id, a.name, count(l.id) AS rows,
+              (SELECT f.id FROM account_ledger f WHERE f.account_id = a.id
+                ORDER BY substr(f.txn_date, 1, 10) DESC, f.id DESC LIMIT 1) AS newest FROM accounts a
        JOIN account_ledger l ON l.account_id = a.id WHERE a.is_archived = 0 GROUP BY a.id ORDER BY a.id`,
     );
     assert.equal(accounts.length, 20);

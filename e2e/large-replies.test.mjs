@@ -134,9 +134,11 @@ appTest(
     await openPage(app, "Accounts", tid("accounts-page"));
     await clickCss(app, `${tid("account-card")}[data-account-id="${account.id}"] ${tid("account-ledger")}`);
     await app.find(tid("ledger-table"), SLOW);
+    // The dialog lists the newest day first, and within a day the latest entry.
+    const [top] = [...received].sort((a, b) => b.txn_date.slice(0, 10).localeCompare(a.txn_date.slice(0, 10)) || b.id - a.id);
     await eventually("the ledger's first rows", () => app.execute(
       "return document.querySelector(arguments[0])?.dataset.ledgerId === String(arguments[1]);",
-      tid("ledger-row"), received[0].id));
+      tid("ledger-row"), top.id));
     assert.equal(await errorPageShown(app), false, "no error page in place of the window");
     await clickCss(app, tid("ledger-close"));
 

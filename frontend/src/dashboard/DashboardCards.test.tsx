@@ -260,3 +260,14 @@ describe("a bill and a rule of an archived account", () => {
     expect(screen.getByTestId("cashflow-forecast")).toHaveTextContent("Day 30 Forecast₹7,025.00");
   });
 });
+
+describe("the financial health card", () => {
+  it("writes its figures grouped as the program writes figures", () => {
+    renderDashboard({
+      accounts: [makeAccount(1, { current_balance: 1_110_390 })],
+      monthSummary: summary(1_000, 100),
+    });
+    expect(screen.getByTestId("health-cash-runway")).toHaveTextContent("11,103.9 Mo");
+    expect(screen.getByTestId("health-savings-rate")).toHaveTextContent("90.0%");
+  });
+});

@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { Activity, Award, CreditCard, Percent, ShieldCheck, TrendingUp, type LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { formatNumber, formatPercent } from "../format";
 import { useAppStore } from "../store";
 import { dashboardCard, type CardData } from "./dashboardCard";
 import { analysisCardClass, headingText, mutedText, tileClass } from "./cardStyles";
@@ -80,7 +81,7 @@ function FinancialHealthCard({ accounts, monthSummary, netWorthSummary, debts, h
           title="Savings Rate"
           icon={Percent}
           iconClass="text-emerald-500"
-          value={`${savingsRate.toFixed(1)}%`}
+          value={formatPercent(savingsRate)}
           caption={savingsCaption(savingsRate)}
         />
         <IndicatorTile
@@ -90,7 +91,7 @@ function FinancialHealthCard({ accounts, monthSummary, netWorthSummary, debts, h
           iconClass="text-blue-500"
           value={
             <>
-              {runwayMonths.toFixed(1)} <span className="text-xs font-bold">Mo</span>
+              {formatNumber(runwayMonths, 1)} <span className="text-xs font-bold">Mo</span>
             </>
           }
           caption={runwayCaption(runwayMonths)}
@@ -100,7 +101,7 @@ function FinancialHealthCard({ accounts, monthSummary, netWorthSummary, debts, h
           title="Debt Burden"
           icon={CreditCard}
           iconClass="text-rose-500"
-          value={`${debtBurden.toFixed(1)}%`}
+          value={formatPercent(debtBurden)}
           caption={debtCaption(inputs.debt, debtBurden)}
         />
         <IndicatorTile
@@ -108,7 +109,7 @@ function FinancialHealthCard({ accounts, monthSummary, netWorthSummary, debts, h
           title="Invested %"
           icon={TrendingUp}
           iconClass="text-purple-500"
-          value={`${investedShare.toFixed(1)}%`}
+          value={formatPercent(investedShare)}
           caption="Of Total Net Worth"
         />
       </FigureTiles>

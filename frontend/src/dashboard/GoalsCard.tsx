@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { Target, Trophy } from "lucide-react";
-import { formatCount } from "../format";
+import { formatCount, formatPercent } from "../format";
 import { useAppStore } from "../store";
 import { dashboardCard, type CardData } from "./dashboardCard";
 import type { Goal } from "../store/types";
@@ -54,7 +54,7 @@ function GoalsCard({ goals }: CardData<typeof READS>) {
                     {reached && <Trophy size={14} className="shrink-0 text-amber-500" />}
                   </span>
                   <span className={clsx("shrink-0 text-xs", mutedText(theme))}>
-                    {money(goal.current_amount)} / {money(goal.target_amount)} ({goal.percentage.toFixed(0)}%)
+                    {money(goal.current_amount)} / {money(goal.target_amount)} ({formatPercent(goal.percentage, 0)})
                   </span>
                 </div>
                 <div className={clsx("h-2 overflow-hidden rounded-full", light ? "bg-slate-200" : "bg-zinc-800")}>

@@ -184,3 +184,18 @@ describe("where the tooltip stands beside its point", () => {
     expect(tooltipStart(at, size, start, length)).toBe(expected);
   });
 });
+
+describe("the trend's name", () => {
+  it.each([
+    { values: [125000.5], name: "Net worth trend: ₹1,25,000.50 on 2024-01-01" },
+    { values: [1000, 900, 1500], name: "Net worth trend from 2024-01-01 to 2024-01-03: ₹1,000.00 to ₹1,500.00" },
+  ])("names the trend by its span and end figures: $name", ({ values, name }) => {
+    render(<NetWorthSparkline series={history(values)} masked={(amount) => formatCurrency(amount, "INR")} theme="dark" width={600} height={HEIGHT} />);
+    expect(screen.getByRole("img", { name })).toBe(screen.getByTestId("net-worth-sparkline"));
+  });
+
+  it("keeps the figures masked in its name in privacy mode", () => {
+    render(<NetWorthSparkline series={history([1000, 1500])} masked={() => PRIVACY_MASK} theme="dark" width={600} height={HEIGHT} />);
+    expect(screen.getByTestId("net-worth-sparkline")).toHaveAccessibleName(`Net worth trend from 2024-01-01 to 2024-01-02: ${PRIVACY_MASK} to ${PRIVACY_MASK}`);
+  });
+});

@@ -13,6 +13,14 @@ interface Hover {
   y: number;
 }
 
+/** What the trend says, for a screen reader: its span and the figures at both ends. */
+export function trendName(dates: readonly string[], figures: readonly string[]): string {
+  const last = dates.length - 1;
+  if (last < 0) return "Net worth trend: no snapshots yet";
+  if (last === 0) return `Net worth trend: ${figures[0]} on ${dates[0]}`;
+  return `Net worth trend from ${dates[0]} to ${dates[last]}: ${figures[0]} to ${figures[last]}`;
+}
+
 /**
  * The net-worth trend drawn as plain SVG: a monotone curve over a gradient fill, the dates along the
  * axis below, and on hover the day's date and figure. Drawn in the same task as the card, with no chart
@@ -59,6 +67,8 @@ export const NetWorthSparkline = memo(function NetWorthSparkline({ series, maske
         width={width}
         height={height}
         className="block"
+        role="img"
+        aria-label={trendName(dates, series.map((entry) => masked(entry.net_worth)))}
         data-testid="net-worth-sparkline"
         onMouseMove={onMouseMove}
         onMouseLeave={() => setHover(null)}

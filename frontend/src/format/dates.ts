@@ -66,6 +66,16 @@ export function formatDateTime(input: DateInput): string {
   }
 }
 
+const DATE_ONLY = /^\s*\d{4}-\d{2}-\d{2}\s*$/;
+
+/**
+ * A stored date as it was stored: a date-only text ("2024-03-05") as the date alone, a text with a time
+ * as the date and time. A date-only movement has no time of day, and none is made up for it.
+ */
+export function formatStoredDate(input: string): string {
+  return DATE_ONLY.test(input) ? formatDate(input) : formatDateTime(input);
+}
+
 /** That day (default today) in local time as "YYYY-MM-DD". */
 export function todayIso(date: Date = new Date()): string {
   return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
@@ -106,4 +116,38 @@ export function datesProblem(dates: ReadonlyArray<readonly [label: string, iso: 
     if (problem) return problem;
   }
   return null;
+}
+
+type DatePart = "day" | "month" | "year";
+
+const FORMAT_ORDER: Record<DateFormat, readonly DatePart[]> = {
+  "DD/MM/YYYY": ["day", "month", "year"],
+  "MM/DD/YYYY": ["month", "day", "year"],
+  "YYYY-MM-DD": ["year", "month", "day"],
+};
+
+/** The order in which the web view's date control takes a date: that of its language, not of the program. */
+export function dateControlOrder(locale?: string): readonly DatePart[] {
+  try {
+    const parts = new Intl.DateTimeFormat(locale ?? (typeof navigator === "undefined" ? undefined : navigator.language), {
+      year: "numeric",
+      month: "2-digit",
+      day: "2-digit",
+    }).formatToParts(new Date(2000, 11, 31));
+    const order = parts.map((part) => part.type).filter((type): type is DatePart => type === "day" || type === "month" || type === "year");
+    return order.length === 3 ? order : FORMAT_ORDER["MM/DD/YYYY"];
+  } catch {
+    return FORMAT_ORDER["MM/DD/YYYY"];
+  }
+}
+
+/**
+ * What a date field says beside it when its control cannot follow the chosen date format: the order the
+ * control expects ("Enter as month / day / year"). Null when the two orders agree.
+ */
+export function dateFieldHint(locale?: string): string | null {
+  const order = dateControlOrder(locale);
+  const chosen = FORMAT_ORDER[getDateFormat()];
+  if (order.every((part, index) => part === chosen[index])) return null;
+  return `Enter as ${order.join(" / ")}`;
 }

@@ -6,11 +6,14 @@ import {
   applyCurrencyNumberFormat,
   dateProblem,
   datesProblem,
+  dateFieldHint,
   formatCount,
   formatCurrency,
   formatCurrencyShort,
   formatDate,
   formatDateTime,
+  formatNumber,
+  formatPercent,
   getNumberFormat,
   parseLocalDate,
   readLocalStorage,
@@ -115,6 +118,20 @@ describe("the short form of chart axes and the form of counts", () => {
   ])("groups a count in the %s format: %d as %s", (numberFormat, count, expected) => {
     storeFormat(numberFormat);
     expect(formatCount(count)).toBe(expected);
+  });
+
+  it.each([
+    // number format, figure, decimals, signed, as a number, as a percentage
+    ["international", 11103.94, 1, false, "11,103.9", "11,103.9%"],
+    ["indian", 11233.369, 2, true, "11,233.37", "+11,233.37%"],
+    ["indian", 1234567.5, 1, false, "12,34,567.5", "12,34,567.5%"],
+    ["international", -0.04, 1, true, "0.0", "0.0%"],
+    ["international", 0.04, 1, true, "0.0", "0.0%"],
+    ["international", -3.1, 2, true, "-3.10", "-3.10%"],
+  ] as const)("writes a figure in the %s format: %d to %d decimals", (numberFormat, figure, decimals, signed, number, percent) => {
+    storeFormat(numberFormat);
+    expect(formatNumber(figure, decimals)).toBe(number);
+    expect(formatPercent(figure, decimals, { signed })).toBe(percent);
   });
 });
 
@@ -272,5 +289,20 @@ describe("date fields", () => {
       "Expiry date must be between 1900 and 2199",
     );
     expect(datesProblem([["Purchase date", ""], ["Expiry date", "2030-01-01"]])).toBeNull();
+  });
+});
+
+describe("the order a date field takes", () => {
+  it.each([
+    // the web view's language, the chosen format, what the field says beside it
+    ["en-US", "YYYY-MM-DD", "Enter as month / day / year"],
+    ["en-US", "DD/MM/YYYY", "Enter as month / day / year"],
+    ["en-US", "MM/DD/YYYY", null],
+    ["en-GB", "DD/MM/YYYY", null],
+    ["en-GB", "MM/DD/YYYY", "Enter as day / month / year"],
+    ["sv-SE", "YYYY-MM-DD", null],
+  ] as const)("a control in %s with the format %s", (locale, format, hint) => {
+    setDateFormat(format);
+    expect(dateFieldHint(locale)).toBe(hint);
   });
 });

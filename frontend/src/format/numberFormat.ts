@@ -40,3 +40,31 @@ export function setNumberFormat(format: NumberFormat): void {
 export function applyCurrencyNumberFormat(code: string | null | undefined): void {
   setNumberFormat(numberFormatForCurrency(code));
 }
+
+const figureFormatters = new Map<string, Intl.NumberFormat>();
+
+/**
+ * A figure that is no amount (months, a rate, a share) with exactly `decimals` decimals, grouped as
+ * amounts are: 11,103.9 or 1,11,103.9.
+ */
+export function formatNumber(value: number, decimals = 0): string {
+  const format = getNumberFormat();
+  const key = `${format}|${decimals}`;
+  let formatter = figureFormatters.get(key);
+  if (!formatter) {
+    formatter = new Intl.NumberFormat(NUMBER_FORMAT_LOCALES[format], {
+      minimumFractionDigits: decimals,
+      maximumFractionDigits: decimals,
+    });
+    figureFormatters.set(key, formatter);
+  }
+  // A figure that rounds to zero is written without a sign ("-0.0%" says nothing).
+  const text = formatter.format(value);
+  return /^-0(\.0+)?$/.test(text) ? text.slice(1) : text;
+}
+
+/** A percentage written as figures are, "12,345.6%"; `signed` leads a positive one with "+". */
+export function formatPercent(value: number, decimals = 1, { signed = false }: { signed?: boolean } = {}): string {
+  const text = formatNumber(value, decimals);
+  return `${signed && value > 0 && !/^0(\.0+)?$/.test(text) ? "+" : ""}${text}%`;
+}

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { STORAGE_KEYS } from "../format";
 import { useAppStore, type Account, type AppStore } from "../store";
 import { AppRoot } from "./AppRoot";
@@ -270,5 +270,93 @@ describe("error boundary", () => {
     expect(screen.getByText("Error: page exploded")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Reload App" })).toBeInTheDocument();
     vi.mocked(console.error).mockRestore();
+  });
+});
+
+describe("a lock and what the user was typing", () => {
+  beforeEach(() => localStorage.setItem(STORAGE_KEYS.wizardCompleted, "true"));
+
+  const openWizardAtAccounts = () => {
+    act(() => void window.dispatchEvent(new Event("open_tavrine_wizard")));
+    fireEvent.click(screen.getByTestId("wizard-next"));
+    const name = screen.getByTestId("wizard-account-cash-name");
+    fireEvent.change(name, { target: { value: "Wallet money" } });
+    name.focus();
+    return name;
+  };
+  // The unlock reads every collection again.
+  const unlock = () => act(() => useAppStore.setState({ isUnlocked: true, collectionsArriving: ["accounts", "transactions"] }));
+
+  // The wizard holds Ctrl+L back (the keyboard's way is taken through a page's dialog end to end).
+  it.each([
+    { way: "a lock from the settings or the palette", lock: () => act(() => useAppStore.getState().lockApp()) },
+    { way: "the auto-lock", lock: () => act(() => vi.advanceTimersByTime(60_000)) },
+  ])("keeps an open dialog, its text and its focus across $way, with nothing of it reachable meanwhile", ({ lock }) => {
+    vi.useFakeTimers();
+    localStorage.setItem(STORAGE_KEYS.autolockMinutes, "1");
+    resetStore(unlocked());
+    render(<AppRoot />);
+    openWizardAtAccounts();
+    lock();
+
+    expect(useAppStore.getState().isUnlocked).toBe(false);
+    expect(screen.getByText("Enter your 6-digit PIN to unlock")).toBeInTheDocument();
+    expect(dialog("Quick Setup")).toBeNull(); // out of the accessibility tree
+    expect(screen.getByTestId("wizard-account-cash-name").closest("[inert]")).toHaveAttribute("hidden");
+    expect(document.activeElement).toBe(document.body);
+
+    unlock();
+    expect(dialog("Quick Setup")).not.toBeNull();
+    expect(screen.getByTestId("wizard-account-cash-name")).toHaveValue("Wallet money");
+    expect(screen.getByTestId("wizard-account-cash-name")).toHaveFocus();
+  });
+
+  it("closes the transaction form for good when the palette locks, and keeps shortcuts pressed on the lock screen", () => {
+    resetStore(unlocked());
+    render(<AppRoot />);
+    ctrl("n");
+    fireEvent.change(screen.getByTestId("txn-note"), { target: { value: "Lunch" } });
+    ctrl("k");
+    fireEvent.click(within(dialog("Command Palette")!).getByText("Lock Vault Now"));
+    expect(useAppStore.getState().isUnlocked).toBe(false);
+    ctrl("k"); // on the lock screen: takes effect after the PIN
+    unlock();
+    expect(dialog("New Transaction")).toBeNull();
+    expect(dialog("Command Palette")).toContainElement(document.activeElement as HTMLElement);
+  });
+
+  it("keeps a drawn page while the unlock reads its collections again", async () => {
+    resetStore(unlocked({ activeTab: "reports" }));
+    render(<AppRoot />);
+    const heading = await screen.findByRole("heading", { name: "Financial Reports & Analytics" });
+    act(() => useAppStore.getState().lockApp());
+    unlock();
+    expect(screen.queryByTestId("page-loading")).toBeNull();
+    expect(heading).toBeVisible();
+  });
+});
+
+describe("a focus whose control goes away", () => {
+  beforeEach(() => localStorage.setItem(STORAGE_KEYS.wizardCompleted, "true"));
+
+  it("lands on the page's heading after the one Escape that closes the form and the palette", () => {
+    resetStore(unlocked());
+    render(<AppRoot />);
+    ctrl("n");
+    ctrl("k");
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(dialog("Command Palette")).toBeNull();
+    expect(dialog("New Transaction")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("heading", { level: 1 }));
+  });
+
+  it("lands on the wizard's first field when its Back button goes", async () => {
+    resetStore(unlocked());
+    render(<AppRoot />);
+    act(() => void window.dispatchEvent(new Event("open_tavrine_wizard")));
+    fireEvent.click(screen.getByTestId("wizard-next"));
+    screen.getByTestId("wizard-back").focus();
+    fireEvent.click(screen.getByTestId("wizard-back"));
+    await waitFor(() => expect(screen.getByTestId("wizard-currency-select")).toHaveFocus());
   });
 });

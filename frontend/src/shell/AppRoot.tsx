@@ -2,12 +2,15 @@ import { Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } f
 import clsx from "clsx";
 import { RefreshCw } from "lucide-react";
 import { OPEN_WIZARD_EVENT, STORAGE_KEYS, writeLocalStorage } from "../format";
+import { refocusTopDialog } from "../pages/shared/dialogFocus";
+import { landFocus, lastFocusTrail, trailOf, type FocusTrail } from "../pages/shared/focusLanding";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { anyArriving, useAppStore } from "../store";
 import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";
 import { takeEarlyStart } from "./earlyStart";
 import { useAutoLock } from "./hooks/useAutoLock";
+import { useFocusLanding } from "./hooks/useFocusLanding";
 import { useKeyboardShortcuts } from "./hooks/useKeyboardShortcuts";
 import { usePrivacyShield } from "./hooks/usePrivacyShield";
 import { useUpdateCheck } from "./hooks/useUpdateCheck";
@@ -31,12 +34,15 @@ function PageLoading() {
   );
 }
 
-// A page whose collections are still on their way waits, as it waits for its module.
+// A page whose collections are still on their way waits, as it waits for its module. Once drawn it
+// stays while they are read again (the unlock reads everything anew): an open dialog keeps its fields.
 function CurrentPage({ tab }: { tab: string }) {
   const Page = pageComponentFor(tab);
   const waiting = useAppStore(anyArriving(pageCollections(tab)));
+  const [drawnTab, setDrawnTab] = useState<string | null>(null);
+  if (!waiting && drawnTab !== tab) setDrawnTab(tab);
   if (!Page) return null;
-  return waiting ? <PageLoading /> : <Page />;
+  return waiting && drawnTab !== tab ? <PageLoading /> : <Page />;
 }
 
 /**
@@ -94,6 +100,44 @@ export function AppRoot() {
     useAppStore.getState().setMainLayoutShown(mainLayout);
   }, [mainLayout]);
 
+  // The main layout, once shown, stays mounted under the lock screen, hidden and inert: nothing of it is
+  // drawn, read out or reached by the keyboard or the pointer, and after the PIN an open dialog is back
+  // with what was typed (held in this page's memory only). The transaction form and the palette close on
+  // every lock, whichever way it came. A new start-up (a wipe) builds the layout afresh.
+  const [layoutKept, setLayoutKept] = useState(false);
+  const layoutAllowed = startupError === null && !isLoading;
+  if (layoutAllowed && isUnlocked && !layoutKept) setLayoutKept(true);
+  if (!layoutAllowed && layoutKept) setLayoutKept(false);
+  const [seenUnlocked, setSeenUnlocked] = useState(isUnlocked);
+  if (seenUnlocked !== isUnlocked) {
+    setSeenUnlocked(isUnlocked);
+    if (!isUnlocked) {
+      setTransactionFormOpen(false);
+      setPaletteOpen(false);
+    }
+  }
+
+  // The focus leaves the hidden layout at the lock and comes back to where it was at the unlock: the top
+  // dialog's field, else the control that had it, else the nearest place still shown.
+  const layoutRef = useRef<HTMLDivElement>(null);
+  const focusAtLock = useRef<FocusTrail | null>(null);
+  useLayoutEffect(() => {
+    const layout = layoutRef.current;
+    if (!layout) return;
+    if (!isUnlocked) {
+      const active = document.activeElement;
+      const trail = layout.contains(active) ? trailOf(active) : lastFocusTrail();
+      focusAtLock.current = trail[0] && layout.contains(trail[0]) ? trail : [];
+      if (active instanceof HTMLElement && layout.contains(active)) active.blur();
+      return;
+    }
+    const trail = focusAtLock.current;
+    focusAtLock.current = null;
+    if (trail === null || refocusTopDialog() || trail.length === 0) return;
+    landFocus(trail);
+  }, [isUnlocked]);
+  useFocusLanding();
+
   const lockNow = useCallback(() => {
     setTransactionFormOpen(false);
     setPaletteOpen(false);
@@ -142,34 +186,44 @@ export function AppRoot() {
 
   if (startupError !== null) return <StartupErrorScreen error={startupError} />;
   if (isLoading) return <SplashScreen />;
-  if (!isUnlocked) return <PinLockScreen />;
+  if (!layoutKept) return <PinLockScreen />;
 
+  const locked = !isUnlocked;
   return (
-    <div className={clsx("flex h-screen w-full overflow-hidden transition-colors duration-200", mainLayoutThemeClasses(theme))}>
-      <Sidebar
-        onOpenQuickTransaction={() => setTransactionFormOpen(true)}
-        onOpenCommandPalette={() => setPaletteOpen(true)}
-      />
-      <main className="custom-scrollbar h-full max-w-7xl flex-1 overflow-y-auto p-6 lg:p-8">
-        <UpdateBanner />
-        <Suspense fallback={<PageLoading />}>
-          <StepwiseRevealContext.Provider value={takeStepwiseReveal}>
-            <CurrentPage tab={activeTab} />
-          </StepwiseRevealContext.Provider>
-        </Suspense>
-      </main>
-      <TransactionFormModal
-        isOpen={transactionFormOpen}
-        onClose={() => setTransactionFormOpen(false)}
-        onSaved={reloadAfterTransactionSaved}
-      />
-      <CommandPalette
-        isOpen={paletteOpen}
-        onClose={() => setPaletteOpen(false)}
-        onOpenNewTransaction={() => setTransactionFormOpen(true)}
-      />
-      <QuickSetupWizard isOpen={wizardOpen} onClose={closeWizard} onCompleted={completeWizard} />
-      {shieldShown && <PrivacyShieldOverlay />}
-    </div>
+    <>
+      {locked && <PinLockScreen />}
+      <div
+        ref={layoutRef}
+        hidden={locked}
+        inert={locked}
+        style={locked ? { display: "none" } : undefined}
+        className={clsx("flex h-screen w-full overflow-hidden transition-colors duration-200", mainLayoutThemeClasses(theme))}
+      >
+        <Sidebar
+          onOpenQuickTransaction={() => setTransactionFormOpen(true)}
+          onOpenCommandPalette={() => setPaletteOpen(true)}
+        />
+        <main className="custom-scrollbar h-full max-w-7xl flex-1 overflow-y-auto p-6 lg:p-8">
+          <UpdateBanner />
+          <Suspense fallback={<PageLoading />}>
+            <StepwiseRevealContext.Provider value={takeStepwiseReveal}>
+              <CurrentPage tab={activeTab} />
+            </StepwiseRevealContext.Provider>
+          </Suspense>
+        </main>
+        <TransactionFormModal
+          isOpen={transactionFormOpen}
+          onClose={() => setTransactionFormOpen(false)}
+          onSaved={reloadAfterTransactionSaved}
+        />
+        <CommandPalette
+          isOpen={paletteOpen}
+          onClose={() => setPaletteOpen(false)}
+          onOpenNewTransaction={() => setTransactionFormOpen(true)}
+        />
+        <QuickSetupWizard isOpen={wizardOpen} onClose={closeWizard} onCompleted={completeWizard} />
+        {shieldShown && <PrivacyShieldOverlay />}
+      </div>
+    </>
   );
 }

@@ -3,7 +3,8 @@ import type { PageId } from "../store/types";
 
 // The collections each page draws from. While one of them is on its way (after start-up, unlock or PIN
 // creation) the page area shows its loading state instead of the page, so no page ever draws from a
-// collection that has not arrived. The dashboard is left out: its cards wait one by one.
+// collection that has not arrived; a page already drawn stays while they are read again (AppRoot). The
+// dashboard is left out: its cards wait one by one.
 export const PAGE_COLLECTIONS: Readonly<Record<PageId, readonly FieldName[]>> = {
   dashboard: [],
   accounts: ["accounts"],

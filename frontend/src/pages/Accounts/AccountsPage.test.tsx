@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { resetStore } from "../../test/testStore";
@@ -244,7 +245,7 @@ describe("the ledger", () => {
     const entry = (id: number, amount: number, balance_after: number, txn_type: string) => ({
       id, account_id: 1, txn_type, amount, balance_after, reference_type: "transaction", reference_id: 1, txn_date: "2026-01-02 10:00:00",
     });
-    install({ get_account_ledger: [entry(1, 250, 1250, "income"), entry(2, 0, 1000, "adjustment"), entry(3, -40.5, 1000, "expense")] });
+    install({ get_account_ledger: [entry(3, 250, 1250, "income"), entry(2, 0, 1000, "adjustment"), entry(1, -40.5, 1000, "expense")] });
     render(<AccountsPage />);
     fireEvent.click(screen.getByTestId("account-ledger"));
     await settle();
@@ -261,6 +262,28 @@ describe("the ledger", () => {
     fireEvent.click(screen.getByTestId("account-ledger"));
     await settle();
     expect(screen.getByTestId("ledger-empty")).toHaveTextContent("No ledger entries found for this account.");
+  });
+
+  it("shows a date-only movement's date alone and orders the rows by day, then by entry", async () => {
+    setDateFormat("DD/MM/YYYY");
+    const row = (id: number, txn_type: string, txn_date: string) => ({
+      id, account_id: 1, txn_type, amount: 1, balance_after: 1, reference_type: "transaction", reference_id: id, txn_date,
+    });
+    // As the back end sends them, by id: a back-dated expense entered last, then one of the opening's day.
+    install({ get_account_ledger: [
+      row(4, "expense", "2026-11-30"), row(3, "expense", "2026-12-17"), row(2, "income", "2026-12-18 09:15:00"),
+      row(1, "opening", "2026-12-17 13:54:00"),
+    ] });
+    render(<AccountsPage />);
+    fireEvent.click(screen.getByTestId("account-ledger"));
+    await settle();
+    const shown = screen.getAllByTestId("ledger-row").map((line) => [line.getAttribute("data-ledger-id"), line.querySelector("td")!.textContent]);
+    expect(shown).toEqual([
+      ["2", "18/12/2026, 09:15 AM"],
+      ["3", "17/12/2026"],
+      ["1", "17/12/2026, 01:54 PM"],
+      ["4", "30/11/2026"],
+    ]);
   });
 
   it("alerts a failed ledger read", async () => {

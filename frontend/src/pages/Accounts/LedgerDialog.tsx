@@ -1,6 +1,7 @@
 import clsx from "clsx";
+import { useMemo } from "react";
 import { Clock, RefreshCw } from "lucide-react";
-import { formatCurrency, formatDateTime } from "../../format";
+import { formatCurrency, formatStoredDate } from "../../format";
 import type { Account, AccountLedgerEntry } from "../../store/types";
 import { DialogHeader, ModalOverlay } from "../shared/DialogFrame";
 import { useWindowedRows } from "../shared/useWindowedRows";
@@ -20,7 +21,21 @@ interface LedgerDialogProps {
 
 const capitaliseFirst = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
-function LedgerTable({ rows, currency }: { rows: readonly AccountLedgerEntry[]; currency: string }) {
+/**
+ * Newest first by the movement's day, and within a day by entry (id): a date-only movement has no time
+ * that could place it before or after a timed one of the same day.
+ */
+export function ledgerOrder(rows: readonly AccountLedgerEntry[]): AccountLedgerEntry[] {
+  const day = (entry: AccountLedgerEntry) => entry.txn_date.trim().slice(0, 10);
+  return [...rows].sort((a, b) => {
+    const [dayA, dayB] = [day(a), day(b)];
+    if (dayA !== dayB) return dayA < dayB ? 1 : -1;
+    return b.id - a.id;
+  });
+}
+
+function LedgerTable({ rows: received, currency }: { rows: readonly AccountLedgerEntry[]; currency: string }) {
+  const rows = useMemo(() => ledgerOrder(received), [received]);
   const { containerRef, onScroll, range, padTop, padBottom } = useWindowedRows<HTMLDivElement>(rows.length, LEDGER_ROW_HEIGHT);
   return (
     <div
@@ -59,7 +74,7 @@ function LedgerTable({ rows, currency }: { rows: readonly AccountLedgerEntry[]; 
                 <td className="px-4 text-sm text-zinc-300">
                   <span className="flex items-center gap-1.5 truncate">
                     <Clock size={13} className="shrink-0 text-zinc-500" />
-                    {formatDateTime(entry.txn_date)}
+                    {formatStoredDate(entry.txn_date)}
                   </span>
                 </td>
                 <td className="truncate px-4 text-sm font-semibold text-zinc-200">{capitaliseFirst(entry.txn_type)}</td>
@@ -79,7 +94,7 @@ function LedgerTable({ rows, currency }: { rows: readonly AccountLedgerEntry[]; 
   );
 }
 
-/** Every balance movement of one account, newest first, as the back end lists them. */
+/** Every balance movement of one account, newest first (ledgerOrder). */
 export function LedgerDialog({ account, rows, loading, onClose }: LedgerDialogProps) {
   useFormatRefresh();
   return (

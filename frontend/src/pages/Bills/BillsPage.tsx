@@ -160,7 +160,7 @@ export function BillsPage() {
           )}
         </div>
       ) : (
-        <div className="space-y-3" data-testid="bills-list">
+        <div className="space-y-3" data-testid="bills-list" tabIndex={-1} aria-label={tab === "upcoming" ? "Upcoming Dues" : "Paid History"}>
           {shown.map((bill) => {
             const currency = billCurrency(bill, accounts, baseCurrency);
             return (

@@ -1,5 +1,6 @@
 // What a budget card shows, from the progress figures the back end computes.
 import type { BudgetProgress } from "../../store/types";
+import { formatPercent } from "../../format";
 
 export type ProgressTone = "rose" | "amber" | "emerald";
 
@@ -11,7 +12,7 @@ export function progressTone(percent: number): ProgressTone {
 }
 
 export function spentBadgeText(percent: number): string {
-  return `${percent.toFixed(0)}% Spent`;
+  return `${formatPercent(percent, 0)} Spent`;
 }
 
 /** The bar is never drawn past full. */

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { ArrowRight, Check } from "lucide-react";
-import { formatCurrency } from "../../format";
+import { formatCurrency, formatPercent } from "../../format";
 import { FigureTiles } from "../shared/FigureTiles";
 import { FIELD, LABEL } from "../shared/formStyles";
 import { LOAN_INPUTS, loanResult, withReadable, type LoanInput } from "./calculatorModel";
@@ -75,14 +75,14 @@ export function LoanCalculator({ loan, onLoan, baseCurrency, recorded, onRecord 
         <div className="space-y-6">
           <FigureTiles basis={13}>
             <CalculatorFigure label="Monthly EMI" tone="text-purple-300" testId="calc-emi-value" value={money(result.emi)} caption="Payable each month" />
-            <CalculatorFigure label="Total Interest" tone="text-amber-400" testId="calc-total-interest" value={money(result.totalInterest)} caption={<>{result.interestShare.toFixed(1)}% of total</>} />
+            <CalculatorFigure label="Total Interest" tone="text-amber-400" testId="calc-total-interest" value={money(result.totalInterest)} caption={<>{formatPercent(result.interestShare)} of total</>} />
             <CalculatorFigure label="Total Payment" tone="text-white" testId="calc-total-payment" value={money(result.totalPayment)} caption="Principal + Interest" />
           </FigureTiles>
 
           <div className={FIGURE}>
             <div className="mb-2 flex justify-between text-xs font-bold">
-              <span className="text-purple-400" data-testid="calc-principal-share">Principal: {result.principalShare.toFixed(1)}%</span>
-              <span className="text-amber-400" data-testid="calc-interest-share">Interest: {result.interestShare.toFixed(1)}%</span>
+              <span className="text-purple-400" data-testid="calc-principal-share">Principal: {formatPercent(result.principalShare)}</span>
+              <span className="text-amber-400" data-testid="calc-interest-share">Interest: {formatPercent(result.interestShare)}</span>
             </div>
             <div className="flex h-3 overflow-hidden rounded-full bg-zinc-800">
               <div className="h-full bg-purple-500" style={{ width: `${result.principalShare}%` }} />

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import clsx from "clsx";
 import { CircleCheck } from "lucide-react";
-import { formatCurrency } from "../../format";
+import { formatCurrency, formatNumber } from "../../format";
 import type { Account, ExchangeRateItem } from "../../store/types";
 import { EXPENSES_INPUT, runwayResult, type RunwayTone } from "./calculatorModel";
 import { NumberSlider, UnreadableNotice } from "./NumberSlider";
@@ -49,7 +49,7 @@ export function RunwayCalculator({ accounts, rates, baseCurrency, expenses, onEx
           <div className={clsx("rounded-2xl border p-5", TONE[result.band.tone])} data-testid="calc-band" data-tone={result.band.tone}>
             <p className="text-xs font-semibold opacity-80">Runway Assessment</p>
             <p className="mt-1 text-xl font-black" data-testid="calc-band-label">{result.band.label}</p>
-            <p className="mt-2 text-3xl font-black" data-testid="calc-runway-months">{result.months.toFixed(1)}</p>
+            <p className="mt-2 text-3xl font-black" data-testid="calc-runway-months">{formatNumber(result.months, 1)}</p>
             <p className="text-xs font-semibold">Months of Survival</p>
             <p className="mt-2 text-sm">{result.band.description}</p>
           </div>

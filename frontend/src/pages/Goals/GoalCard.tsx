@@ -1,5 +1,5 @@
 import { Calendar, Pencil, Plus, Target, Trash2, Trophy, Wallet } from "lucide-react";
-import { formatCurrency, formatDate } from "../../format";
+import { formatCurrency, formatDate, formatPercent } from "../../format";
 import type { Account, Goal } from "../../store/types";
 import { DEFAULT_GOAL_COLOR, isAchieved, targetDateFigures } from "./goalModel";
 
@@ -81,7 +81,7 @@ export function GoalCard({ goal, accounts, baseCurrency, onEdit, onDelete, onCon
 
       <div>
         <div className="mb-1 flex justify-between text-xs font-bold">
-          <span style={{ color: goal.color }} data-testid="goal-percentage">{goal.percentage.toFixed(0)}% Saved</span>
+          <span style={{ color: goal.color }} data-testid="goal-percentage">{formatPercent(goal.percentage, 0)} Saved</span>
           <span className="text-zinc-400" data-testid="goal-remaining">{money(goal.remaining_amount)} left</span>
         </div>
         <div className="h-2 overflow-hidden rounded-full bg-zinc-800">

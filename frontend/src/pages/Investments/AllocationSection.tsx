@@ -43,7 +43,7 @@ export function AllocationSection({ view, onView, entries, baseCurrency }: Alloc
         </div>
       </div>
       <div className="grid grid-cols-1 items-center gap-6 md:grid-cols-2">
-        <div className="h-56">
+        <div className="h-56" role="img" aria-label="Allocation chart">
           <ResponsiveContainer width="100%" height="100%">
             <PieChart>
               <Pie

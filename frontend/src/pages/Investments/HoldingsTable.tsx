@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent } from "react";
+import { useId, useState, type KeyboardEvent } from "react";
 import clsx from "clsx";
 import {
   AlertTriangle,
@@ -57,6 +57,7 @@ function PriceEditor({ initial, saving, onConfirm, onCancel }: PriceEditorProps)
     if (price === null || !Number.isFinite(price)) setUnreadable(true);
     else onConfirm(price);
   };
+  const messageId = useId();
   const onKey = (event: KeyboardEvent) => {
     if (event.key === "Enter") {
       event.preventDefault();
@@ -76,6 +77,7 @@ function PriceEditor({ initial, saving, onConfirm, onCancel }: PriceEditorProps)
           autoFocus
           aria-label="New price"
           aria-invalid={unreadable}
+          aria-describedby={unreadable ? messageId : undefined}
           data-testid="price-editor-input"
           value={text}
           onChange={(event) => {
@@ -108,7 +110,7 @@ function PriceEditor({ initial, saving, onConfirm, onCancel }: PriceEditorProps)
         </button>
       </div>
       {unreadable && (
-        <p role="alert" className="mt-1 max-w-56 text-xs font-semibold text-rose-400" data-testid="price-editor-error">
+        <p id={messageId} role="alert" className="mt-1 max-w-56 text-xs font-semibold text-rose-400" data-testid="price-editor-error">
           {unreadableNumberMessage(text)}
         </p>
       )}

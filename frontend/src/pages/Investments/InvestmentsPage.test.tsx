@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { setDateFormat } from "../../format";
 import { useAppStore } from "../../store";
 import type { InvestmentHolding } from "../../store/types";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { makeAccount, makeHolding } from "../../test/records";
 import { resetStore } from "../../test/testStore";
 import { InvestmentsPage } from "./InvestmentsPage";
+import { chartTimeLabel } from "./PriceHistoryDialog";
 
 
 const INR_BROKER = makeAccount(1, { name: "Zerodha", type: "investment", currency: "INR" });
@@ -125,6 +127,7 @@ describe("the row price editor", () => {
     fireEvent.keyDown(editor()!, { key: "Enter" });
     await settle();
     expect(screen.getByTestId("price-editor-error")).toHaveTextContent(`"${text}" is not a number.`);
+    expect(editor()).toHaveAccessibleDescription(screen.getByTestId("price-editor-error").textContent!);
     expect(editor()!.value).toBe(text);
     expect(calls("update_holding_price")).toEqual([]);
     fireEvent.change(editor()!, { target: { value: "12" } });
@@ -325,6 +328,18 @@ describe("the dialogs", () => {
     fireEvent.click(within(row(11)).getByTestId("holding-history"));
     await settle();
     expect(screen.getByTestId("price-history-empty")).toHaveTextContent("No price history points recorded yet.");
+  });
+
+  it("history: names its chart and labels the chart's points in the chosen date format", async () => {
+    setDateFormat("DD/MM/YYYY");
+    install({ get_holding_price_history: [{ id: 1, holding_id: 10, price: 150, recorded_at: "2026-12-17 13:54:00" }] });
+    await renderPage();
+    fireEvent.click(within(row(10)).getByTestId("holding-history"));
+    await settle();
+    expect(screen.getByRole("img", { name: "Price history chart of AAPL" })).toBeInTheDocument();
+    expect(chartTimeLabel("2026-12-17 13:54:00")).toBe("17/12/2026 13:54");
+    expect(chartTimeLabel("2026-12-17T13:54:00.000")).toBe("17/12/2026 13:54");
+    expect(screen.getByTestId("price-history-row")).toHaveTextContent("17/12/2026, 01:54 PM");
   });
 });
 

@@ -1,6 +1,6 @@
 import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { ChartLine, RefreshCw } from "lucide-react";
-import { formatCurrency, formatCurrencyShort, formatDateTime } from "../../format";
+import { formatCurrency, formatCurrencyShort, formatDate, formatDateTime } from "../../format";
 import type { InvestmentHolding, PriceHistoryPoint } from "../../store/types";
 import { DIALOG_STICKY_FOOTER, DialogFrame, DialogHeader } from "../shared/DialogFrame";
 
@@ -12,15 +12,23 @@ interface PriceHistoryDialogProps {
   onClose: () => void;
 }
 
-/** "2024-05-01T10:30:00..." or "2024-05-01 10:30:00" as "2024-05-01 10:30". */
-export const chartTimeLabel = (recordedAt: string) => recordedAt.slice(0, 16).replace("T", " ");
+/** An axis label: "2024-05-01T10:30:00..." or "2024-05-01 10:30:00" as the date in the chosen format and "10:30". */
+export function chartTimeLabel(recordedAt: string): string {
+  const time = recordedAt.slice(11, 16);
+  return time ? `${formatDate(recordedAt)} ${time}` : formatDate(recordedAt);
+}
 
 // The back end writes local times with a blank between date and time; with a "T" in its place
 // every engine reads the text as local time.
 const asLocalDateTime = (recordedAt: string) => recordedAt.replace(" ", "T");
 
 export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceHistoryDialogProps) {
-  const series = points.map((point) => ({ label: chartTimeLabel(point.recorded_at), price: point.price }));
+  // The tooltip names its point as the table below does.
+  const series = points.map((point) => ({
+    label: chartTimeLabel(point.recorded_at),
+    when: formatDateTime(asLocalDateTime(point.recorded_at)),
+    price: point.price,
+  }));
   const newestFirst = [...points].reverse();
 
   return (
@@ -47,7 +55,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
           </p>
         ) : (
           <>
-            <div className="h-64" data-testid="price-history-chart">
+            <div className="h-64" data-testid="price-history-chart" role="img" aria-label={`Price history chart of ${holding.symbol}`}>
               <ResponsiveContainer width="100%" height="100%">
                 <LineChart data={series} margin={{ top: 5, right: 10, left: 10, bottom: 0 }}>
                   <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
@@ -55,6 +63,7 @@ export function PriceHistoryDialog({ holding, points, loading, onClose }: PriceH
                   <YAxis domain={["auto", "auto"]} tick={{ fontSize: 10 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, holding.currency)} />
                   <Tooltip
                     formatter={(value) => [formatCurrency(value, holding.currency), "Price"]}
+                    labelFormatter={(label, payload) => (payload?.[0]?.payload as { when?: string } | undefined)?.when ?? String(label)}
                     contentStyle={{ background: "#18181b", border: "1px solid #3f3f46", borderRadius: "0.75rem", fontSize: "11px" }}
                   />
                   <Line type="monotone" dataKey="price" name="Price" stroke="#3b82f6" strokeWidth={2.5} dot={{ r: 4 }} activeDot={{ r: 6 }} />

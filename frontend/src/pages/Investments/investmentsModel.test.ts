@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { makeHolding } from "../../test/records";
+import { STORAGE_KEYS } from "../../format";
 import { allocationByHolding, allocationByType, freshness, parsePrice, percentLine, visibleHoldings } from "./investmentsModel";
 
 describe("freshness of a price", () => {
@@ -93,5 +94,8 @@ describe("typed prices and P&L lines", () => {
     expect(percentLine(0, 0)).toBe("▲ +0.00%");
     expect(percentLine(-10, -3.1)).toBe("▼ -3.10%");
     expect(percentLine(5, undefined)).toBe("▲ +0.00%");
+    localStorage.setItem(STORAGE_KEYS.numberFormat, "international");
+    expect(percentLine(5, 11233.37)).toBe("▲ +11,233.37%");
+    localStorage.removeItem(STORAGE_KEYS.numberFormat);
   });
 });

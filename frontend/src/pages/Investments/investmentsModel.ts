@@ -1,6 +1,7 @@
 // What the Investments page derives from the store's holdings: which rows are shown, the
 // allocation donut's entries, the colours and labels of asset types and the age of a price.
 import type { Account, InvestmentHolding } from "../../store/types";
+import { formatNumber } from "../../format";
 
 export type AssetFilter = "all" | "stock" | "crypto" | "mutual_fund" | "other";
 
@@ -142,6 +143,6 @@ export const gainSign = (amount: number) => (amount >= 0 ? "+" : "");
 
 /** The line under a profit or loss: "▲ +12.50%" or "▼ -3.10%". */
 export function percentLine(amount: number, percent: number | undefined | null): string {
-  const shown = typeof percent === "number" ? percent.toFixed(2) : "0.00";
+  const shown = formatNumber(typeof percent === "number" ? percent : 0, 2);
   return `${amount >= 0 ? "▲ +" : "▼ "}${shown}%`;
 }

@@ -1,7 +1,7 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
 import { Bar, BarChart, CartesianGrid, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
-import { formatCurrency, formatCurrencyShort } from "../../format";
+import { formatCurrency, formatCurrencyShort, formatPercent } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { plainBar } from "./plainBar";
 import { SeriesBars } from "./seriesBars";
@@ -61,7 +61,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
             className={clsx(CARD_VALUE, goodSavingsRate(figures.savingsRate) ? "text-emerald-400" : "text-amber-400")}
             data-testid="trend-savings-rate"
           >
-            {figures.savingsRate.toFixed(1)}%
+            {formatPercent(figures.savingsRate)}
           </p>
         </div>
       </FigureTiles>
@@ -76,7 +76,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
         <>
           <div className={CARD}>
             <h3 className="mb-3 font-bold text-white">Income vs Expense by Month</h3>
-            <div className="h-72">
+            <div className="h-72" role="img" aria-label="Income vs expense by month chart">
               <MeasuredChart>
                 {({ width, height }) => (
                   <BarChart width={width} height={height} data={[...rows]}>

@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, Briefcase } from "lucide-react";
-import { formatCurrency } from "../../format";
+import { formatCurrency, formatNumber } from "../../format";
 import type { InvestmentPerformanceReport } from "../../store/types";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
@@ -16,7 +16,7 @@ const toneOf = (amount: number) => (amount >= 0 ? "text-emerald-400" : "text-red
 // A figure never breaks over two lines, not even between its sign and its amount.
 const FIGURE = clsx(CELL, "whitespace-nowrap");
 const plus = (figure: number) => (figure >= 0 ? "+" : "");
-const signedPercent = (percent: number) => `${plus(percent)}${percent.toFixed(2)}`;
+const signedPercent = (percent: number) => `${plus(percent)}${formatNumber(percent, 2)}`;
 
 export function InvestmentsTab({ report, loading, code }: InvestmentsTabProps) {
   if (loading) return <ReportLoading text="Calculating portfolio performance..." />;

@@ -47,7 +47,7 @@ export function NetWorthTab({ rows, code, snapshotRunning, onSnapshot }: NetWort
       ) : (
         <>
           <div className={CARD}>
-            <div className="h-72">
+            <div className="h-72" role="img" aria-label="Net worth history chart">
               <MeasuredChart>
                 {({ width, height }) => (
                   <AreaChart width={width} height={height} data={[...rows]}>

@@ -287,7 +287,7 @@ describe("the tables' figures", () => {
     });
     await renderPage();
     expect(screen.getAllByTestId("spending-row").map(cells)).toEqual([
-      ["Food", "1,234", "$425.50", "42.5%", ""],
+      ["Food", "1,234", "$425.50", "42.6%", ""],
       ["Rent", "2", "$575.00", "57.5%", ""],
     ]);
     expect(screen.getByTestId("spending-total")).toHaveTextContent(/^\$1,000\.50$/);

@@ -5,6 +5,7 @@ import { todayIso } from "../../format";
 import { useAppStore } from "../../store";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
+import { DateOrderHint, dateHintDescribedBy } from "../shared/LabelledField";
 import { pickedDateHandlers } from "../shared/pickedDate";
 import { exportCsv } from "../Transactions/exportFile";
 import { IncomeExpenseTab } from "./IncomeExpenseTab";
@@ -146,6 +147,7 @@ export function ReportsPage() {
               <input
                 type="date"
                 aria-label="From"
+                aria-describedby={dateHintDescribedBy("reports-custom")}
                 data-testid="reports-custom-start"
                 value={customStart}
                 {...pickedDateHandlers(setCustomStart)}
@@ -155,11 +157,13 @@ export function ReportsPage() {
               <input
                 type="date"
                 aria-label="To"
+                aria-describedby={dateHintDescribedBy("reports-custom")}
                 data-testid="reports-custom-end"
                 value={customEnd}
                 {...pickedDateHandlers(setCustomEnd)}
                 className="rounded-md border border-zinc-700 bg-zinc-950 px-2 py-1 text-white"
               />
+              <DateOrderHint id="reports-custom-order" />
             </span>
           )}
           {(tab === "spending" || tab === "income_expense") && (

@@ -1,7 +1,7 @@
 import clsx from "clsx";
 import { ChartPie } from "lucide-react";
 import { Bar, BarChart, Cell, Pie, PieChart, Tooltip, XAxis, YAxis } from "recharts";
-import { formatCount, formatCurrency } from "../../format";
+import { formatCount, formatCurrency, formatPercent } from "../../format";
 import type { CategorySpendingReportItem } from "../../store/types";
 import { categoryColour, spendingFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
@@ -48,7 +48,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
           <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
             <div className={CARD}>
               <h3 className="mb-3 font-bold text-white">Spending Distribution</h3>
-              <div className="h-64">
+              <div className="h-64" role="img" aria-label="Spending distribution chart">
                 <MeasuredChart>
                   {({ width, height }) => (
                     <PieChart width={width} height={height}>
@@ -65,7 +65,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
             </div>
             <div className={CARD}>
               <h3 className="mb-3 font-bold text-white">Top Categories (Ranked)</h3>
-              <div className="h-64">
+              <div className="h-64" role="img" aria-label="Top categories chart">
                 <MeasuredChart>
                   {({ width, height }) => (
                     <BarChart width={width} height={height} data={rows.slice(0, 8)} layout="vertical" margin={{ left: 20, right: 10 }}>
@@ -102,7 +102,7 @@ export function SpendingTab({ rows, loading, code }: SpendingTabProps) {
                     </td>
                     <td className={clsx(CELL, "text-zinc-300")}>{formatCount(row.transaction_count)}</td>
                     <td className={clsx(CELL, "whitespace-nowrap font-bold text-red-400")}>{formatCurrency(row.total_spent, code)}</td>
-                    <td className={clsx(CELL, "text-zinc-300")}>{row.percentage.toFixed(1)}%</td>
+                    <td className={clsx(CELL, "text-zinc-300")}>{formatPercent(row.percentage)}</td>
                     <td className={CELL}>
                       <div className="h-2 w-32 overflow-hidden rounded-full bg-zinc-800">
                         <div className="h-full rounded-full" style={{ width: `${Math.min(row.percentage, 100)}%`, backgroundColor: categoryColour(index) }} />

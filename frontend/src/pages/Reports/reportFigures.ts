@@ -1,5 +1,6 @@
 // The figures the two bookkeeping tabs compute from the report rows, and the categories' colours.
 import type { CategorySpendingReportItem, IncomeExpenseTrendItem } from "../../store/types";
+import { formatPercent } from "../../format";
 
 export const CATEGORY_PALETTE = [
   "#10b981", "#3b82f6", "#f59e0b", "#ec4899", "#8b5cf6", "#06b6d4", "#f97316", "#14b8a6",
@@ -20,7 +21,7 @@ export function spendingFigures(rows: readonly CategorySpendingReportItem[]): Sp
   return {
     total: rows.reduce((sum, row) => sum + row.total_spent, 0),
     count: rows.length,
-    top: first ? `${first.category_name} (${first.percentage.toFixed(1)}%)` : "—",
+    top: first ? `${first.category_name} (${formatPercent(first.percentage)})` : "—",
   };
 }
 

@@ -1,6 +1,7 @@
 import type { ChangeEvent, FormEvent } from "react";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "../shared/DialogFrame";
 import { FIELD, LABEL } from "../shared/formStyles";
+import { DateOrderHint, dateHintDescribedBy } from "../shared/LabelledField";
 import { pickedDateHandlers } from "../shared/pickedDate";
 import type { WarrantyFormFields } from "./warrantyModel";
 
@@ -46,11 +47,13 @@ export function WarrantyFormDialog({ editing, fields, onChange, error, saving, o
         <div className="grid grid-cols-2 gap-3">
           <label className="block">
             <span className={LABEL}>Purchase Date</span>
-            <input type="date" data-empty={fields.purchaseDate === "" || undefined} value={fields.purchaseDate} {...dateHandlers("purchaseDate")} className={FIELD} data-testid="warranty-form-purchase" />
+            <input type="date" data-empty={fields.purchaseDate === "" || undefined} value={fields.purchaseDate} {...dateHandlers("purchaseDate")} className={FIELD} data-testid="warranty-form-purchase" aria-describedby={dateHintDescribedBy("warranty-form-purchase")} />
+            <DateOrderHint id="warranty-form-purchase-order" />
           </label>
           <label className="block">
             <span className={LABEL}>Expires On *</span>
-            <input type="date" required value={fields.expiresOn} {...dateHandlers("expiresOn")} className={FIELD} data-testid="warranty-form-expires" />
+            <input type="date" required value={fields.expiresOn} {...dateHandlers("expiresOn")} className={FIELD} data-testid="warranty-form-expires" aria-describedby={dateHintDescribedBy("warranty-form-expires")} />
+            <DateOrderHint id="warranty-form-expires-order" />
           </label>
         </div>
         <label className="block">

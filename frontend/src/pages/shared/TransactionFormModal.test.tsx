@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
-import { todayIso } from "../../format";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { setDateFormat, todayIso } from "../../format";
 import { useAppStore } from "../../store";
 import { TEST_SETTINGS, flush, installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { resetStore } from "../../test/testStore";
@@ -183,6 +183,18 @@ describe("the form's own rules", () => {
     fireEvent.change(screen.getByTestId("txn-amount"), { target: { value: "42" } });
     act(() => useAppStore.setState({ accounts: [...ACCOUNTS] }));
     expect(screen.getByTestId("txn-amount")).toHaveValue(42);
+  });
+
+  it("says beside its date the order the date control takes, unless that is the chosen format's", () => {
+    // The page tests' web view speaks en-US: its date control takes month / day / year.
+    setDateFormat("DD/MM/YYYY");
+    renderForm();
+    expect(screen.getByTestId("txn-date")).toHaveAccessibleDescription("Enter as month / day / year");
+    cleanup();
+    setDateFormat("MM/DD/YYYY");
+    renderForm();
+    expect(screen.getByTestId("txn-date")).not.toHaveAttribute("aria-describedby");
+    expect(screen.queryByText(/^Enter as/)).toBeNull();
   });
 
   it("shows the currency of the chosen account, marked when foreign", () => {

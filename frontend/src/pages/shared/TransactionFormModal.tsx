@@ -15,6 +15,7 @@ import { errorMessage, useAppStore } from "../../store";
 import type { Transaction, TransactionType } from "../../store/types";
 import { DialogError, DialogFooter, DialogFrame, DialogHeader, DialogSaveButton } from "./DialogFrame";
 import { FIELD, LABEL } from "./formStyles";
+import { DateOrderHint, dateHintDescribedBy } from "./LabelledField";
 import {
   accountChoiceLabel,
   addTypedTag,
@@ -332,12 +333,14 @@ export function TransactionFormModal({
             <input
               id={fieldId("date")}
               type="date"
+              aria-describedby={dateHintDescribedBy(fieldId("date"))}
               required
               data-testid="txn-date"
               value={form.txnDate}
               onChange={(event) => change({ txnDate: event.target.value })}
               className={FIELD}
             />
+            <DateOrderHint id={`${fieldId("date")}-order`} />
             <div className="mt-1.5 flex gap-2">
               <button
                 type="button"
@@ -485,11 +488,13 @@ export function TransactionFormModal({
                 <input
                   id={fieldId("w-purchase")}
                   type="date"
+                  aria-describedby={dateHintDescribedBy(fieldId("w-purchase"))}
                   data-testid="txn-warranty-purchase"
                   value={form.warrantyPurchaseDate}
                   onChange={(event) => change({ warrantyPurchaseDate: event.target.value })}
                   className={FIELD}
                 />
+                <DateOrderHint id={`${fieldId("w-purchase")}-order`} />
               </div>
               <div>
                 <label htmlFor={fieldId("w-expires")} className={LABEL}>
@@ -498,11 +503,13 @@ export function TransactionFormModal({
                 <input
                   id={fieldId("w-expires")}
                   type="date"
+                  aria-describedby={dateHintDescribedBy(fieldId("w-expires"))}
                   data-testid="txn-warranty-expires"
                   value={form.warrantyExpiresOn}
                   onChange={(event) => change({ warrantyExpiresOn: event.target.value })}
                   className={FIELD}
                 />
+                <DateOrderHint id={`${fieldId("w-expires")}-order`} />
               </div>
               <div className="sm:col-span-2">
                 <label htmlFor={fieldId("w-notes")} className={LABEL}>

@@ -6,10 +6,8 @@
 // The keys are read on the document as they bubble: a field's own handler (React's, at the root
 // element) has seen them first, and the window's shortcuts see them after.
 import { useEffect, useRef, useState, type RefObject } from "react";
-
-const FOCUSABLE =
-  'a[href], button, input, select, textarea, iframe, summary, [tabindex], [contenteditable]:not([contenteditable="false"])';
-const FIELD = "input, select, textarea";
+import { focusFirstIn, reachable, tabbableIn } from "./focusable";
+import { landFocus, trailOf, type FocusTrail } from "./focusLanding";
 
 /** Inputs whose Escape belongs to the field (it edits the date in place), never to the dialog around it. */
 const ESCAPE_KEEPING_INPUTS = new Set(["date", "time", "datetime-local", "month", "week"]);
@@ -19,18 +17,7 @@ export function fieldKeepsEscape(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement && ESCAPE_KEEPING_INPUTS.has(target.type);
 }
 
-function reachable(element: HTMLElement): boolean {
-  if (element.tabIndex < 0 || element.matches(":disabled")) return false;
-  if (element instanceof HTMLInputElement && element.type === "hidden") return false;
-  if (element.closest("[hidden], [inert]")) return false;
-  // Without a layout (the page tests' document) what is in the tree counts as shown.
-  return typeof element.checkVisibility === "function" ? element.checkVisibility({ visibilityProperty: true }) : true;
-}
-
-/** What Tab reaches inside `root`, in document order. */
-export function tabbableIn(root: HTMLElement): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(reachable);
-}
+export { tabbableIn };
 
 interface OpenDialog {
   element: HTMLElement;
@@ -39,23 +26,33 @@ interface OpenDialog {
   modal: boolean;
   escape: () => (() => void) | null;
   lastFocused: HTMLElement | null;
+  /** Where the dialog stood, for a focus that has nowhere to go back to when it closes. */
+  trail: FocusTrail;
 }
 
 const stack: OpenDialog[] = [];
 
+// The top dialog that acts: one in the document and not under the lock screen (the main layout stays
+// mounted there, inert, so that its dialogs keep what was typed; the keys then belong to the lock screen).
 const top = (): OpenDialog | undefined => {
-  const dialog = stack[stack.length - 1];
-  return dialog?.element.isConnected ? dialog : undefined;
+  for (let place = stack.length - 1; place >= 0; place -= 1) {
+    const dialog = stack[place];
+    if (dialog.element.isConnected && !dialog.element.closest("[inert]")) return dialog;
+  }
+  return undefined;
 };
 
 function focusFirst(dialog: OpenDialog): void {
-  const reachables = tabbableIn(dialog.element);
-  const chosen =
-    reachables.find((element) => element.hasAttribute("data-autofocus")) ??
-    reachables.find((element) => element.matches(FIELD)) ??
-    reachables[0] ??
-    dialog.element;
-  chosen.focus();
+  focusFirstIn(dialog.element);
+}
+
+/** Gives the keyboard back to the top dialog, where it was in it last; false when no dialog is open. */
+export function refocusTopDialog(): boolean {
+  const dialog = top();
+  if (!dialog) return false;
+  if (dialog.lastFocused?.isConnected && reachable(dialog.lastFocused)) dialog.lastFocused.focus();
+  else focusFirst(dialog);
+  return true;
 }
 
 // Tab from the last goes to the first, Shift+Tab from the first to the last; in between the web view
@@ -131,11 +128,9 @@ function open(dialog: OpenDialog): () => void {
       dialog.opener.focus();
       return;
     }
-    const below = top();
-    if (below) {
-      if (below.lastFocused?.isConnected && reachable(below.lastFocused)) below.lastFocused.focus();
-      else focusFirst(below);
-    }
+    if (refocusTopDialog()) return;
+    // Nothing to go back to (the opener went, or the dialog below closed with this one).
+    landFocus(dialog.trail);
   };
 }
 
@@ -167,6 +162,7 @@ export function useDialogFocus(ref: RefObject<HTMLElement | null>, { onEscape, m
       modal,
       escape: () => escape.current,
       lastFocused: null,
+      trail: trailOf(opener instanceof HTMLElement && opener !== document.body ? opener : element),
     });
   }, []);
 }

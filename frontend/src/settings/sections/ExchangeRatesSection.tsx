@@ -6,6 +6,7 @@ import type { ExchangeRateItem } from "../../store/types";
 import { PRIMARY_BUTTON, captionText, sectionClass, titleText } from "../settingsStyles";
 import { ExchangeRateDialog, type RateDraft } from "./ExchangeRateDialog";
 import { useBaseCurrency } from "../../pages/shared/useBaseCurrency";
+import { formatNumber } from "../../format";
 
 function shownUpdatedAt(updatedAt: string | null | undefined): string {
   return updatedAt ? updatedAt.replace("T", " ") : "—";
@@ -78,7 +79,7 @@ export function ExchangeRatesSection() {
                     </span>
                   </td>
                   <td className="px-3 py-2 font-mono text-purple-500">
-                    1 {rate.from_currency} = {Number(rate.rate).toFixed(4)} {rate.to_currency}
+                    1 {rate.from_currency} = {formatNumber(Number(rate.rate), 4)} {rate.to_currency}
                   </td>
                   <td className={clsx("px-3 py-2 text-xs", captionText(theme))}>{shownUpdatedAt(rate.updated_at)}</td>
                   <td className="px-3 py-2">
