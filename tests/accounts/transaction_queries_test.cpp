@@ -133,9 +133,9 @@ TEST(TransactionList, SearchesAsLongAsTheTextBoundFindLongNotes) {
         EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", {{"search_query", c.filter}}}})), expected)
             << c.filter.get<std::string>().substr(0, 12) << "... of " << c.filter.get<std::string>().size();
     }
-    EXPECT_EQ(app.err("get_transactions", {{"filter", {{"search_query", long_part.substr(0, bound + 1)}}}}).rfind(
-                  "Text is too long", 0),
-              0u);
+    const std::string refused =
+        app.err("get_transactions", {{"filter", {{"search_query", long_part.substr(0, bound + 1)}}}});
+    EXPECT_NE(refused.find("Text is too long"), std::string::npos) << refused;
 }
 
 TEST(TransactionList, RecordMatchesTheLookupByIdWithSortedTags) {

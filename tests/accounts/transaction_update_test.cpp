@@ -170,7 +170,8 @@ TEST(DeleteTransaction, RemovesRowsLinksAndRebuildsBothSides) {
 }
 
 // Transactions posted by the debt commands carry ledger rows of reference type debt_draw or
-// debt_payment; editing one must not count it twice, deleting one must not leave its money behind.
+// debt_payment; editing one must not count it twice nor lose that trace, deleting one must not leave its
+// money behind.
 TEST(DeleteTransaction, DebtPostedRowsGoWithTheirTransaction) {
     TestApp app;
     const auto a = add_account(app, "A", "INR", 100);
@@ -189,9 +190,9 @@ TEST(DeleteTransaction, DebtPostedRowsGoWithTheirTransaction) {
     }
     update(app, draw, payload(a, "income", 35));
     EXPECT_EQ(ledger_rows(app, a), (Rows{"opening 100.0 100.0 account", "expense -20.0 80.0 debt_payment",
-                                         "income 35.0 115.0 transaction"}));
+                                         "income 35.0 115.0 debt_draw"}));
     app.ok("delete_transaction", {{"id", repayment}});
-    EXPECT_EQ(ledger_rows(app, a), (Rows{"opening 100.0 100.0 account", "income 35.0 135.0 transaction"}));
+    EXPECT_EQ(ledger_rows(app, a), (Rows{"opening 100.0 100.0 account", "income 35.0 135.0 debt_draw"}));
     EXPECT_EQ(balance(app, a), 135.0);
 }
 

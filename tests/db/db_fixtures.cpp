@@ -166,7 +166,7 @@ std::string describe_schema(Db& db) {
 }
 
 std::string expected_schema_description() {
-    const auto file = std::filesystem::path(__FILE__).parent_path() / "expected_schema.sql";
+    const auto file = std::filesystem::path(TAVRINE_SOURCE_DIR) / "tests" / "db" / "expected_schema.sql";
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read " + file.string());
     std::stringstream text;
