@@ -8,6 +8,7 @@ import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";
 import { takeEarlyStart } from "./earlyStart";
 import { useAutoLock } from "./hooks/useAutoLock";
+import { useBookWatch } from "./hooks/useBookWatch";
 import { useKeyboardShortcuts } from "./hooks/useKeyboardShortcuts";
 import { usePrivacyShield } from "./hooks/usePrivacyShield";
 import { useUpdateCheck } from "./hooks/useUpdateCheck";
@@ -53,6 +54,7 @@ export function AppRoot() {
   const theme = useAppStore((s) => s.theme);
   const initApp = useAppStore((s) => s.initApp);
   const lockApp = useAppStore((s) => s.lockApp);
+  const checkBookChanges = useAppStore((s) => s.checkBookChanges);
   const checkForAppUpdate = useAppStore((s) => s.checkForAppUpdate);
   const loadTransactions = useAppStore((s) => s.loadTransactions);
   const loadMonthSummary = useAppStore((s) => s.loadMonthSummary);
@@ -100,6 +102,13 @@ export function AppRoot() {
     lockApp();
   }, [lockApp]);
 
+  // The store locks by itself too (a restored book with a PIN): the overlays close as with lockNow.
+  useEffect(() => {
+    if (isUnlocked) return;
+    setTransactionFormOpen(false);
+    setPaletteOpen(false);
+  }, [isUnlocked]);
+
   const openWizard = useCallback(() => setWizardOpen(true), []);
 
   useEffect(() => {
@@ -108,6 +117,7 @@ export function AppRoot() {
   }, [openWizard]);
 
   useUpdateCheck(isUnlocked, checkForAppUpdate);
+  useBookWatch(startupError === null && !isLoading, checkBookChanges);
   useAutoLock(isUnlocked && hasPin, lockNow);
   usePrivacyShield(isUnlocked, setShieldShown);
   useWizardAutoOpen(isLoading, isUnlocked, accountCount, openWizard);
