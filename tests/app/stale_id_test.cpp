@@ -28,6 +28,7 @@ TEST(StaleIds, EveryCommandOnARowThatIsGoneAnswersNotFoundAndWritesNothing) {
         const char* text;
     };
     const Json id = kGone;
+    const Json categories = Json::array({std::stoll(app.scalar("SELECT min(id) FROM categories"))});
     const Case cases[] = {
         {"delete_transaction", {{"id", id}}, "Transaction not found"},
         {"update_account", {{"id", id}, {"payload", {{"name", "A"}, {"type", "cash"}, {"currency", "INR"}}}},
@@ -46,17 +47,19 @@ TEST(StaleIds, EveryCommandOnARowThatIsGoneAnswersNotFoundAndWritesNothing) {
         {"delete_goal", {{"id", id}}, "Goal not found"},
         {"contribute_to_goal", {{"payload", {{"goal_id", id}, {"amount", 5}}}}, "Goal not found"},
         {"update_budget", {{"id", id}, {"payload", {{"name", "B"}, {"amount", 10}, {"period", "monthly"},
-                                                    {"start_date", "2026-01-01"}, {"category_ids", Json::array()}}}},
+                                                    {"start_date", "2026-01-01"}, {"rollover", false}, {"is_active", true},
+                                                    {"category_ids", categories}}}},
          "Budget not found"},
         {"delete_budget", {{"id", id}}, "Budget not found"},
-        {"update_bill", {{"id", id}, {"payload", {{"name", "Phone"}, {"amount", 40}, {"due_date", "2026-03-01"}}}},
+        {"update_bill", {{"id", id}, {"payload", {{"name", "Phone"}, {"amount", 40}, {"due_date", "2026-03-01"},
+                                                  {"is_paid", false}}}},
          "Bill not found"},
         {"mark_bill_paid", {{"id", id}}, "Bill not found"},
         {"unmark_bill_paid", {{"id", id}}, "Bill not found"},
         {"delete_bill", {{"id", id}}, "Bill not found"},
         {"delete_recurring_rule", {{"id", id}}, "Recurring rule not found"},
         {"update_debt", {{"id", id}, {"payload", {{"name", "D"}, {"principal", 10}, {"current_balance", 5},
-                                                  {"interest_rate", 0}, {"is_active", true}}}},
+                                                  {"interest_rate", 0}, {"is_active", 1}}}},
          "Debt not found"},
         {"delete_debt", {{"id", id}}, "Debt not found"},
         {"update_shopping_item", {{"id", id}, {"payload", {{"name", "Milk"}}}}, "Shopping item not found"},

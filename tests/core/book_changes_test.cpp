@@ -63,7 +63,7 @@ TEST(BookChanges, AWindowLearnsWhatAnotherProgramDidAndNothingOfItsOwn) {
     {
         auto writer = init_database(window.db_path());
         ASSERT_TRUE(writer.ok()) << writer.error();
-        ASSERT_TRUE((*writer)->exec("DELETE FROM accounts").ok());
+        ASSERT_TRUE((*writer)->exec("UPDATE app_settings SET theme = 'light'").ok());
         ASSERT_TRUE(mark_book_replaced(**writer).ok());
     }
     EXPECT_EQ(asked(window), replaced);

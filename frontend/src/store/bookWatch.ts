@@ -49,7 +49,7 @@ export async function checkBookChanges(api: StoreAccess, startUnlocked: () => Pr
   } catch {
     return; // asked again in a moment; a connection that fails shows in the next load anyway
   }
-  if (!answer.changed) return;
+  if (!answer?.changed) return;
   const wasUnlocked = api.get().isUnlocked;
   // Locked on the same book, nothing shows: the collections are read once the PIN is accepted.
   if (!answer.replaced && !wasUnlocked) return;
