@@ -47,7 +47,7 @@ int run(int argc, char** argv) {
         if (!state->startup_error()) {
             dispatcher.run_in_background([&state] {
                 auto conn = state->conn();
-                (void)prepare_transaction_list(*conn);  // a failure only means the page's own read runs
+                (void)prepare_transaction_list(*conn, conn.book());  // a failure only means the page's own read runs
             });
         }
         return {};

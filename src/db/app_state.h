@@ -1,6 +1,8 @@
 #pragma once
 // The one piece of state every database command receives: the start-up error (absent when the database
-// opened) and the single connection behind one lock. There is no pool and no second long-lived connection.
+// opened), the single connection behind one lock, and what the program holds about the book beside it
+// (book_state.h). There is no pool and no second long-lived connection.
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "db/book_state.h"
 #include "db/database.h"
 
 namespace tavrine {
@@ -24,31 +27,43 @@ class AppState {
     public:
         void lock() {
             std::unique_lock<std::mutex> lock(mutex_);
-            assert(holder_ != std::this_thread::get_id() && "the connection is already held by this thread");
+            assert(holder_.load(std::memory_order_relaxed) != std::this_thread::get_id() &&
+                   "the connection is already held by this thread");
             const std::uint64_t ticket = next_ticket_++;
             turn_.wait(lock, [&] { return now_serving_ == ticket; });
-            holder_ = std::this_thread::get_id();
+            holder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
         }
         void unlock() {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                holder_ = std::thread::id();
+                holder_.store(std::thread::id(), std::memory_order_relaxed);
                 ++now_serving_;
             }
             turn_.notify_all();
         }
+
+        // The connection asks this in debug builds before every use (Db::check_turn). Only the holder
+        // itself can see its own id here, so a relaxed read is exact for the question it answers.
+        const std::atomic<std::thread::id>& holder() const { return holder_; }
 
     private:
         std::mutex mutex_;
         std::condition_variable turn_;
         std::uint64_t next_ticket_ = 0;
         std::uint64_t now_serving_ = 0;
-        std::thread::id holder_;
+        std::atomic<std::thread::id> holder_;
     };
 
 public:
     AppState(std::optional<std::string> startup_error, std::unique_ptr<Db> db)
-        : startup_error_(std::move(startup_error)), db_(std::move(db)) {}
+        : startup_error_(std::move(startup_error)), db_(std::move(db)) {
+        if (db_) db_->watch_turn(&turn_lock_.holder());
+    }
+    ~AppState() {
+        if (db_) db_->watch_turn(nullptr);
+    }
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
 
     const std::optional<std::string>& startup_error() const { return startup_error_; }
 
@@ -60,9 +75,16 @@ public:
         Db& operator*() const { return *state_->db_; }
         Db* operator->() const { return state_->db_.get(); }
         Db& db() const { return *state_->db_; }
-        // Swaps the connection (restore opens the book afresh once it has written a backup into it).
+        // What the program holds about the book the connection has open.
+        BookState& book() const { return state_->book_; }
+        // Swaps the connection (restore opens the book afresh once it has written a backup into it). What
+        // was held about the book through the old connection goes with it; the old one is the caller's, and
+        // no longer checked against the turn.
         std::unique_ptr<Db> replace(std::unique_ptr<Db> next) {
+            if (next) next->watch_turn(&state_->turn_lock_.holder());
             std::swap(state_->db_, next);
+            if (next) next->watch_turn(nullptr);
+            state_->book_ = BookState{};
             return next;
         }
 
@@ -73,10 +95,16 @@ public:
 
     Guard conn() { return Guard(*this); }
 
+    // Held for a whole reminder check, across the connection's release between its steps, so that two
+    // checks on one day still notify once.
+    std::mutex& reminder_check() { return reminder_check_; }
+
 private:
     const std::optional<std::string> startup_error_;
     TurnLock turn_lock_;
     std::unique_ptr<Db> db_;
+    BookState book_;  // under the turn, like the connection
+    std::mutex reminder_check_;
 };
 
 }  // namespace tavrine

@@ -28,6 +28,7 @@ Stmt& Stmt::bind(int index, std::string_view v) {
 Stmt& Stmt::bind(int index, std::nullopt_t) { return note_bind(sqlite3_bind_null(stmt_, index), index); }
 
 Result<bool> Stmt::step() {
+    db_->check_turn();
     if (!bind_error_.empty()) return Error{bind_error_};
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -86,6 +87,7 @@ Db::~Db() {
 }
 
 Result<Stmt> Db::prepare(std::string_view sql) {
+    check_turn();
     std::string key(sql);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
@@ -125,6 +127,7 @@ void Db::give_back(std::string key, sqlite3_stmt* stmt) {
 }
 
 Status Db::exec(const char* sql) {
+    check_turn();
     char* message = nullptr;
     int rc = sqlite3_exec(handle_, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {

@@ -3,11 +3,14 @@
 // helpers every command uses. Parameters are always bound (?1, ?2, ...), never spliced into SQL.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -89,6 +92,17 @@ public:
     sqlite3* handle() const { return handle_; }
     std::string last_error() const { return sqlite3_errmsg(handle_); }
 
+    // The connection is opened without SQLite's own mutex: while an AppState hands it out, only the
+    // thread that holds its turn may use it. The AppState tells it where the holder is kept; debug
+    // builds check every statement against it. A Db on its own (tests, tools, a connection being
+    // opened) has no turn to check.
+    void watch_turn(const std::atomic<std::thread::id>* holder) { turn_holder_ = holder; }
+    void check_turn() const {
+        assert((turn_holder_ == nullptr ||
+                turn_holder_->load(std::memory_order_relaxed) == std::this_thread::get_id()) &&
+               "the connection is used by a thread that does not hold its turn");
+    }
+
     // Prepares (or takes from the cache) one statement.
     Result<Stmt> prepare(std::string_view sql);
     // Prepares one statement for this use only: finalised when it goes away, never cached. For SQL that is
@@ -133,6 +147,7 @@ private:
     void give_back(std::string key, sqlite3_stmt* stmt);
     sqlite3* handle_;
     std::unordered_multimap<std::string, sqlite3_stmt*> cache_;
+    const std::atomic<std::thread::id>* turn_holder_ = nullptr;
 };
 
 // BEGIN IMMEDIATE on construction (for writes); ROLLBACK on destruction unless commit() succeeded.

@@ -54,14 +54,21 @@ void answer_part(WebKitURISchemeRequest* request, const AppContext& app, ReplyPa
     answer_bytes(request, app, 200, bytes, "application/json");
 }
 
+// What the scheme serves from: the embedded pages and the page's large replies.
+struct Served {
+    const AppContext* app;
+    std::shared_ptr<LargeReplies> replies;
+};
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& app = *static_cast<const AppContext*>(data);
+    const auto& served = *static_cast<const Served*>(data);
+    const AppContext& app = *served.app;
     if (!is_app_origin_uri(webkit_uri_scheme_request_get_uri(request))) {
         answer(request, app, 404, "Not found", "text/plain; charset=utf-8");
         return;
     }
     const char* requested = webkit_uri_scheme_request_get_path(request);
-    if (auto part = take_large_reply(requested ? requested : "")) {
+    if (auto part = served.replies->take(requested ? requested : "")) {
         answer_part(request, app, std::move(*part));
         return;
     }
@@ -78,9 +85,11 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* web_context, const AppContext& app) {
-    webkit_web_context_register_uri_scheme(web_context, kAppScheme, on_request, const_cast<AppContext*>(&app),
-                                           nullptr);
+void register_app_scheme(WebKitWebContext* web_context, const AppContext& app,
+                         std::shared_ptr<LargeReplies> replies) {
+    auto* served = new Served{&app, std::move(replies)};
+    webkit_web_context_register_uri_scheme(web_context, kAppScheme, on_request, served,
+                                           [](gpointer data) { delete static_cast<Served*>(data); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);

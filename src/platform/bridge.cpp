@@ -18,34 +18,41 @@ namespace {
 
 constexpr const char* kHandlerName = "tavrine";
 
-// Counts the pages shown in the view (main thread only): a large reply is kept only while the page that
-// asked for it is the one shown, since no other page can fetch it.
-std::uint64_t shown_page = 0;
+using PageState = Bridge::PageState;
 
 // A reply waiting for its answer; holds what is needed to finish it on the main thread.
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
+    std::shared_ptr<PageState> state;
     std::uint64_t page;
 };
 
-PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply) {
+PendingReply* hold(JSCValue* message, WebKitScriptMessageReply* reply, std::shared_ptr<PageState> state) {
+    const std::uint64_t page = state->shown_page;
     return new PendingReply{webkit_script_message_reply_ref(reply),
-                            static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))), shown_page};
+                            static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))),
+                            std::move(state), page};
 }
 
 // A new page replaced the one that could fetch the kept replies, or its process ended.
-void page_gone() {
+void page_gone(PageState& state) {
     assert(on_main_thread());
-    ++shown_page;
-    forget_kept_replies();
+    ++state.shown_page;
+    state.replies.forget_kept();
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_COMMITTED) page_gone();
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer state) {
+    if (event == WEBKIT_LOAD_COMMITTED) page_gone(**static_cast<std::shared_ptr<PageState>*>(state));
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) { page_gone(); }
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer state) {
+    page_gone(**static_cast<std::shared_ptr<PageState>*>(state));
+}
+
+// The handlers' share of the page state, released with the handler.
+gpointer share(const std::shared_ptr<PageState>& state) { return new std::shared_ptr<PageState>(state); }
+void unshare(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PageState>*>(data); }
 
 std::string json_text(std::string_view text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -75,8 +82,10 @@ struct Delivery {
 gboolean deliver(gpointer data) {
     auto* d = static_cast<Delivery*>(data);
     // The path was decided on the command's thread (prepare_reply).
+    PageState& state = *d->pending->state;
     if (!d->reply.large) finish(d->pending, d->ok, d->reply.json, d->reply.table);
-    else if (d->pending->page == shown_page) finish_envelope(d->pending, keep_as_stream(std::move(d->reply)));
+    else if (d->pending->page == state.shown_page)
+        finish_envelope(d->pending, state.replies.keep_as_stream(std::move(d->reply)));
     else finish(d->pending, false, json_text("The page that asked is gone"));  // its slot is given back
     delete d;
     return G_SOURCE_REMOVE;
@@ -145,16 +154,20 @@ std::string bridge_script(std::string_view secret) {
 }
 
 Bridge::Bridge(CommandSink commands, OperationRunner operations)
-    : commands_(std::move(commands)), operations_(std::move(operations)), secret_(random_hex(32)) {}
+    : commands_(std::move(commands)),
+      operations_(std::move(operations)),
+      secret_(random_hex(32)),
+      page_(std::make_shared<PageState>()) {}
 
 // The window is gone: a command waiting for a slot for its large reply stops waiting.
-Bridge::~Bridge() { close_reply_slots(); }
+Bridge::~Bridge() { page_->replies.close_slots(); }
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view) {
     view_ = view;
-    // The handlers keep no pointer to the bridge: the view may outlive it.
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    // The handlers keep no pointer to the bridge, only a share of the page state: the view may outlive it.
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), share(page_), unshare, GConnectFlags{});
+    g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), share(page_),
+                          unshare, GConnectFlags{});
     const std::string source = bridge_script(secret_);
     const std::string pattern = std::string(kAppOrigin) + "/*";
     const gchar* allow[] = {pattern.c_str(), nullptr};
@@ -190,7 +203,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     assert(on_main_thread());
-    PendingReply* pending = hold(message, reply);
+    PendingReply* pending = hold(message, reply, page_);
     const bool is_array = jsc_value_is_array(message);
     const std::optional<std::string> secret = is_array ? exact_string_at(message, 0) : std::nullopt;
     const std::optional<std::string> name = is_array ? exact_string_at(message, 1) : std::nullopt;
@@ -212,7 +225,8 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
     commands_(*name, std::move(*args), [pending](bool ok, PrewrittenJson reply) {
         // Its path and cuts are chosen here, on the command's thread, so that the main loop only hands it over.
-        OutgoingReply outgoing = ok ? prepare_reply(std::move(reply)) : OutgoingReply{std::move(reply.text)};
+        OutgoingReply outgoing =
+            ok ? pending->state->replies.prepare(std::move(reply)) : OutgoingReply{std::move(reply.text)};
         auto* delivery = new Delivery{pending, ok, std::move(outgoing)};
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
     });

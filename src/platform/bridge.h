@@ -4,13 +4,16 @@
 // only, and carries a secret that other frames cannot read, so calls from anywhere else are refused.
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "lib/json.h"
 #include "lib/reply.h"
 #include "lib/result.h"
+#include "platform/large_replies.h"
 
 namespace tavrine::platform {
 
@@ -42,6 +45,18 @@ public:
     // Installs the script and the handler. `view` is the one web view whose page may call.
     void attach(WebKitUserContentManager* manager, WebKitWebView* view);
 
+    // The page's large replies, for the scheme that serves them.
+    std::shared_ptr<LargeReplies> large_replies() const { return {page_, &page_->replies}; }
+
+    // What the bridge holds for the page shown in the view. Answers on their way and the view's signal
+    // handlers share it, since they may come after the bridge is gone (the view can outlive it).
+    struct PageState {
+        // Counts the pages shown in the view (main thread only): a large reply is kept only while the
+        // page that asked for it is the one shown, since no other page can fetch it.
+        std::uint64_t shown_page = 0;
+        LargeReplies replies;
+    };
+
 private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
@@ -51,6 +66,7 @@ private:
     OperationRunner operations_;
     std::string secret_;
     WebKitWebView* view_ = nullptr;
+    std::shared_ptr<PageState> page_;
 };
 
 // Reads the argument text of a framework operation and runs it. Text the reader cannot take and

@@ -24,33 +24,6 @@ constexpr std::size_t kMinPartBytes = std::size_t{1} << 20;
 constexpr std::size_t kRowPartBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxRowParts = 32;
 
-struct Slots {
-    std::mutex mutex;
-    std::condition_variable freed;
-    std::size_t taken = 0;
-    std::size_t waiting = 0;
-    bool closed = false;
-};
-
-Slots& slots() {
-    static Slots s;
-    return s;
-}
-
-struct Kept {
-    ReplySlot slot;
-    std::string token;
-    std::shared_ptr<const std::string> text;
-    std::vector<std::size_t> cuts;  // parts + 1 offsets, from 0 to the text's size
-    std::vector<bool> taken;
-    std::size_t left = 0;
-};
-
-std::deque<Kept>& kept() {
-    static std::deque<Kept> replies;
-    return replies;
-}
-
 bool is_token(std::string_view text) {
     if (text.size() != 32) return false;
     for (char c : text)
@@ -87,88 +60,90 @@ std::vector<std::size_t> row_cuts(std::size_t size, const std::vector<std::size_
 
 }  // namespace
 
+struct SlotPool {
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::size_t taken = 0;
+    std::size_t waiting = 0;
+    bool closed = false;
+};
+
 ReplySlot& ReplySlot::operator=(ReplySlot&& other) noexcept {
     if (this != &other) {
         ReplySlot old(std::move(*this));
-        held_ = std::exchange(other.held_, false);
+        pool_ = std::exchange(other.pool_, nullptr);
     }
     return *this;
 }
 
 ReplySlot::~ReplySlot() {
-    if (!held_) return;
-    Slots& s = slots();
+    if (!pool_) return;
     {
-        std::lock_guard lock(s.mutex);
-        --s.taken;
+        std::lock_guard lock(pool_->mutex);
+        --pool_->taken;
     }
-    s.freed.notify_one();
+    pool_->freed.notify_one();
 }
 
-ReplySlot wait_for_reply_slot() {
-    Slots& s = slots();
+LargeReplies::LargeReplies() : slots_(std::make_shared<SlotPool>()) {}
+
+ReplySlot LargeReplies::wait_for_slot() {
+    SlotPool& s = *slots_;
     std::unique_lock lock(s.mutex);
     ++s.waiting;
     s.freed.wait(lock, [&s] { return s.closed || s.taken < kMaxKeptReplies; });
     --s.waiting;
-    ReplySlot slot;
-    if (s.closed) return slot;
+    if (s.closed) return ReplySlot();
     ++s.taken;
-    slot.held_ = true;
-    return slot;
+    return ReplySlot(slots_);
 }
 
-ReplySlot try_take_reply_slot() {
-    Slots& s = slots();
+ReplySlot LargeReplies::try_take_slot() {
+    SlotPool& s = *slots_;
     std::lock_guard lock(s.mutex);
-    ReplySlot slot;
-    if (s.closed || s.taken >= kMaxKeptReplies) return slot;
+    if (s.closed || s.taken >= kMaxKeptReplies) return ReplySlot();
     ++s.taken;
-    slot.held_ = true;
-    return slot;
+    return ReplySlot(slots_);
 }
 
-std::size_t reply_slot_waiters() {
-    Slots& s = slots();
-    std::lock_guard lock(s.mutex);
-    return s.waiting;
+std::size_t LargeReplies::slot_waiters() const {
+    std::lock_guard lock(slots_->mutex);
+    return slots_->waiting;
 }
 
-void forget_kept_replies() {
+void LargeReplies::forget_kept() {
     assert(on_main_thread());
-    kept().clear();
+    kept_.clear();
 }
 
-void close_reply_slots() {
-    Slots& s = slots();
+void LargeReplies::close_slots() {
     {
-        std::lock_guard lock(s.mutex);
-        s.closed = true;
+        std::lock_guard lock(slots_->mutex);
+        slots_->closed = true;
     }
-    s.freed.notify_all();
+    slots_->freed.notify_all();
 }
 
-OutgoingReply prepare_reply(PrewrittenJson reply) {
+OutgoingReply LargeReplies::prepare(PrewrittenJson reply) {
     OutgoingReply out{std::move(reply.text), reply.layout.table};
     out.large = out.json.size() >= kLargeReplyBytes;
     if (!out.large) return out;
     const std::vector<std::size_t>& breaks = reply.layout.row_breaks;
     out.row_parts = breaks.size() >= 2;
     out.cuts = out.row_parts ? row_cuts(out.json.size(), breaks) : even_cuts(out.json);
-    out.slot = wait_for_reply_slot();
+    out.slot = wait_for_slot();
     return out;
 }
 
-std::string keep_as_stream(OutgoingReply reply) {
+std::string LargeReplies::keep_as_stream(OutgoingReply reply) {
     // The token is letters and digits only.
-    const KeptReply kept = keep_large_reply(std::move(reply.json), std::move(reply.slot), std::move(reply.cuts));
+    const KeptReply kept = keep(std::move(reply.json), std::move(reply.slot), std::move(reply.cuts));
     return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
            (reply.row_parts ? ",\"rows\":true" : "") + (reply.table ? ",\"table\":true}" : "}");
 }
 
-KeptReply keep_large_reply(std::string json, ReplySlot slot, std::vector<std::size_t> cuts) {
+KeptReply LargeReplies::keep(std::string json, ReplySlot slot, std::vector<std::size_t> cuts) {
     assert(on_main_thread());
-    auto& replies = kept();
     Kept entry;
     entry.slot = std::move(slot);
     entry.token = random_hex(16);
@@ -176,11 +151,11 @@ KeptReply keep_large_reply(std::string json, ReplySlot slot, std::vector<std::si
     entry.left = entry.cuts.size() - 1;
     entry.taken.assign(entry.left, false);
     entry.text = std::make_shared<const std::string>(std::move(json));
-    replies.push_back(std::move(entry));
-    return KeptReply{replies.back().token, replies.back().left};
+    kept_.push_back(std::move(entry));
+    return KeptReply{kept_.back().token, kept_.back().left};
 }
 
-std::optional<ReplyPart> take_large_reply(std::string_view path) {
+std::optional<ReplyPart> LargeReplies::take(std::string_view path) {
     assert(on_main_thread());
     if (path.substr(0, kLargeReplyPath.size()) != kLargeReplyPath) return std::nullopt;
     const std::string_view rest = path.substr(kLargeReplyPath.size());
@@ -192,13 +167,12 @@ std::optional<ReplyPart> take_large_reply(std::string_view path) {
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), part);
     if (!is_token(token) || number.empty() || error != std::errc() || end != number.data() + number.size())
         return std::nullopt;
-    auto& replies = kept();
-    for (auto it = replies.begin(); it != replies.end(); ++it) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
         if (it->token != token) continue;
         if (part >= it->taken.size() || it->taken[part]) return std::nullopt;
         it->taken[part] = true;
         ReplyPart out{it->text, it->cuts[part], it->cuts[part + 1] - it->cuts[part]};
-        if (--it->left == 0) replies.erase(it);
+        if (--it->left == 0) kept_.erase(it);
         return out;
     }
     return std::nullopt;

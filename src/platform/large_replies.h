@@ -23,6 +23,7 @@
 // Replies the page can no longer fetch (it was replaced by a new one) are forgotten. Kept replies are used
 // on the main thread only.
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,36 +56,24 @@ struct ReplyPart {
     std::string_view view() const { return std::string_view(*text).substr(offset, size); }
 };
 
+struct SlotPool;
+
 // One of the kMaxKeptReplies slots, held from the command's thread until the page has taken every part
-// of the reply or can no longer take it. Given back when destroyed; an empty one holds nothing.
+// of the reply or can no longer take it. Given back to its pool when destroyed; an empty one holds
+// nothing.
 class ReplySlot {
 public:
     ReplySlot() = default;
-    ReplySlot(ReplySlot&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+    ReplySlot(ReplySlot&& other) noexcept = default;
     ReplySlot& operator=(ReplySlot&& other) noexcept;
     ~ReplySlot();
-    explicit operator bool() const { return held_; }
+    explicit operator bool() const { return pool_ != nullptr; }
 
 private:
-    friend ReplySlot wait_for_reply_slot();
-    friend ReplySlot try_take_reply_slot();
-    bool held_ = false;
+    friend class LargeReplies;
+    explicit ReplySlot(std::shared_ptr<SlotPool> pool) : pool_(std::move(pool)) {}
+    std::shared_ptr<SlotPool> pool_;  // null while it holds nothing
 };
-
-// On a command's thread: waits until a slot is free and takes it. Once the slots are closed (the window
-// is gone) it answers an empty slot at once.
-ReplySlot wait_for_reply_slot();
-// A free slot, or an empty one at once when none is free.
-ReplySlot try_take_reply_slot();
-// How many threads wait for a slot now.
-std::size_t reply_slot_waiters();
-
-// Main thread: the page that could fetch the kept replies is gone; they are dropped and their slots
-// given back.
-void forget_kept_replies();
-
-// The window is gone: nothing waits for a slot any more, now or later.
-void close_reply_slots();
 
 // A successful answer on its way from the command's thread to the main loop. Its path is decided there,
 // once, from the size the command wrote.
@@ -97,20 +86,58 @@ struct OutgoingReply {
     ReplySlot slot;                  // a large reply's slot among the kept ones
 };
 
-// On the command's thread; for a large reply it chooses the cuts and waits for a slot.
-OutgoingReply prepare_reply(PrewrittenJson reply);
+// The large replies of one window's page: the slots and the replies kept for the page to fetch. The
+// bridge owns it; the slots may be waited for on any thread, the kept replies are used on the main thread
+// only.
+class LargeReplies {
+public:
+    LargeReplies();
+    LargeReplies(const LargeReplies&) = delete;
+    LargeReplies& operator=(const LargeReplies&) = delete;
 
-// On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
-// {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows and
-// "table":true when it is a table.
-std::string keep_as_stream(OutgoingReply reply);
+    // On a command's thread: waits until a slot is free and takes it. Once the slots are closed (the
+    // window is gone) it answers an empty slot at once.
+    ReplySlot wait_for_slot();
+    // A free slot, or an empty one at once when none is free.
+    ReplySlot try_take_slot();
+    // How many threads wait for a slot now.
+    std::size_t slot_waiters() const;
 
-// Keeps `json` in `slot`, cut at `cuts` (evenly between characters when none are given), and answers its
-// token and parts.
-KeptReply keep_large_reply(std::string json, ReplySlot slot, std::vector<std::size_t> cuts = {});
+    // Main thread: the page that could fetch the kept replies is gone; they are dropped and their slots
+    // given back.
+    void forget_kept();
 
-// The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
-// an unknown token or a part already taken. The reply is forgotten once every part is taken.
-std::optional<ReplyPart> take_large_reply(std::string_view path);
+    // The window is gone: nothing waits for a slot any more, now or later.
+    void close_slots();
+
+    // On the command's thread; for a large reply it chooses the cuts and waits for a slot.
+    OutgoingReply prepare(PrewrittenJson reply);
+
+    // On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
+    // {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows and
+    // "table":true when it is a table.
+    std::string keep_as_stream(OutgoingReply reply);
+
+    // Keeps `json` in `slot`, cut at `cuts` (evenly between characters when none are given), and answers
+    // its token and parts.
+    KeptReply keep(std::string json, ReplySlot slot, std::vector<std::size_t> cuts = {});
+
+    // The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
+    // an unknown token or a part already taken. The reply is forgotten once every part is taken.
+    std::optional<ReplyPart> take(std::string_view path);
+
+private:
+    struct Kept {
+        ReplySlot slot;
+        std::string token;
+        std::shared_ptr<const std::string> text;
+        std::vector<std::size_t> cuts;  // parts + 1 offsets, from 0 to the text's size
+        std::vector<bool> taken;
+        std::size_t left = 0;
+    };
+
+    std::shared_ptr<SlotPool> slots_;  // shared with the slots handed out, which may outlive this
+    std::deque<Kept> kept_;
+};
 
 }  // namespace tavrine::platform

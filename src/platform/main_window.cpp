@@ -9,7 +9,7 @@ namespace tavrine::platform {
 
 MainWindow::MainWindow(const AppContext& app, Bridge& bridge, bool automation) : app_(app) {
     WebKitWebContext* context = webkit_web_context_get_default();
-    register_app_scheme(context, app);
+    register_app_scheme(context, app, bridge.large_replies());
     if (automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);

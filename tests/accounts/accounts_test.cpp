@@ -51,7 +51,7 @@ TEST(Accounts, RecordKeysAndListingOrder) {
     const auto c = add_account(app, "A");  // names need not be unique
     app.ok("archive_account", {{"id", a}, {"archive", true}});
     app.ok("archive_account", {{"id", a}, {"archive", true}});
-    app.ok("archive_account", {{"id", 999}, {"archive", true}});
+    EXPECT_EQ(app.err("archive_account", {{"id", 999}, {"archive", true}}), "Account not found");
     const Json all = app.ok("get_accounts", {{"includeArchived", true}});
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0]["id"], b);
@@ -85,8 +85,7 @@ TEST(Accounts, EditingRelabelsWithoutTouchingMoney) {
     EXPECT_TRUE(edited["color"].is_null());
     EXPECT_EQ(edited["created_at"], created["created_at"]);
     const Json p = {{"name", "X"}, {"type", "bank"}, {"currency", "INR"}};
-    EXPECT_EQ(app.err("update_account", {{"id", 999}, {"payload", p}}),
-              "Failed to fetch updated account: Query returned no rows");
+    EXPECT_EQ(app.err("update_account", {{"id", 999}, {"payload", p}}), "Account not found");
     EXPECT_EQ(app.err("update_account", {{"id", id}, {"payload", {{"name", ""}, {"type", "x"}, {"currency", "INR"}}}}),
               "Account name cannot be empty");
 }
@@ -139,7 +138,7 @@ TEST(Accounts, DeletionGuardsNameTheFirstReferenceFound) {
     EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE account_id = " + std::to_string(held)), "1");
 
     app.ok("delete_account", {{"id", free}});
-    app.ok("delete_account", {{"id", 999}});
+    EXPECT_EQ(app.err("delete_account", {{"id", 999}}), "Account not found");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM accounts WHERE id = " + std::to_string(free)), "0");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE account_id = " + std::to_string(free)), "0");
 }

@@ -77,7 +77,7 @@ TEST(Categories, ParentsAreFreeExceptItselfAndUpdateRewritesEveryColumn) {
         {a, {{"name", "A"}, {"kind", "Expense"}, {"parent_id", a}}, kBadKind},
         {a, {{"name", "A"}, {"kind", "expense"}, {"parent_id", 9999}},
          "Failed to update category: FOREIGN KEY constraint failed"},
-        {424242, {{"name", "Ghost"}, {"kind", "expense"}}, "Query returned no rows"},
+        {424242, {{"name", "Ghost"}, {"kind", "expense"}}, "Category not found"},
         // Absent parent, icon and colour store null: top-level again, icon cleared.
         {a, {{"name", " A2 "}, {"kind", "income"}},
          R"({"name":"A2","kind":"income","parent_id":null,"icon":null,"color":null})"},
@@ -125,7 +125,7 @@ TEST(Categories, DeleteGuardsReportTheFirstUseWithItsCount) {
         {ruled, "Cannot delete category because it is used in 2 recurring rule(s). Please edit or delete those rules first."},
         {parent, "Cannot delete category because it has 2 subcategories. Please reassign or delete the subcategories first."},
         {billed, "Failed to delete category: FOREIGN KEY constraint failed"},
-        {987654, ""},
+        {987654, "Category not found"},
     };
     for (const auto& c : cases) {
         const std::string before = app.scalar("SELECT COUNT(*) FROM categories");

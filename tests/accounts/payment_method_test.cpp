@@ -54,7 +54,7 @@ TEST(PaymentMethods, DefaultsFillAndTheSingleDefaultRule) {
     EXPECT_TRUE(app.ok("delete_payment_method", {{"id", 3}}).is_null());
     EXPECT_EQ(app.ok("get_payment_methods").front()["id"], 1);
     EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM payment_methods WHERE is_default = 1"), "0");
-    EXPECT_TRUE(app.ok("delete_payment_method", {{"id", 999}}).is_null());
+    EXPECT_EQ(app.err("delete_payment_method", {{"id", 999}}), "Payment method not found");
 }
 
 TEST(PaymentMethods, RefusalsAndUnreadableRows) {
@@ -85,7 +85,8 @@ TEST(PaymentMethods, RefusalsAndUnreadableRows) {
     }
     app.ok("update_payment_method", {{"id", 2}, {"payload", {{"name", "Bank"}, {"type_key", "bank"}, {"is_active", 1}}}});
     EXPECT_EQ(app.scalar("SELECT IFNULL(currency, 'null') FROM payment_methods WHERE id = 2"), "null");
-    app.ok("update_payment_method", {{"id", 777}, {"payload", {{"name", "Nobody"}, {"is_active", 1}}}});
+    EXPECT_EQ(app.err("update_payment_method", {{"id", 777}, {"payload", {{"name", "Nobody"}, {"is_active", 1}}}}),
+              "Payment method not found");
     EXPECT_EQ(listed(app).size(), 4u);
 }
 

@@ -329,7 +329,7 @@ TEST(TransactionChanges, TheListReadAheadAnswersOnlyWhileNothingChanged) {
     const Json whole = {{"filter", Json::object()}, {"since", nullptr}};
     const auto read_ahead = [&app] {
         auto db = app.db();
-        ASSERT_TRUE(prepare_transaction_list(*db).ok());
+        ASSERT_TRUE(prepare_transaction_list(*db, db.book()).ok());
     };
 
     read_ahead();

@@ -246,7 +246,7 @@ TEST(BillDelete, RevertsThePaymentOfAPaidBillOnly) {
     EXPECT_TRUE(s.posted(s.february_payment));
     EXPECT_EQ(s.paid_flags(), "1");
     EXPECT_EQ(balance(s.app, s.bank), 920.0);
-    EXPECT_EQ(s.app.ok("delete_bill", {{"id", 999}}), Json());
+    EXPECT_EQ(s.app.err("delete_bill", {{"id", 999}}), "Bill not found");
     EXPECT_EQ(count(s.app, "bills"), "1");
 }
 

@@ -121,7 +121,7 @@ TEST(Bills, Refusals) {
         {"update_bill", {{"id", 1}, {"payload", bill("X", 5, "2025-04-01", {{"is_paid", false}, {"category_id", 99}})}},
          "Failed to update bill: FOREIGN KEY constraint failed"},
         {"update_bill", {{"id", 42}, {"payload", bill("X", 5, "2025-04-01", {{"is_paid", false}})}},
-         "Failed to load updated bill"},
+         "Bill not found"},
     };
     for (const Case& c : cases) {
         const std::string e = app.err(c.command, c.args);

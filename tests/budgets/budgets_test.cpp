@@ -186,9 +186,9 @@ TEST(Budgets, ListUpdateAndDelete) {
                                               "period_end", "rollover", "is_active", "category_ids", "category_names",
                                               "days_remaining", "total_days", "projected_spent", "is_pace_warning"}));
 
-    EXPECT_EQ(b.app.err("update_budget", {{"id", 999}, {"payload", update}}), "FOREIGN KEY constraint failed");
+    EXPECT_EQ(b.app.err("update_budget", {{"id", 999}, {"payload", update}}), "Budget not found");
     EXPECT_EQ(b.app.ok("delete_budget", {{"id", first["id"]}}), Json());
-    EXPECT_EQ(b.app.ok("delete_budget", {{"id", 999}}), Json());
+    EXPECT_EQ(b.app.err("delete_budget", {{"id", 999}}), "Budget not found");
     EXPECT_EQ(b.app.scalar("SELECT count(*) FROM budgets"), "1");
     EXPECT_EQ(b.app.scalar("SELECT count(*) FROM budget_categories WHERE budget_id = " + first["id"].dump()), "0");
     EXPECT_EQ(b.app.scalar("SELECT count(*) FROM transactions"), "0");

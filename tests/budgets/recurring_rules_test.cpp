@@ -68,7 +68,7 @@ TEST(RecurringRules, CreateListUpdateDelete) {
     EXPECT_EQ(order, (std::vector<std::string>{"2026-02-01", "2026-03-15", "31/01/2026"}));
 
     EXPECT_EQ(app.ok("delete_recurring_rule", {{"id", 2}}), Json());
-    EXPECT_EQ(app.ok("delete_recurring_rule", {{"id", 2}}), Json());
+    EXPECT_EQ(app.err("delete_recurring_rule", {{"id", 2}}), "Recurring rule not found");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM recurring_rules"), "2");
 }
 
@@ -112,7 +112,7 @@ TEST(RecurringRules, Refusals) {
         EXPECT_EQ(e.rfind(c.error, 0), 0u) << e;
     }
     EXPECT_EQ(app.err("update_recurring_rule", {{"id", 42}, {"payload", with_active(rule(bank, "expense", 5, "2026-01-01"), true)}}),
-              "Query returned no rows");
+              "Recurring rule not found");
     EXPECT_EQ(app.scalar("SELECT group_concat(name || ' ' || frequency || ' ' || anchor_day) FROM recurring_rules"),
               "Keep monthly 1");
 }

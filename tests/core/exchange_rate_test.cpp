@@ -58,7 +58,7 @@ TEST(ExchangeRate, SetReplacesThePairInPlaceAndDeleteRemovesIt) {
     EXPECT_TRUE(app.ok("delete_exchange_rate", {{"id", first["id"]}}).is_null());
     EXPECT_TRUE(listed(app, "USD", "INR").is_null());
     EXPECT_EQ(listed(app, "INR", "USD")["rate"], 0.0125);
-    EXPECT_TRUE(app.ok("delete_exchange_rate", {{"id", 987654}}).is_null());
+    EXPECT_EQ(app.err("delete_exchange_rate", {{"id", 987654}}), "Exchange rate not found");
 }
 
 TEST(ExchangeRate, InvalidPayloadsAreRefusedInOrderAndWriteNothing) {

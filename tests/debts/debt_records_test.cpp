@@ -124,8 +124,8 @@ TEST(DebtRecords, UpdateRefusalsAndUnknownIds) {
     Json huge = update_payload();
     huge["current_balance"] = 1e308;
     EXPECT_EQ(app.err("update_debt", {{"id", debt}, {"payload", huge}}), "Debt amount is too large");
-    EXPECT_EQ(app.ok("update_debt", {{"id", 999}, {"payload", update_payload()}}), Json());
-    EXPECT_EQ(app.ok("delete_debt", {{"id", 999}}), Json());
+    EXPECT_EQ(app.err("update_debt", {{"id", 999}, {"payload", update_payload()}}), "Debt not found");
+    EXPECT_EQ(app.err("delete_debt", {{"id", 999}}), "Debt not found");
     EXPECT_EQ(debt_figures(app, debt), "100.0 100.0 0.0 1");
 }
 

@@ -128,8 +128,7 @@ TEST(Goals, ContributionsMoveTheSavedAmount) {
     EXPECT_EQ(contributions(app), "1:50.0:'Initial deposit' 1:-80.0:NULL 1:900.0:NULL 1:100.0:NULL 1:-100.0:NULL"
                                   " 1:1.0:'gift'");
 
-    EXPECT_EQ(app.err("contribute_to_goal", {{"payload", {{"goal_id", 999}, {"amount", 5}}}}),
-              "FOREIGN KEY constraint failed");
+    EXPECT_EQ(app.err("contribute_to_goal", {{"payload", {{"goal_id", 999}, {"amount", 5}}}}), "Goal not found");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM goal_contributions"), "6");
 }
 
@@ -198,7 +197,7 @@ TEST(Goals, EditSetsTheFlagAndRepliesWithTheCallTime) {
     Json unknown = goal_payload("Ghost", 10);
     unknown["current_amount"] = 1;
     unknown["is_reached"] = 0;
-    EXPECT_EQ(app.ok("update_goal", {{"id", 999}, {"payload", unknown}})["name"], "Ghost");
+    EXPECT_EQ(app.err("update_goal", {{"id", 999}, {"payload", unknown}}), "Goal not found");
     unknown["account_id"] = 999;
     EXPECT_EQ(app.err("update_goal", {{"id", id}, {"payload", unknown}}), "FOREIGN KEY constraint failed");
 }
@@ -211,7 +210,7 @@ TEST(Goals, DeleteTakesTheContributionsAlong) {
     const auto b = add_goal(app, p)["id"].get<std::int64_t>();
     contribute(app, a, 5);
     app.ok("delete_goal", {{"id", a}});
-    app.ok("delete_goal", {{"id", 999}});
+    EXPECT_EQ(app.err("delete_goal", {{"id", 999}}), "Goal not found");
     EXPECT_EQ(contributions(app), std::to_string(b) + ":10.0:'Initial deposit'");
     EXPECT_EQ(app.ok("get_goals").size(), 1u);
 }

@@ -224,7 +224,7 @@ TEST(Holdings, EditingArchivingAndDeleting) {
     // Unknown ids change nothing and succeed.
     EXPECT_TRUE(app.ok("update_holding", {{"id", 999}, {"payload", edit}}).is_null());
     EXPECT_TRUE(app.ok("archive_holding", {{"id", 999}, {"isArchived", true}}).is_null());
-    EXPECT_TRUE(app.ok("delete_holding", {{"id", 999}}).is_null());
+    EXPECT_EQ(app.err("delete_holding", {{"id", 999}}), "Holding not found");
     EXPECT_EQ(app.ok("get_holdings").size(), 2u);
 
     {

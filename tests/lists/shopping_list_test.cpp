@@ -55,19 +55,19 @@ TEST(ShoppingList, UpdateReplacesNameAndNoteAndKeepsMarkAndCreationTime) {
     EXPECT_EQ(changed["created_at"], item["created_at"]);
 }
 
-TEST(ShoppingList, ToggleFlipsInPlaceAndMissingIdsFailOnlyInTheReadBack) {
+TEST(ShoppingList, ToggleFlipsInPlaceAndMissingIdsAnswerNotFound) {
     TestApp app;
     Json item = add_item(app, {{"name", "Tea"}});
     Json once = app.ok("toggle_shopping_item", {{"id", item["id"]}});
     Json twice = app.ok("toggle_shopping_item", {{"id", item["id"]}});
     EXPECT_EQ(once["is_checked"], 1);
     EXPECT_EQ(twice, item);
-    EXPECT_EQ(app.err("toggle_shopping_item", {{"id", 99}}), "Query returned no rows");
-    EXPECT_EQ(app.err("update_shopping_item", {{"id", 99}, {"payload", {{"name", "X"}}}}), "Query returned no rows");
+    EXPECT_EQ(app.err("toggle_shopping_item", {{"id", 99}}), "Shopping item not found");
+    EXPECT_EQ(app.err("update_shopping_item", {{"id", 99}, {"payload", {{"name", "X"}}}}), "Shopping item not found");
     EXPECT_EQ(app.scalar("SELECT count(*) FROM shopping_list_items"), "1");
 }
 
-TEST(ShoppingList, DeleteAndClearSucceedWhetherOrNotAnythingMatches) {
+TEST(ShoppingList, ClearSucceedsWhetherOrNotAnythingMatchesAndAMissingItemIsNotFound) {
     TestApp app;
     Json a = add_item(app, {{"name", "A"}});
     Json b = add_item(app, {{"name", "B"}});
@@ -77,7 +77,7 @@ TEST(ShoppingList, DeleteAndClearSucceedWhetherOrNotAnythingMatches) {
     app.ok("clear_completed_shopping_items");
     EXPECT_EQ(listed_ids(app), (std::vector<std::int64_t>{b["id"]}));
     app.ok("delete_shopping_item", {{"id", b["id"]}});
-    app.ok("delete_shopping_item", {{"id", b["id"]}});
+    EXPECT_EQ(app.err("delete_shopping_item", {{"id", b["id"]}}), "Shopping item not found");
     EXPECT_TRUE(app.ok("get_shopping_items").empty());
     // Ids are never reused.
     EXPECT_GT(add_item(app, {{"name", "C"}})["id"].get<std::int64_t>(), b["id"].get<std::int64_t>());

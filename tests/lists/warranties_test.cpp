@@ -102,19 +102,19 @@ TEST(Warranties, UpdateKeepsTheTransactionLinkAndRefusesUnknownIds) {
     EXPECT_EQ(changed["transaction_id"], txn);
 
     EXPECT_EQ(app.err("update_warranty", {{"id", 77}, {"payload", {{"item_name", "X"}}}}),
-              "Failed to load updated warranty");
+              "Warranty not found");
     EXPECT_EQ(app.err("update_warranty", {{"id", w["id"]}, {"payload", {{"item_name", ""}}}}),
               "Item name cannot be empty");
     EXPECT_EQ(app.scalar("SELECT group_concat(item_name) FROM warranties"), "Fridge XL");
 }
 
-TEST(Warranties, DeleteIsQuietForUnknownIdsAndAWarrantyOutlivesItsTransaction) {
+TEST(Warranties, DeleteAnswersNotFoundForUnknownIdsAndAWarrantyOutlivesItsTransaction) {
     TestApp app;
     const auto txn = add_transaction(app);
     Json linked = add_warranty(app, {{"item_name", "Phone"}, {"transaction_id", txn}});
     Json other = add_warranty(app, {{"item_name", "Watch"}});
     app.ok("delete_warranty", {{"id", other["id"]}});
-    app.ok("delete_warranty", {{"id", other["id"]}});
+    EXPECT_EQ(app.err("delete_warranty", {{"id", other["id"]}}), "Warranty not found");
     app.ok("delete_transaction", {{"id", txn}});
     Json list = app.ok("get_warranties");
     ASSERT_EQ(list.size(), 1u);

@@ -21,14 +21,15 @@ std::string part_path(const KeptReply& kept, std::size_t part) {
     return std::string(kLargeReplyPath) + kept.token + "/" + std::to_string(part);
 }
 
-std::optional<std::string> take(const std::string& path) {
-    auto part = take_large_reply(path);
+std::optional<std::string> take(LargeReplies& replies, const std::string& path) {
+    auto part = replies.take(path);
     if (!part) return std::nullopt;
     return std::string(part->view());
 }
 
 TEST(LargeReplies, AKeptReplyIsServedOnceUnderItsOwnTokenOnly) {
-    const KeptReply kept = keep_large_reply("[1,2,3]", try_take_reply_slot());
+    LargeReplies replies;
+    const KeptReply kept = replies.keep("[1,2,3]", replies.try_take_slot());
     ASSERT_EQ(kept.token.size(), 32u);
     EXPECT_EQ(kept.token.find_first_not_of("0123456789abcdef"), std::string::npos);
     ASSERT_EQ(kept.parts, 1u);
@@ -39,25 +40,26 @@ TEST(LargeReplies, AKeptReplyIsServedOnceUnderItsOwnTokenOnly) {
           std::string(kLargeReplyPath) + kept.token, std::string(kLargeReplyPath) + kept.token + "/",
           std::string(kLargeReplyPath) + kept.token + "/1", std::string(kLargeReplyPath) + kept.token + "/-0",
           std::string("/__reply__/../") + kept.token + "/0", kept.token})
-        EXPECT_EQ(take(other), std::nullopt) << other;
-    EXPECT_EQ(take(path), std::optional<std::string>("[1,2,3]"));
-    EXPECT_EQ(take(path), std::nullopt);
+        EXPECT_EQ(take(replies, other), std::nullopt) << other;
+    EXPECT_EQ(take(replies, path), std::optional<std::string>("[1,2,3]"));
+    EXPECT_EQ(take(replies, path), std::nullopt);
 }
 
 TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
+    LargeReplies replies;
     // Three-byte characters throughout, so that an even cut would fall inside one.
     std::string text;
     while (text.size() < 5 * kLargeReplyBytes) text += "\xe2\x82\xac";
-    const KeptReply kept = keep_large_reply(text, try_take_reply_slot());
+    const KeptReply kept = replies.keep(text, replies.try_take_slot());
     ASSERT_GT(kept.parts, 1u);
 
     std::string joined;
     for (std::size_t i = kept.parts; i-- > 0;) {  // in any order, as the page's fetches finish
-        auto part = take(part_path(kept, i));
+        auto part = take(replies, part_path(kept, i));
         ASSERT_TRUE(part) << i;
         ASSERT_FALSE(part->empty());
         EXPECT_EQ(static_cast<unsigned char>((*part)[0]), 0xe2u) << "part " << i << " starts inside a character";
-        EXPECT_EQ(take(part_path(kept, i)), std::nullopt);
+        EXPECT_EQ(take(replies, part_path(kept, i)), std::nullopt);
         joined.insert(0, *part);
     }
     EXPECT_EQ(joined, text);
@@ -77,11 +79,11 @@ PrewrittenJson ledger_table(std::size_t rows, std::size_t note_bytes = 0) {
 }
 
 // What the page's bridge is told of an answer: the envelope of its path.
-Json envelope_of(OutgoingReply reply) {
+Json envelope_of(LargeReplies& replies, OutgoingReply reply) {
     if (!reply.large) return Json::parse(reply_envelope(true, reply.json, reply.table));
-    Json stream = Json::parse(keep_as_stream(std::move(reply)));
+    Json stream = Json::parse(replies.keep_as_stream(std::move(reply)));
     const KeptReply kept{stream.at("stream").get<std::string>(), stream.at("parts").get<std::size_t>()};
-    for (std::size_t i = 0; i < kept.parts; ++i) EXPECT_TRUE(take(part_path(kept, i))) << i;
+    for (std::size_t i = 0; i < kept.parts; ++i) EXPECT_TRUE(take(replies, part_path(kept, i))) << i;
     return stream;
 }
 
@@ -89,6 +91,7 @@ Json envelope_of(OutgoingReply reply) {
 // bridge always makes its records again; a reply goes through the scheme from the threshold on, marked as
 // cut around its rows when its writer noted row breaks, so that the page reads it rows at a time as it arrives.
 TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
+    LargeReplies replies;
     const PrewrittenJson small = ledger_table(3);
     PrewrittenJson just_under = small, at_threshold = small;
     just_under.text.insert(just_under.text.size() - 1, ",\"pad\":\"" + std::string(kLargeReplyBytes - small.text.size() - 10, 'p') + "\"");
@@ -109,7 +112,7 @@ TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
         {"a long text that is no table", PrewrittenJson{"{\"text\":\"" + std::string(kLargeReplyBytes, 'y') + "\"}"}, true},
     };
     for (const Case& c : cases) {
-        const Json envelope = envelope_of(prepare_reply(c.reply));
+        const Json envelope = envelope_of(replies, replies.prepare(c.reply));
         EXPECT_EQ(envelope.contains("stream"), c.streamed) << c.what;
         EXPECT_EQ(envelope.value("table", false), c.reply.layout.table) << c.what;
         EXPECT_EQ(envelope.value("rows", false), c.rows) << c.what;
@@ -120,8 +123,9 @@ TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
 }
 
 TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMegabyte) {
+    LargeReplies replies;
     const PrewrittenJson table = ledger_table(60000, 20);  // some 5 MB
-    const OutgoingReply reply = prepare_reply(table);
+    const OutgoingReply reply = replies.prepare(table);
     ASSERT_TRUE(reply.large && reply.row_parts && reply.table);
     const std::vector<std::size_t>& cuts = reply.cuts;
     const std::vector<std::size_t>& breaks = table.layout.row_breaks;
@@ -140,86 +144,90 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMe
     PrewrittenJson huge{"{\"rows\":[" + std::string(std::size_t{96} << 20, 'x') + "]}"};
     for (std::size_t at = 9; at < huge.text.size() - 2; at += kRowBreakBytes) huge.layout.row_breaks.push_back(at);
     huge.layout.row_breaks.push_back(huge.text.size() - 2);
-    EXPECT_LE(prepare_reply(std::move(huge)).cuts.size(), 32u + 3u);
+    EXPECT_LE(replies.prepare(std::move(huge)).cuts.size(), 32u + 3u);
 
     // A single row past the threshold is a part of rows of its own, between the head and the tail.
     const PrewrittenJson one_row = ledger_table(1, kLargeReplyBytes);
     ASSERT_EQ(one_row.layout.row_breaks.size(), 2u);
-    const OutgoingReply single = prepare_reply(one_row);
+    const OutgoingReply single = replies.prepare(one_row);
     EXPECT_TRUE(single.row_parts);
     EXPECT_EQ(single.cuts, (std::vector<std::size_t>{0, one_row.layout.row_breaks[0], one_row.layout.row_breaks[1],
                                                      one_row.text.size()}));
 }
 
 TEST(LargeReplies, OneReplyTooManyWaitsForASlotAndNoneThePageMayFetchIsDropped) {
+    LargeReplies replies;
     std::vector<KeptReply> kept;
     std::set<std::string> tokens;
     for (std::size_t i = 0; i < kMaxKeptReplies; ++i) {
-        ReplySlot slot = try_take_reply_slot();
+        ReplySlot slot = replies.try_take_slot();
         ASSERT_TRUE(slot) << "slot " << i;
-        kept.push_back(keep_large_reply(std::to_string(i), std::move(slot)));
+        kept.push_back(replies.keep(std::to_string(i), std::move(slot)));
         tokens.insert(kept.back().token);
     }
     EXPECT_EQ(tokens.size(), kept.size());
-    EXPECT_FALSE(try_take_reply_slot()) << "a slot beyond the last";
+    EXPECT_FALSE(replies.try_take_slot()) << "a slot beyond the last";
 
     // The next large answer waits on its command's thread while every slot is held.
     const PrewrittenJson list = ledger_table(20000);
     ASSERT_GE(list.text.size(), kLargeReplyBytes);
     std::promise<OutgoingReply> prepared;
     std::future<OutgoingReply> done = prepared.get_future();
-    std::thread command([&] { prepared.set_value(prepare_reply(list)); });
+    std::thread command([&] { prepared.set_value(replies.prepare(list)); });
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (reply_slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
+    while (replies.slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(reply_slot_waiters(), 1u);
+    ASSERT_EQ(replies.slot_waiters(), 1u);
     // Waiting, and nothing can end its wait but a slot given back.
     EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     // Every kept reply is still there; taking one gives its slot to the waiting answer.
-    EXPECT_EQ(take(part_path(kept[0], 0)), std::optional<std::string>("0"));
+    EXPECT_EQ(take(replies, part_path(kept[0], 0)), std::optional<std::string>("0"));
     ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     command.join();
     OutgoingReply reply = done.get();
     ASSERT_TRUE(reply.large && reply.slot);
     // Handed to the page, which takes it whole.
-    const Json stream = Json::parse(keep_as_stream(std::move(reply)));
+    const Json stream = Json::parse(replies.keep_as_stream(std::move(reply)));
     const KeptReply answer{stream.at("stream").get<std::string>(), stream.at("parts").get<std::size_t>()};
-    for (std::size_t i = 0; i < answer.parts; ++i) EXPECT_TRUE(take(part_path(answer, i))) << i;
+    for (std::size_t i = 0; i < answer.parts; ++i) EXPECT_TRUE(take(replies, part_path(answer, i))) << i;
     for (std::size_t i = 1; i < kMaxKeptReplies; ++i)
-        EXPECT_EQ(take(part_path(kept[i], 0)), std::optional<std::string>(std::to_string(i)));
+        EXPECT_EQ(take(replies, part_path(kept[i], 0)), std::optional<std::string>(std::to_string(i)));
 }
 
 TEST(LargeReplies, RepliesOfAPageThatIsGoneAreForgottenAndTheirSlotsGivenBack) {
+    LargeReplies replies;
     std::vector<KeptReply> kept;
     for (std::size_t i = 0; i < kMaxKeptReplies; ++i)
-        kept.push_back(keep_large_reply(std::to_string(i), try_take_reply_slot()));
-    EXPECT_FALSE(try_take_reply_slot());
-    forget_kept_replies();
-    for (const KeptReply& k : kept) EXPECT_EQ(take(part_path(k, 0)), std::nullopt);
+        kept.push_back(replies.keep(std::to_string(i), replies.try_take_slot()));
+    EXPECT_FALSE(replies.try_take_slot());
+    replies.forget_kept();
+    for (const KeptReply& k : kept) EXPECT_EQ(take(replies, part_path(k, 0)), std::nullopt);
     // Every slot is free again.
     std::vector<ReplySlot> again;
     for (std::size_t i = 0; i < kMaxKeptReplies; ++i) {
-        again.push_back(try_take_reply_slot());
+        again.push_back(replies.try_take_slot());
         EXPECT_TRUE(again.back()) << "slot " << i;
     }
 }
 
 // A slot that is given another gives its own back; the one it was moved from holds nothing.
 TEST(LargeReplies, ASlotGivenAnotherGivesItsOwnBack) {
-    ReplySlot held = try_take_reply_slot();
-    held = try_take_reply_slot();
+    LargeReplies replies;
+    ReplySlot held = replies.try_take_slot();
+    held = replies.try_take_slot();
     ReplySlot moved;
     moved = std::move(held);
     EXPECT_TRUE(moved);
     EXPECT_FALSE(held);
     std::vector<ReplySlot> rest;
-    while (ReplySlot slot = try_take_reply_slot()) rest.push_back(std::move(slot));
+    while (ReplySlot slot = replies.try_take_slot()) rest.push_back(std::move(slot));
     EXPECT_EQ(rest.size(), kMaxKeptReplies - 1);
 }
 
 // Once the window is gone, a command waiting for a slot stops waiting with none, and no later one waits.
 // Closing is for good, so it is watched in a process of its own.
 TEST(LargeRepliesDeathTest, ClosingTheSlotsEndsEveryWait) {
+    LargeReplies replies;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // In the watched process: ends it at once, naming what went wrong, whatever still waits.
     const auto fail = [](const char* what) {
@@ -229,18 +237,18 @@ TEST(LargeRepliesDeathTest, ClosingTheSlotsEndsEveryWait) {
     EXPECT_EXIT(
         {
             std::vector<ReplySlot> held;
-            while (ReplySlot slot = try_take_reply_slot()) held.push_back(std::move(slot));
+            while (ReplySlot slot = replies.try_take_slot()) held.push_back(std::move(slot));
             std::future<bool> waited =
-                std::async(std::launch::async, [] { return static_cast<bool>(wait_for_reply_slot()); });
+                std::async(std::launch::async, [&replies] { return static_cast<bool>(replies.wait_for_slot()); });
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (reply_slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
+            while (replies.slot_waiters() == 0 && std::chrono::steady_clock::now() < give_up)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (reply_slot_waiters() != 1) fail("no command waits for a slot");
-            close_reply_slots();
+            if (replies.slot_waiters() != 1) fail("no command waits for a slot");
+            replies.close_slots();
             if (waited.wait_for(std::chrono::seconds(60)) != std::future_status::ready) fail("the wait goes on");
             if (waited.get()) fail("the waiting command was given a slot");
             held.clear();  // slots given back after closing are given to no one
-            if (wait_for_reply_slot() || try_take_reply_slot()) fail("a slot is given after closing");
+            if (replies.wait_for_slot() || replies.try_take_slot()) fail("a slot is given after closing");
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -10,6 +10,7 @@ import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";
 import { takeEarlyStart } from "./earlyStart";
 import { useAutoLock } from "./hooks/useAutoLock";
+import { useBookWatch } from "./hooks/useBookWatch";
 import { useFocusLanding } from "./hooks/useFocusLanding";
 import { useKeyboardShortcuts } from "./hooks/useKeyboardShortcuts";
 import { usePrivacyShield } from "./hooks/usePrivacyShield";
@@ -59,6 +60,7 @@ export function AppRoot() {
   const theme = useAppStore((s) => s.theme);
   const initApp = useAppStore((s) => s.initApp);
   const lockApp = useAppStore((s) => s.lockApp);
+  const checkBookChanges = useAppStore((s) => s.checkBookChanges);
   const checkForAppUpdate = useAppStore((s) => s.checkForAppUpdate);
   const loadTransactions = useAppStore((s) => s.loadTransactions);
   const loadMonthSummary = useAppStore((s) => s.loadMonthSummary);
@@ -103,7 +105,8 @@ export function AppRoot() {
   // The main layout, once shown, stays mounted under the lock screen, hidden and inert: nothing of it is
   // drawn, read out or reached by the keyboard or the pointer, and after the PIN an open dialog is back
   // with what was typed (held in this page's memory only). The transaction form and the palette close on
-  // every lock, whichever way it came. A new start-up (a wipe) builds the layout afresh.
+  // every lock, whichever way it came (the store locks by itself too, after a restored book with a PIN).
+  // A new start-up (a wipe) builds the layout afresh.
   const [layoutKept, setLayoutKept] = useState(false);
   const layoutAllowed = startupError === null && !isLoading;
   if (layoutAllowed && isUnlocked && !layoutKept) setLayoutKept(true);
@@ -152,6 +155,7 @@ export function AppRoot() {
   }, [openWizard]);
 
   useUpdateCheck(isUnlocked, checkForAppUpdate);
+  useBookWatch(startupError === null && !isLoading, checkBookChanges);
   useAutoLock(isUnlocked && hasPin, lockNow);
   usePrivacyShield(isUnlocked, setShieldShown);
   useWizardAutoOpen(isLoading, isUnlocked, accountCount, openWizard);

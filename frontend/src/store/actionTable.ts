@@ -10,7 +10,8 @@ import type { StoreAccess } from "./access";
 import type { CommandName } from "./commands";
 import type { FieldName } from "./fields";
 import { errorMessage } from "./invoke";
-import { COLLECTION_LOADS, type LoadName, type SignatureOf } from "./loadTable";
+import { reloadReplacedBook } from "./bookWatch";
+import { type LoadName, type SignatureOf } from "./loadTable";
 import type * as T from "./types";
 
 /** A load by name (with its defaults), a load with arguments, or a step of its own. */
@@ -276,12 +277,13 @@ const maintenanceRows = {
     sequential: true, reloads: ["loadBackups", rereadSettings],
   }),
   // After a restore every collection belongs to another database: re-read the settings (which
-  // must succeed), then everything the start-up load reads, and the backup list with it. The
-  // start-up maintenance steps (recurring rules, snapshot, daily backup) are not run.
+  // must succeed); a restored book with a PIN locks the window, otherwise everything the start-up load
+  // reads is read again, and the backup list with it. The start-up maintenance steps (recurring rules,
+  // snapshot, daily backup) are not run. Other windows on the book do the same (bookWatch.ts).
   restoreBackup: row<[backupFilePath: string]>({
     command: "restore_backup", args: ["backupFilePath"],
     afterSuccess: async ({ set, session }) => set({ settings: await session.calls.invoke("get_app_settings") }),
-    reloads: [...COLLECTION_LOADS, "loadBackups"],
+    reloads: [reloadReplacedBook],
   }),
 };
 

@@ -16,6 +16,7 @@ export interface CommandMap {
   set_initial_pin: Cmd<{ pin: string }, null>;
   verify_pin: Cmd<{ pin: string }, T.PinVerifyResult>;
   change_pin: Cmd<{ payload: T.ChangePinPayload }, null>;
+  check_book_changes: Cmd<None, { changed: boolean; replaced: boolean }>;
 
   // Accounts, transactions and classification
   get_accounts: Cmd<{ includeArchived: boolean }, T.Account[]>;

@@ -14,6 +14,7 @@ import { loadCollections, markCollectionsArriving, type CollectionLoadOptions } 
 import type { LoadActions, LoadName } from "./loadTable";
 import { runReloads } from "./runners";
 import { applyThemeClasses } from "./theme";
+import { checkBookChanges } from "./bookWatch";
 import type { PageId, PinVerifyResult, Theme } from "./types";
 import type { TableActions } from "./actionTable";
 import type { StoreSession } from "./session";
@@ -28,6 +29,8 @@ export interface CoreActions {
   unlockApp: (pin: string) => Promise<PinVerifyResult>;
   lockApp: () => void;
   wipeData: () => Promise<void>;
+  /** Asks whether another program changed the book, and reads again what that changed (bookWatch.ts). */
+  checkBookChanges: () => Promise<void>;
   togglePrivacyMode: () => void;
   setActiveTab: (tab: PageId) => void;
   /**
@@ -266,6 +269,13 @@ export function createCoreActions(set: Set, get: Get, session: StoreSession): Co
         set({ isLoading: false });
         fail(set, err);
       }
+    },
+
+    checkBookChanges() {
+      return checkBookChanges(api, async () => {
+        await get().loadAllCollections();
+        void get().checkForAppUpdate();
+      });
     },
 
     togglePrivacyMode() {

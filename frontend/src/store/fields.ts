@@ -43,6 +43,11 @@ export interface StoreFields {
   theme: T.Theme;
   error: string | null;
   activeTab: T.PageId;
+  /**
+   * Counts the changes another program made to the book that this window has noticed (bookWatch.ts). A
+   * page that reads something of its own (beyond the store's collections) reads it again when it moves.
+   */
+  bookChanges: number;
 }
 
 export type FieldName = keyof StoreFields;
@@ -87,6 +92,7 @@ export function initialFields(): StoreFields {
     theme: "dark",
     error: null,
     activeTab: "dashboard",
+    bookChanges: 0,
   };
 }
 

@@ -9,6 +9,7 @@
 #include "db/row_reader.h"
 #include "lib/money.h"
 #include "models/account.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -97,6 +98,7 @@ Result<Account> update_account(Db& db, std::int64_t id, const UpdateAccountPaylo
                          name, payload.type, currency, payload.icon, payload.color, id);
         !s)
         return with_lead("Failed to update account: ", s.error());
+    TAV_TRY(row_was_there(db, "Account"));
     auto account = read_account_by_id(db, id);
     if (!account) return with_lead("Failed to fetch updated account: ", account.error());
     return account;
@@ -105,7 +107,7 @@ Result<Account> update_account(Db& db, std::int64_t id, const UpdateAccountPaylo
 Status archive_account(Db& db, std::int64_t id, bool archive) {
     if (auto s = db.run("UPDATE accounts SET is_archived = ?1 WHERE id = ?2", archive ? 1 : 0, id); !s)
         return with_lead("Failed to archive account: ", s.error());
-    return {};
+    return row_was_there(db, "Account");
 }
 
 // Counted in this order; a count that cannot be read counts as none, and the foreign keys refuse what
@@ -137,6 +139,7 @@ Status delete_account(Db& db, std::int64_t id) {
         return with_lead("Failed to clean account ledger: ", s.error());
     if (auto s = db.run("DELETE FROM accounts WHERE id = ?1", id); !s)
         return with_lead("Failed to delete account: ", s.error());
+    TAV_TRY(row_was_there(db, "Account"));
     return txn.commit();
 }
 

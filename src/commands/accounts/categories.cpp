@@ -8,6 +8,7 @@
 #include "db/row_reader.h"
 #include "lib/errors.h"
 #include "models/category.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 namespace {
@@ -75,6 +76,7 @@ Result<Category> update_category(Db& db, std::int64_t id, const UpdateCategoryPa
     Status updated = db.run("UPDATE categories SET name = ?1, kind = ?2, parent_id = ?3, icon = ?4, color = ?5 WHERE id = ?6",
                              name, payload.kind, payload.parent_id, payload.icon, payload.color, id);
     if (!updated) return with_lead("Failed to update category: ", error_to_text(updated.take_error()).text);
+    TAV_TRY(row_was_there(db, "Category"));
     auto category = category_by_id(db, id);
     if (!category) return error_to_text(category.take_error());
     return category;
@@ -99,7 +101,7 @@ Status delete_category(Db& db, std::int64_t id) {
     // Bills, budget lists and debt spending are refused here by the foreign keys.
     Status deleted = db.run("DELETE FROM categories WHERE id = ?1", id);
     if (!deleted) return with_lead("Failed to delete category: ", error_to_text(deleted.take_error()).text);
-    return {};
+    return row_was_there(db, "Category");
 }
 
 }  // namespace

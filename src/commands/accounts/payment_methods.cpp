@@ -6,6 +6,7 @@
 #include "lib/text_case.h"
 #include "lib/errors.h"
 #include "db/row_reader.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 namespace {
@@ -41,20 +42,22 @@ Status update_payment_method(Db& db, std::int64_t id, const UpdatePaymentMethodP
     const std::string name(trim_white_space(p.name));
     if (name.empty()) return Error{"Payment method name cannot be empty"};
     const std::int64_t is_default = p.is_default.value_or(0);
-    if (is_default == 1) (void)db.run("UPDATE payment_methods SET is_default = 0 WHERE id != ?1", id);
     Status updated = db.run(
         "UPDATE payment_methods SET name = ?1, type_key = ?2, currency = ?3, icon = ?4, color = ?5, "
         "is_default = ?6, is_active = ?7 WHERE id = ?8",
         name, p.type_key.value_or(kDefaultTypeKey), p.currency, p.icon.value_or(kDefaultIcon),
         p.color.value_or(kDefaultColor), is_default, p.is_active, id);
     if (!updated) return with_lead("Failed to update payment method: ", error_to_text(updated.take_error()).text);
+    // The others lose the default only once this one is known to be there.
+    TAV_TRY(row_was_there(db, "Payment method"));
+    if (is_default == 1) (void)db.run("UPDATE payment_methods SET is_default = 0 WHERE id != ?1", id);
     return {};
 }
 
 Status delete_payment_method(Db& db, std::int64_t id) {
     Status deleted = db.run("DELETE FROM payment_methods WHERE id = ?1", id);
     if (!deleted) return with_lead("Failed to delete payment method: ", error_to_text(deleted.take_error()).text);
-    return {};
+    return row_was_there(db, "Payment method");
 }
 
 }  // namespace

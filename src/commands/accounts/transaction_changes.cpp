@@ -1,7 +1,6 @@
 #include "commands/accounts/transaction_changes.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,6 @@ namespace tavrine {
 
 namespace {
 
-// The unfiltered list read ahead at start-up, with the journal's place when the read was made.
-struct PreparedList {
-    std::int64_t epoch = 0;
-    std::int64_t seq = 0;
-    PrewrittenJson answer;
-};
-std::mutex g_prepared_mutex;
-std::optional<PreparedList> g_prepared;
-
 bool unfiltered(const TransactionFilter& f) {
     return !f.account_id && !f.category_id && !f.tag && !f.txn_type && !f.start_date && !f.end_date &&
            !f.is_confirmed && !f.search_query;
@@ -31,22 +21,15 @@ bool unfiltered(const TransactionFilter& f) {
 
 // The prepared answer when the journal still stands where it was read, so it is exactly what a read
 // now would write. Taken once either way: a stale one is only memory.
-std::optional<PrewrittenJson> take_prepared(const JournalState& state) {
-    std::lock_guard lock(g_prepared_mutex);
-    std::optional<PreparedList> prepared = std::move(g_prepared);
-    g_prepared.reset();
+std::optional<PrewrittenJson> take_prepared(BookState& book, const JournalState& state) {
+    std::optional<PreparedList> prepared = std::move(book.prepared_list);
+    book.prepared_list.reset();
     if (!prepared || prepared->epoch != state.epoch || prepared->seq != state.last_seq) return std::nullopt;
     return std::move(prepared->answer);
 }
 
-}  // namespace
-
-Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filter,
-                                           const std::optional<TransactionCursor>& since) {
-    TAV_ASSIGN(JournalState state, current_journal(db));
-    if (!since && unfiltered(filter)) {
-        if (std::optional<PrewrittenJson> answer = take_prepared(state)) return std::move(*answer);
-    }
+Result<PrewrittenJson> changes_since(Db& db, const JournalState& state, const TransactionFilter& filter,
+                                     const std::optional<TransactionCursor>& since) {
     bool full = !since;
     if (since) {
         TAV_ASSIGN(bool ok, journal_answers(db, state, since->epoch, since->seq));
@@ -78,17 +61,33 @@ Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filt
     return table.finish_as_members(removed);
 }
 
-Status prepare_transaction_list(Db& db) {
+Result<PrewrittenJson> transaction_changes_command(AppState& state, const TransactionFilter& filter,
+                                                   const std::optional<TransactionCursor>& since) {
+    auto conn = state.conn();
+    return transaction_changes(*conn, conn.book(), filter, since);
+}
+
+}  // namespace
+
+Result<PrewrittenJson> transaction_changes(Db& db, BookState& book, const TransactionFilter& filter,
+                                           const std::optional<TransactionCursor>& since) {
     TAV_ASSIGN(JournalState state, current_journal(db));
-    TAV_ASSIGN(PrewrittenJson answer, transaction_changes(db, TransactionFilter{}, std::nullopt));
-    std::lock_guard lock(g_prepared_mutex);
-    g_prepared = PreparedList{state.epoch, state.last_seq, std::move(answer)};
+    if (!since && unfiltered(filter)) {
+        if (std::optional<PrewrittenJson> answer = take_prepared(book, state)) return std::move(*answer);
+    }
+    return changes_since(db, state, filter, since);
+}
+
+Status prepare_transaction_list(Db& db, BookState& book) {
+    TAV_ASSIGN(JournalState state, current_journal(db));
+    TAV_ASSIGN(PrewrittenJson answer, changes_since(db, state, TransactionFilter{}, std::nullopt));
+    book.prepared_list = PreparedList{state.epoch, state.last_seq, std::move(answer)};
     return {};
 }
 
 void register_transaction_changes(CommandTable& table) {
-    table.sync("get_transaction_changes", needs_db, Arg<TransactionFilter>{"filter"},
-               Arg<std::optional<TransactionCursor>>{"since"}, transaction_changes);
+    table.sync("get_transaction_changes", needs_state, Arg<TransactionFilter>{"filter"},
+               Arg<std::optional<TransactionCursor>>{"since"}, transaction_changes_command);
 }
 
 }  // namespace tavrine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "db/book_state.h"
 #include "db/database.h"
 #include "lib/result.h"
 #include "models/record.h"
@@ -19,13 +20,14 @@ namespace tavrine {
 // of transactions (record_table.h) inside the record, latest date first, then highest id first:
 //   {"epoch":E,"seq":S,"full":bool,"fields":[...],"rows":[[...],...],"shared":{"2":["Wallet",...]},
 //    "removed":[ids]}
-Result<PrewrittenJson> transaction_changes(Db& db, const TransactionFilter& filter,
+// The list read ahead (prepare_transaction_list) is kept in `book`.
+Result<PrewrittenJson> transaction_changes(Db& db, BookState& book, const TransactionFilter& filter,
                                            const std::optional<TransactionCursor>& since);
 
 // Writes the whole unfiltered list ahead, while the window is still starting, so that the page's first
 // load of it finds the answer ready. The next unfiltered read without a cursor takes it, and answers it
 // only if the journal has not moved since (otherwise it reads afresh).
-Status prepare_transaction_list(Db& db);
+Status prepare_transaction_list(Db& db, BookState& book);
 
 }  // namespace tavrine
 

@@ -168,7 +168,7 @@ Status delete_bill(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     auto account = read_bill_account(db, id);
     if (!account) {
-        if (account.error() == Db::kNoRows) return txn.commit();
+        if (account.error() == Db::kNoRows) return Error{"Bill not found"};
         return account.take_error();
     }
     TAV_ASSIGN(std::vector<std::int64_t> payments, find_bill_payments(db, id));

@@ -10,6 +10,7 @@
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -95,6 +96,7 @@ Result<BillItem> update_bill(Db& db, std::int64_t id, const UpdateBillPayload& p
                         payload.is_paid, payload.recurrence, id);
         !s)
         return with_lead("Failed to update bill: ", s.error());
+    TAV_TRY(row_was_there(db, "Bill"));
     return listed_bill(db, id, "Failed to load updated bill");
 }
 

@@ -12,6 +12,7 @@
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -199,6 +200,7 @@ Result<BudgetProgress> update_budget(Db& db, std::int64_t id, const UpdateBudget
                             payload.rollover, payload.is_active, id);
             !s)
             return with_lead("Failed to update budget: ", s.error());
+        TAV_TRY(row_was_there(db, "Budget"));
         TAV_TRY(db.run("DELETE FROM budget_categories WHERE budget_id = ?1", id));
         // For an id that names no budget the first link is refused by the foreign key: nothing changes.
         TAV_TRY(link_categories(db, id, payload.category_ids));
@@ -211,7 +213,7 @@ Result<BudgetProgress> update_budget(Db& db, std::int64_t id, const UpdateBudget
 Status delete_budget(Db& db, std::int64_t id) {
     if (auto s = db.run("DELETE FROM budgets WHERE id = ?1", id); !s)
         return with_lead("Failed to delete budget: ", s.error());
-    return {};
+    return row_was_there(db, "Budget");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "lib/text_case.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -247,6 +248,7 @@ Result<RecurringRule> update_recurring_rule(Db& db, std::int64_t id, const Updat
                         p.frequency, p.next_due_date, p.is_active, p.note, c.anchor_day, id);
         !s)
         return with_lead("Failed to update recurring rule: ", s.error());
+    TAV_TRY(row_was_there(db, "Recurring rule"));
     TAV_ASSIGN(RecurringRule updated, read_rule_by_id(db, id));
     TAV_TRY(txn.commit());
     return updated;
@@ -256,7 +258,7 @@ Result<RecurringRule> update_recurring_rule(Db& db, std::int64_t id, const Updat
 Status delete_recurring_rule(Db& db, std::int64_t id) {
     if (auto s = db.run("DELETE FROM recurring_rules WHERE id = ?1", id); !s)
         return with_lead("Failed to delete recurring rule: ", s.error());
-    return {};
+    return row_was_there(db, "Recurring rule");
 }
 
 }  // namespace

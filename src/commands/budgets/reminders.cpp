@@ -145,10 +145,8 @@ Result<ReminderRound> collect_reminders(Db& db) {
 
 // One check at a time, so two checks on one day still send once. The connection is not held while the
 // notifier runs: other commands never wait for the desktop.
-std::mutex g_check_mutex;
-
 Result<std::vector<BillReminder>> check_and_send_due_reminders(AppState& state) {
-    std::lock_guard one_check(g_check_mutex);
+    std::lock_guard one_check(state.reminder_check());
     ReminderRound round;
     {
         auto db = state.conn();

@@ -5,6 +5,7 @@
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "models/exchange_rate.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -50,7 +51,10 @@ Status set_rate(Db& db, const SetExchangeRatePayload& payload) {
         from, to, payload.rate, clock::now_timestamp());
 }
 
-Status delete_rate(Db& db, std::int64_t id) { return db.run("DELETE FROM exchange_rates WHERE id = ?1", id); }
+Status delete_rate(Db& db, std::int64_t id) {
+    TAV_TRY(db.run("DELETE FROM exchange_rates WHERE id = ?1", id));
+    return row_was_there(db, "Exchange rate");
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@ void register_core_commands(CommandTable& table) {
     register_settings(table);
     register_exchange_rates(table);
     register_pin(table);
+    register_book_changes(table);
 }
 
 }  // namespace tavrine

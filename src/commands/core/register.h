@@ -11,5 +11,6 @@ void register_startup_status(CommandTable& table);
 void register_settings(CommandTable& table);
 void register_exchange_rates(CommandTable& table);
 void register_pin(CommandTable& table);
+void register_book_changes(CommandTable& table);
 
 }  // namespace tavrine

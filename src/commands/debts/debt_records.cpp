@@ -8,6 +8,7 @@
 #include "db/row_reader.h"
 #include "lib/errors.h"
 #include "lib/money.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -75,13 +76,14 @@ Status update_debt(Db& db, std::int64_t id, const UpdateDebtPayload& p) {
                           p.min_payment.value_or(0.0)})
         TAV_TRY(debt_rules::check_fits(amount));
     const double principal = round2(p.principal);
-    return db.run("UPDATE debts SET name = ?1, principal = ?2, current_balance = ?3, total_borrowed = ?4,"
+    TAV_TRY(db.run("UPDATE debts SET name = ?1, principal = ?2, current_balance = ?3, total_borrowed = ?4,"
                   " total_paid = ?5, debt_type = ?6, interest_rate = ?7, due_date = ?8, min_payment = ?9,"
                   " account_id = ?10, notes = ?11, is_active = ?12 WHERE id = ?13",
                   name, principal, round2(p.current_balance), p.total_borrowed.value_or(principal),
                   p.total_paid.value_or(0.0), p.debt_type.value_or("personal_loan"), p.interest_rate,
                   debt_rules::trimmed(p.due_date), p.min_payment.value_or(0.0), p.account_id,
-                  debt_rules::trimmed(p.notes), p.is_active, id);
+                  debt_rules::trimmed(p.notes), p.is_active, id));
+    return row_was_there(db, "Debt");
 }
 
 // The history goes with the debt, in one database transaction, so a debt that cannot be deleted keeps
@@ -91,6 +93,7 @@ Status delete_debt(Db& db, std::int64_t id) {
     // The cascade of the debt's delete removes whatever this leaves behind.
     (void)db.run("DELETE FROM debt_transactions WHERE debt_id = ?1", id);
     TAV_TRY(db.run("DELETE FROM debts WHERE id = ?1", id));
+    TAV_TRY(row_was_there(db, "Debt"));
     return txn.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "commands/goals/goal_rows.h"
 #include "commands/goals/register.h"
 #include "lib/errors.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -23,10 +24,11 @@ Result<Goal> read_goal(Db& db, std::int64_t id) {
 Result<Goal> contribute_to_goal(Db& db, const ContributeGoalPayload& p) {
     TAV_TRY(check_goal_amounts({p.amount}));
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    TAV_TRY(db.run("INSERT INTO goal_contributions (goal_id, amount, note) VALUES (?1, ?2, ?3)", p.goal_id, p.amount,
-                   p.note));
     TAV_TRY(db.run("UPDATE goals SET current_amount = MAX(0, current_amount + ?1) WHERE id = ?2", p.amount,
                    p.goal_id));
+    TAV_TRY(row_was_there(db, "Goal"));
+    TAV_TRY(db.run("INSERT INTO goal_contributions (goal_id, amount, note) VALUES (?1, ?2, ?3)", p.goal_id, p.amount,
+                   p.note));
     TAV_ASSIGN(Goal goal, read_goal(db, p.goal_id));
     TAV_TRY(check_goal_amounts({goal.current_amount}));
     if (goal.is_reached == 0 && target_met(goal.target_amount, goal.current_amount)) {

@@ -8,6 +8,7 @@
 #include "commands/goals/register.h"
 #include "lib/clock.h"
 #include "lib/errors.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -76,11 +77,15 @@ Result<Goal> update_goal(Db& db, std::int64_t id, const UpdateGoalPayload& p) {
                    values.name, values.target_amount, values.current_amount, values.target_date, values.account_id,
                    values.color.value_or(kDefaultGoalColor), values.icon.value_or(kDefaultGoalIcon), values.note,
                    values.is_reached, id));
+    TAV_TRY(row_was_there(db, "Goal"));
     return written_goal(id, values);
 }
 
 // Its contributions go with it (the foreign key cascades).
-Status delete_goal(Db& db, std::int64_t id) { return db.run("DELETE FROM goals WHERE id = ?1", id); }
+Status delete_goal(Db& db, std::int64_t id) {
+    TAV_TRY(db.run("DELETE FROM goals WHERE id = ?1", id));
+    return row_was_there(db, "Goal");
+}
 
 }  // namespace
 

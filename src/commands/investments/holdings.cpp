@@ -16,6 +16,7 @@
 #include "db/row_reader.h"
 #include "lib/clock.h"
 #include "lib/money.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 
@@ -134,6 +135,7 @@ Status delete_holding(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("DELETE FROM investment_price_history WHERE holding_id = ?1", id));
     TAV_TRY(db.run("DELETE FROM investment_holdings WHERE id = ?1", id));
+    TAV_TRY(row_was_there(db, "Holding"));
     return txn.commit();
 }
 

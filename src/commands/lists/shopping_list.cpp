@@ -7,6 +7,7 @@
 #include "lib/text_case.h"
 #include "commands/lists/register.h"
 #include "db/row_reader.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 namespace {
@@ -57,19 +58,21 @@ Result<ShoppingListItem> update_shopping_item(Db& db, std::int64_t id, const Cre
     TAV_ASSIGN(const std::string name, item_name(payload));
     if (auto s = db.run("UPDATE shopping_list_items SET name = ?1, note = ?2 WHERE id = ?3", name, payload.note, id); !s)
         return Error{"Failed to update shopping item: " + s.error()};
+    TAV_TRY(row_was_there(db, "Shopping item"));
     return load_item(db, id);
 }
 
 Result<ShoppingListItem> toggle_shopping_item(Db& db, std::int64_t id) {
     if (auto s = db.run("UPDATE shopping_list_items SET is_checked = 1 - is_checked WHERE id = ?1", id); !s)
         return Error{"Failed to toggle shopping item: " + s.error()};
+    TAV_TRY(row_was_there(db, "Shopping item"));
     return load_item(db, id);
 }
 
 Status delete_shopping_item(Db& db, std::int64_t id) {
     if (auto s = db.run("DELETE FROM shopping_list_items WHERE id = ?1", id); !s)
         return Error{"Failed to delete shopping item: " + s.error()};
-    return {};
+    return row_was_there(db, "Shopping item");
 }
 
 Status clear_completed_shopping_items(Db& db) {

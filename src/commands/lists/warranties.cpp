@@ -8,6 +8,7 @@
 #include "commands/lists/register.h"
 #include "db/row_reader.h"
 #include "lib/clock.h"
+#include "db/row_found.h"
 
 namespace tavrine {
 namespace {
@@ -75,13 +76,14 @@ Result<WarrantyItem> update_warranty(Db& db, std::int64_t id, const UpdateWarran
                         name, payload.purchase_date, payload.expires_on, payload.notes, id);
         !s)
         return Error{"Failed to update warranty: " + s.error()};
+    TAV_TRY(row_was_there(db, "Warranty"));
     return find_in_list(db, id, "Failed to load updated warranty");
 }
 
 Status delete_warranty(Db& db, std::int64_t id) {
     if (auto s = db.run("DELETE FROM warranties WHERE id = ?1", id); !s)
         return Error{"Failed to delete warranty: " + s.error()};
-    return {};
+    return row_was_there(db, "Warranty");
 }
 
 }  // namespace

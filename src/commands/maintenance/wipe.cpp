@@ -3,6 +3,7 @@
 // (warranties before transactions, ...), so the enforced foreign keys never refuse a deletion.
 // schema_migrations stays, so no migration runs again; emptying sqlite_sequence restarts the ids at 1.
 #include "commands/maintenance/register.h"
+#include "db/book_mark.h"
 #include "db/seed_defaults.h"
 
 namespace tavrine {
@@ -37,6 +38,8 @@ Status wipe_all_data(Db& db) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     if (auto s = db.exec(kWipeBatch); !s) return Error{"Failed to wipe database: " + s.error()};
     TAV_TRY(seed_defaults(db));
+    // Other programs on the book reload their pages as after a restore.
+    TAV_TRY(mark_book_replaced(db));
     return txn.commit();
 }
 
