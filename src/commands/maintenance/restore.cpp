@@ -26,6 +26,7 @@
 #include "commands/maintenance/backup_files.h"
 #include "commands/maintenance/book_copy.h"
 #include "commands/maintenance/chosen_book.h"
+#include "db/book_mark.h"
 #include "commands/maintenance/file_ops.h"
 #include "commands/maintenance/register.h"
 #include "commands/maintenance/restore_book.h"
@@ -267,6 +268,9 @@ Status restore_backup(AppState& state, const AppHandle& app, const std::string& 
     auto reopened = steps.open_database(paths.db);
     if (!reopened) return recover(guard, paths, steps, reopened.error());
     guard.replace(std::move(reopened).value());
+    // Other windows reload as after a restore of their own (and lock for a restored PIN). Without the mark
+    // they still see that the book changed, so a failure here does not undo a restore that is in place.
+    (void)mark_book_replaced(*guard);
     return {};
 }
 
