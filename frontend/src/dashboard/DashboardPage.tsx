@@ -67,16 +67,20 @@ const AnalysisPart = memo(function AnalysisPart() {
   );
 });
 
+// The lists sit below the window's edge at the start: their layout and paint wait until they come near
+// it (the browser keeps their last size once drawn), so the first screen is laid out without them.
+const BELOW_THE_FOLD = "space-y-6 [content-visibility:auto] [contain-intrinsic-size:auto_960px]";
+
 const ListsPart = memo(function ListsPart() {
   return (
-    <>
+    <div className={BELOW_THE_FOLD} data-testid="dashboard-lists">
       <RecentTransactionsCard />
       <ShowCard card={DASHBOARD_CARDS.activeAccounts} />
       <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
         <ShowCard card={DASHBOARD_CARDS.goals} />
         <ShowCard card={DASHBOARD_CARDS.upcomingBills} />
       </div>
-    </>
+    </div>
   );
 });
 

@@ -8,6 +8,7 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { autoLockDelayMs } from "./hooks/useAutoLock";
 import { makeTransaction } from "../test/records";
 import { resetStore, settingsWith } from "../test/testStore";
+import { installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
 
 const unlocked = (overrides: Partial<AppStore> = {}): Partial<AppStore> => ({
   isLoading: false,
@@ -85,17 +86,15 @@ describe("screen choice", () => {
 describe("a page whose collections are on their way", () => {
   it("shows the page area's loading state until they are in, then the page", async () => {
     localStorage.setItem(STORAGE_KEYS.wizardCompleted, "true");
-    // What the store holds meanwhile is not the whole list: the page must not count it.
-    const partial = [makeTransaction(1)];
-    resetStore(unlocked({
-      collectionsArriving: ["transactions"], activeTab: "transactions", transactions: partial,
-      loadTransactions: vi.fn(async () => {}),
-    }));
+    installFakeBridge({ get_transactions: [makeTransaction(2), makeTransaction(1)] });
+    resetStore(unlocked({ collectionsArriving: ["transactions"], activeTab: "transactions" }));
     render(<AppRoot />);
     expect(screen.getByTestId("page-loading")).toBeInTheDocument();
     expect(screen.queryByTestId("totals-count")).toBeNull();
-    act(() => useAppStore.setState({ collectionsArriving: [], transactions: [makeTransaction(1), makeTransaction(2)] }));
+    await act(() => useAppStore.getState().loadTransactions());
+    act(() => useAppStore.setState({ collectionsArriving: [] }));
     expect(await screen.findByTestId("totals-count")).toHaveTextContent("2 txns");
+    removeFakeBridge();
     expect(screen.queryByTestId("page-loading")).toBeNull();
   });
 });

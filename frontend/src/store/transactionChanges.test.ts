@@ -1,8 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { makeTransaction } from "../test/records";
 import { fullTransactionChanges, installFakeBridge } from "../test/fakeBridge";
 import { createAppStore } from "./useAppStore";
-import { applyChanges } from "./transactionChanges";
+import { applyChanges, filterKey, keptTransactionList, watchTransactionList } from "./transactionChanges";
 import type { Transaction, TransactionChanges } from "./types";
 
 const t = (id: number, txn_date: string, patch: Partial<Transaction> = {}) => makeTransaction(id, { txn_date, ...patch });
@@ -71,17 +71,60 @@ describe("loadTransactions", () => {
     expect(bridge.calls.map((call) => call.args.since)).toEqual([null, { epoch: 7, seq: 3 }, { epoch: 7, seq: 5 }]);
   });
 
-  it("asks for the whole list again for another filter, or when the store's list came from elsewhere, and holds what it read", async () => {
+  it("asks for a list it no longer keeps whole, and for a kept one only the changes since", async () => {
     // A book that does not change: every answer stands at the same cursor.
     const bridge = installFakeBridge({ get_transaction_changes: () => ({ ...changes([t(1, "2024-01-01")], [], true), epoch: 2, seq: 5 }) });
     const store = createAppStore();
     await store.getState().loadTransactions();
     await store.getState().loadTransactions({ account_id: 1 });
-    store.setState({ transactions: [] });
     await store.getState().loadTransactions({ account_id: 1 });
-    // The list read again at the cursor it already held is the one held from then on.
+    // A third filter lets the second go (nobody shows it); the unfiltered list is always kept.
+    await store.getState().loadTransactions({ tag: "x" });
     await store.getState().loadTransactions({ account_id: 1 });
-    expect(bridge.calls.map((call) => call.args.since)).toEqual([null, null, null, { epoch: 2, seq: 5 }]);
+    await store.getState().loadTransactions();
+    const since = bridge.calls.map((call) => [call.args.filter, call.args.since]);
+    expect(since).toEqual([
+      [{}, null],
+      [{ account_id: 1 }, null],
+      [{ account_id: 1 }, { epoch: 2, seq: 5 }],
+      [{ tag: "x" }, null],
+      [{ account_id: 1 }, null],
+      [{}, { epoch: 2, seq: 5 }],
+    ]);
+  });
+
+  it("keeps a watched filter's list apart from the store's field and brings it up to date when another load finds changes", async () => {
+    const expense = t(1, "2024-01-01");
+    const income = t(2, "2024-02-01", { type: "income" });
+    const added = t(3, "2024-03-01");
+    const answer = (filter: { txn_type?: string }, since: unknown): TransactionChanges => {
+      if (since === null) return { ...changes(filter.txn_type ? [expense] : [income, expense], [], true), epoch: 1, seq: 1 };
+      return { ...changes([added]), epoch: 1, seq: 2 };
+    };
+    const bridge = installFakeBridge({
+      get_transaction_changes: (args: Record<string, unknown>) => answer(args.filter as { txn_type?: string }, args.since),
+    });
+    const store = createAppStore();
+    const state = store.session.list;
+    const expenses = { txn_type: "expense" as const };
+    let told = 0;
+    const stop = watchTransactionList(state, filterKey(expenses), () => told++);
+    await store.getState().loadTransactions();
+    await store.getState().loadTransactions(expenses);
+    expect(ids(keptTransactionList(state, expenses)!)).toEqual([1]);
+
+    // Another page's re-load after a write asks for every row: the store's field takes it, and the
+    // watched list is asked for its own changes since its cursor.
+    await store.getState().loadTransactions();
+    await vi.waitFor(() => expect(ids(keptTransactionList(state, expenses)!)).toEqual([3, 1]));
+    expect(ids(store.getState().transactions)).toEqual([3, 2, 1]);
+    expect(told).toBe(2);
+    expect(bridge.calls.at(-1)?.args).toEqual({ filter: expenses, since: { epoch: 1, seq: 1 } });
+
+    // Once nobody watches it, another filter's list lets it go.
+    stop();
+    await store.getState().loadTransactions({ tag: "x" });
+    expect(keptTransactionList(state, expenses)).toBeNull();
   });
 
   it("goes back from a filtered list to every row with only the changes since the unfiltered one", async () => {

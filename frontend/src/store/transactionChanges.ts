@@ -9,20 +9,21 @@ import type { Id, Transaction, TransactionChanges, TransactionCursor, Transactio
 
 interface Held {
   filterKey: string;
+  filter: TransactionFilter;
   cursor: TransactionCursor;
   list: Transaction[];
 }
 
 /** What a store keeps of its list loads (in its session). */
 export interface TransactionListState {
-  // The last list this module gave the store, with the cursor it stands at. Only that very list (the same
-  // array) is patched: whatever else the store holds is replaced by a full answer.
-  held: Held | null;
-  // The last unfiltered list with its cursor, kept while a filtered one is shown (a search on the
-  // Transactions page): going back to every row then asks only for the changes since it, instead of
-  // reading and parsing the whole list again. Lists are never changed in place, so it stays exact at its
-  // cursor.
-  unfiltered: Held | null;
+  // The lists read so far, by filter, each exact at its cursor (lists are never changed in place): the
+  // unfiltered one, every list a page watches, and the one read last. A load of a kept list asks only
+  // for the changes since it; going back from a search to every row reads no whole list again.
+  kept: Map<string, Held>;
+  // Who shows the list of a filter (the Transactions page): told when it changes. A watched list is
+  // brought up to its newest cursor whenever another load of the list finds the journal moved, so a
+  // change made anywhere reaches it, and no other load ever replaces it.
+  watchers: Map<string, Set<() => void>>;
   // The whole reads (no cursor) on their way, by filter. A second load of the same list waits for it and
   // then asks only for what changed since: two whole reads of a long list never run side by side.
   wholeReads: Map<string, Promise<unknown>>;
@@ -31,7 +32,14 @@ export interface TransactionListState {
 }
 
 export function createTransactionListState(): TransactionListState {
-  return { held: null, unfiltered: null, wholeReads: new Map(), newestKey: null };
+  return { kept: new Map(), watchers: new Map(), wholeReads: new Map(), newestKey: null };
+}
+
+/** Forgets every list read (a store put back to its first state); watchers stay. */
+export function forgetTransactionLists(state: TransactionListState): void {
+  state.kept.clear();
+  state.wholeReads.clear();
+  state.newestKey = null;
 }
 
 /** What loading the list needs of a store. */
@@ -43,7 +51,8 @@ export interface ListAccess {
 
 const UNFILTERED_KEY = filterKey({});
 
-function filterKey(filter: TransactionFilter): string {
+/** The one name of a filter, whatever the order of its keys. */
+export function filterKey(filter: TransactionFilter): string {
   const entries = Object.entries(filter).filter(([, v]) => v !== undefined);
   entries.sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
   return JSON.stringify(entries);
@@ -97,7 +106,60 @@ function newer(a: TransactionCursor, b: TransactionCursor): boolean {
   return a.epoch !== b.epoch ? a.epoch > b.epoch : a.seq >= b.seq;
 }
 
-/** The list for `filter` as it stands now, built from the held list and the changes since it. */
+/** The list of `filter` as last read, exact at its cursor; null when it has not been read (or was let go). */
+export function keptTransactionList(state: TransactionListState, filter: TransactionFilter): Transaction[] | null {
+  return state.kept.get(filterKey(filter))?.list ?? null;
+}
+
+/** Calls `onChange` whenever the kept list of the filter named `key` changes; returns the call that stops it. */
+export function watchTransactionList(state: TransactionListState, key: string, onChange: () => void): () => void {
+  let set = state.watchers.get(key);
+  if (!set) state.watchers.set(key, (set = new Set()));
+  set.add(onChange);
+  return () => {
+    set.delete(onChange);
+    if (set.size === 0 && state.watchers.get(key) === set) state.watchers.delete(key);
+  };
+}
+
+function notify(state: TransactionListState, key: string) {
+  for (const onChange of [...(state.watchers.get(key) ?? [])]) onChange();
+}
+
+// Keeps `held` when it stands at a newer cursor than the list kept for its filter, and lets go of every
+// list that is neither unfiltered, watched, nor this one.
+function keep(state: TransactionListState, held: Held) {
+  const kept = state.kept.get(held.filterKey);
+  if (kept && !newer(held.cursor, kept.cursor)) return;
+  state.kept.set(held.filterKey, held);
+  for (const key of [...state.kept.keys()])
+    if (key !== held.filterKey && key !== UNFILTERED_KEY && !state.watchers.has(key)) state.kept.delete(key);
+  if (kept?.list !== held.list) notify(state, held.filterKey);
+}
+
+async function decodeAnswer(base: Held | null, changes: TransactionChanges): Promise<Transaction[]> {
+  return changes.full && changes.rows.length >= SLICED_FROM_ROWS
+    ? decodeRowsInSlices<Transaction>(changes)
+    : applyChanges(base ? base.list : [], changes);
+}
+
+// Brings every watched list other than `except` up to `cursor`, with the changes since its own.
+function refreshWatched(api: ListAccess, except: string, cursor: TransactionCursor) {
+  const state = api.session.list;
+  for (const key of state.watchers.keys()) {
+    const held = state.kept.get(key);
+    if (key === except || !held || newer(held.cursor, cursor)) continue;
+    void api.session.calls
+      .invokeShared("get_transaction_changes", { filter: held.filter, since: held.cursor })
+      .then(async (changes) => {
+        const list = await decodeAnswer(held, changes);
+        keep(state, { ...held, cursor: { epoch: changes.epoch, seq: changes.seq }, list });
+      })
+      .catch(() => undefined); // the page's own next load reports what is wrong
+  }
+}
+
+/** The list for `filter` as it stands now, built from the kept list and the changes since it. */
 export async function loadTransactionList(api: ListAccess, filter: TransactionFilter): Promise<Transaction[]> {
   const key = filterKey(filter);
   const state = api.session.list;
@@ -111,15 +173,13 @@ export async function loadTransactionList(api: ListAccess, filter: TransactionFi
     const running = wholeReads.get(key);
     if (running) {
       try {
-        await running; // resumes after the load that made it has put its list in the store (below)
+        await running; // resumes after the load that made it has kept its list (below)
       } catch {
         // that load reports its own failure; this one reads the whole list again
       }
     }
     if (overtaken()) return api.get().transactions;
-    const held = state.held;
-    base = held && held.filterKey === key && held.list === api.get().transactions ? held : null;
-    if (!base && key === UNFILTERED_KEY) base = state.unfiltered;
+    base = state.kept.get(key) ?? null;
     const drawing = base ? null : api.session.firstScreen.untilDrawn();
     if (!drawing) break;
     await drawing;
@@ -128,25 +188,20 @@ export async function loadTransactionList(api: ListAccess, filter: TransactionFi
   const held = base;
   const settled = request.then(async (changes) => {
     if (overtaken()) return api.get().transactions;
-    const list =
-      changes.full && changes.rows.length >= SLICED_FROM_ROWS
-        ? await decodeRowsInSlices<Transaction>(changes)
-        : applyChanges(held ? held.list : [], changes);
+    const list = await decodeAnswer(held, changes);
     if (overtaken()) return api.get().transactions;
     const cursor = { epoch: changes.epoch, seq: changes.seq };
     // Answers come back in the order they were asked for; an older one never replaces a newer list.
-    const latest = state.held;
-    if (!latest || latest.filterKey !== key || newer(cursor, latest.cursor)) state.held = { filterKey: key, cursor, list };
-    const unfiltered = state.unfiltered;
-    if (key === UNFILTERED_KEY && (!unfiltered || newer(cursor, unfiltered.cursor)))
-      state.unfiltered = { filterKey: key, cursor, list };
+    keep(state, { filterKey: key, filter, cursor, list });
+    const current = state.kept.get(key)!.list;
     // Put in the store here, before anything waiting on this read resumes, so that a load that waited
-    // finds this list held and asks only for the changes since it. (The load action sets the same list.)
-    api.set({ transactions: list });
-    return list;
+    // finds this list kept and asks only for the changes since it. (The load action sets the same list.)
+    api.set({ transactions: current });
+    refreshWatched(api, key, cursor);
+    return current;
   });
   if (!base) {
-    // What waits for a whole read resumes once its list is in the store, decoded to the last row.
+    // What waits for a whole read resumes once its list is kept, decoded to the last row.
     wholeReads.set(key, settled);
     const forget = () => {
       if (wholeReads.get(key) === settled) wholeReads.delete(key);

@@ -3,6 +3,7 @@
 import { vi } from "vitest";
 import { useAppStore, type AppSettings, type AppStore } from "../store";
 import { TEST_SETTINGS } from "./fakeBridge";
+import { forgetTransactionLists } from "../store/transactionChanges";
 
 export function settingsWith(overrides: Partial<AppSettings>): AppSettings {
   return { ...TEST_SETTINGS, ...overrides };
@@ -10,6 +11,7 @@ export function settingsWith(overrides: Partial<AppSettings>): AppSettings {
 
 export function resetStore(overrides: Partial<AppStore> = {}): void {
   useAppStore.setState(useAppStore.getInitialState(), true);
+  forgetTransactionLists(useAppStore.session.list);
   useAppStore.setState({
     initApp: vi.fn(async () => {}),
     checkForAppUpdate: vi.fn(async () => {}),

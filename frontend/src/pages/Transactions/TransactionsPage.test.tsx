@@ -8,7 +8,6 @@ import { TransactionsPage } from "./TransactionsPage";
 import { makeAccount, makeCategory, makeTransaction } from "../../test/records";
 import { setDateFormat, todayIso } from "../../format";
 import { makeBill } from "../Bills/testBills";
-import { matchesTransactionFilter } from "./transactionFilter";
 
 
 const EXPENSE_A = makeTransaction(1, { note: "Groceries", base_amount: 40, amount: 40 });
@@ -18,10 +17,19 @@ const EXPENSE_C = makeTransaction(3, { note: "Fuel", base_amount: 60, amount: 60
 let bridge: FakeBridge;
 let database: Transaction[];
 
-// A back end holding `database`, answering filtered loads as the real query would.
+// The fake back end's selection, for the two keys these tests filter the rows by (the real filter is the
+// query's, tested with it); other keys select every row.
+const selected = (filter: TransactionFilter) =>
+  database.filter(
+    (txn) =>
+      (!filter.txn_type || txn.type === filter.txn_type) &&
+      (!filter.search_query || (txn.note ?? "").toLowerCase().includes(filter.search_query.toLowerCase())),
+  );
+
+// A back end holding `database`, answering filtered loads.
 function installBackEnd() {
   bridge = installFakeBridge({
-    get_transactions: ({ filter }: Record<string, unknown>) => database.filter(matchesTransactionFilter(filter as TransactionFilter)),
+    get_transactions: ({ filter }: Record<string, unknown>) => selected(filter as TransactionFilter),
     delete_transaction: ({ id }: Record<string, unknown>) => {
       database = database.filter((txn) => txn.id !== id);
       return null;
@@ -34,13 +42,23 @@ const transactionLoads = () => bridge.calls.filter((call) => call.cmd === "get_t
 const listedIds = () => screen.queryAllByTestId("transaction-row").map((row) => Number(row.getAttribute("data-transaction-id")));
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 
-beforeEach(() => {
+// The book holds `list`, and the store has read it whole, as at the end of a start.
+async function startWith(list: Transaction[]) {
+  database = list;
+  let done = false;
+  const load = useAppStore.getState().loadTransactions().then(() => (done = true));
+  while (!done) await advance(1); // a long list is made records a slice at a time
+  await load;
+  bridge.calls.length = 0; // what the tests count is the page's own calls
+}
+
+beforeEach(async () => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   localStorage.clear();
-  database = [EXPENSE_A, INCOME_B];
   installBackEnd();
   resetStore();
-  useAppStore.setState({ settings: TEST_SETTINGS, transactions: [...database] });
+  useAppStore.setState({ settings: TEST_SETTINGS });
+  await startWith([EXPENSE_A, INCOME_B]);
 });
 
 afterEach(() => {
@@ -133,8 +151,8 @@ describe("totals", () => {
     ["nets to zero", [makeTransaction(1, { type: "income", amount: 100, base_amount: 100 }), makeTransaction(2, { amount: 100, base_amount: 100 })], "positive", "+₹0.00"],
     ["earns more than it spends", [makeTransaction(1, { type: "income", amount: 500, base_amount: 500 }), makeTransaction(2, { amount: 40, base_amount: 40 })], "positive", "+₹460.00"],
     ["spends more than it earns", [makeTransaction(1, { type: "income", amount: 40, base_amount: 40 }), makeTransaction(2, { amount: 40.01, base_amount: 40.01 })], "negative", "-₹0.01"],
-  ])("marks a list that %s", (_, list, net, text) => {
-    useAppStore.setState({ transactions: list });
+  ])("marks a list that %s", async (_, list, net, text) => {
+    await startWith(list);
     render(<TransactionsPage />);
     expect(screen.getByTestId("totals-net-tile")).toHaveAttribute("data-net", net);
     expect(screen.getByTestId("totals-net").textContent).toBe(text);
@@ -187,8 +205,7 @@ describe("keeping to the filter", () => {
   });
 
   it("re-loads with the filter at once after a deletion", async () => {
-    database = [EXPENSE_A, INCOME_B, EXPENSE_C];
-    useAppStore.setState({ transactions: [...database] });
+    await startWith([EXPENSE_A, INCOME_B, EXPENSE_C]);
     vi.spyOn(window, "confirm").mockReturnValue(true);
     render(<TransactionsPage />);
     fireEvent.click(screen.getByTestId("filter-type-expense"));
@@ -267,8 +284,7 @@ describe("keeping to the filter", () => {
   });
 
   it("alerts instead of exporting an empty list", async () => {
-    database = [];
-    useAppStore.setState({ transactions: [] });
+    await startWith([]);
     const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
     render(<TransactionsPage />);
     expect(screen.getByText("No transactions recorded")).toBeInTheDocument();
@@ -281,17 +297,15 @@ describe("keeping to the filter", () => {
 });
 
 describe("rows", () => {
-  it("draws only the rows in sight of a long list", () => {
-    const many = Array.from({ length: 100_000 }, (_, i) => makeTransaction(i + 1));
-    useAppStore.setState({ transactions: many });
+  it("draws only the rows in sight of a long list", async () => {
+    await startWith(Array.from({ length: 100_000 }, (_, i) => makeTransaction(i + 1)));
     render(<TransactionsPage />);
     expect(screen.getByTestId("totals-count")).toHaveTextContent("1,00,000 txns");
     expect(screen.getAllByTestId("transaction-row").length).toBeLessThan(40);
   });
 
-  it("shows a row's status, date, method, account, category, note, tags and signed amount", () => {
-    useAppStore.setState({
-      transactions: [
+  it("shows a row's status, date, method, account, category, note, tags and signed amount", async () => {
+    await startWith([
         makeTransaction(1, {
           type: "income",
           is_confirmed: 0,
@@ -304,8 +318,7 @@ describe("rows", () => {
           base_amount: 1234.5,
         }),
         makeTransaction(2, { is_confirmed: 1 }),
-      ],
-    });
+    ]);
     setDateFormat("DD/MM/YYYY");
     render(<TransactionsPage />);
     const [income, expense] = screen.getAllByTestId("transaction-row");
@@ -318,13 +331,11 @@ describe("rows", () => {
     expect(within(expense).getByTestId("transaction-amount").textContent).toBe("-₹10.00");
   });
 
-  it("shows a transfer's destination and a foreign amount with its base amount", () => {
-    useAppStore.setState({
-      transactions: [
+  it("shows a transfer's destination and a foreign amount with its base amount", async () => {
+    await startWith([
         makeTransaction(1, { type: "transfer", transfer_to_account_name: "Wallet", amount: 5, base_amount: 5 }),
         makeTransaction(2, { account_currency: "USD", amount: 10, base_amount: 830 }),
-      ],
-    });
+    ]);
     render(<TransactionsPage />);
     const [transfer, foreign] = screen.getAllByTestId("transaction-row");
     expect(within(transfer).getByText("To Wallet")).toBeInTheDocument();
@@ -343,7 +354,7 @@ describe("the form opened from the page", () => {
   function installSavingBackEnd() {
     nextId = 9;
     bridge = installFakeBridge({
-      get_transactions: ({ filter }: Record<string, unknown>) => database.filter(matchesTransactionFilter(filter as TransactionFilter)),
+      get_transactions: ({ filter }: Record<string, unknown>) => selected(filter as TransactionFilter),
       get_accounts: [ACCOUNT],
       create_transaction: ({ payload }: Record<string, unknown>) => {
         const p = payload as { amount: number; note: string | null; txn_date: string; type: Transaction["type"] };
@@ -418,8 +429,7 @@ describe("the form opened from the page", () => {
 
   it.each([["transactions-add"], ["transactions-record-first"]])("opens %s as an empty new transaction", async (button) => {
     if (button === "transactions-record-first") {
-      database = [];
-      useAppStore.setState({ transactions: [] });
+      await startWith([]);
     }
     render(<TransactionsPage />);
     fireEvent.click(screen.getByTestId(button));

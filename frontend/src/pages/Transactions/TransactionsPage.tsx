@@ -1,9 +1,11 @@
-import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import clsx from "clsx";
 import { Download, Filter, FolderTree, Plus, Receipt, Search } from "lucide-react";
 import { formatCount, formatCurrency, todayIso } from "../../format";
 import { errorMessage, useAppStore } from "../../store";
-import type { Transaction, TransactionFilter } from "../../store/types";
+import type { Transaction } from "../../store/types";
+import { keptTransactionList } from "../../store/transactionChanges";
+import { useKeptTransactions } from "../../store/useKeptTransactions";
 import { deleteConfirmText } from "./deleteConfirm";
 import { exportCsv } from "./exportFile";
 import { FigureTiles } from "../shared/FigureTiles";
@@ -12,15 +14,12 @@ import { TransactionTable } from "./TransactionTable";
 import {
   INITIAL_CONTROLS,
   buildTransactionFilter,
-  isEmptyFilter,
-  matchesTransactionFilter,
   transactionTotals,
   type FilterControls,
   type StatusChoice,
   type TypeChoice,
 } from "./transactionFilter";
 import { transactionExportRows } from "./transactionExport";
-import { useDebouncedValue } from "./useDebouncedValue";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { pickedDateHandlers } from "../shared/pickedDate";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
@@ -34,11 +33,6 @@ const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1
 const SELECT = "w-full rounded-lg border border-zinc-700 bg-zinc-950 px-3 py-2 text-sm text-white";
 const LABEL = "mb-1 block text-xs font-semibold text-zinc-400";
 
-/** The rows of the store's list that the filter selects; the list itself when nothing is filtered. */
-function selectRows(transactions: Transaction[], filter: TransactionFilter): Transaction[] {
-  return isEmptyFilter(filter) ? transactions : transactions.filter(matchesTransactionFilter(filter));
-}
-
 interface FormState {
   open: boolean;
   transaction: Transaction | null;
@@ -48,7 +42,6 @@ interface FormState {
 const CLOSED_FORM: FormState = { open: false, transaction: null, isClone: false };
 
 export function TransactionsPage() {
-  const transactions = useAppStore((s) => s.transactions);
   const accounts = useAppStore((s) => s.accounts);
   const categories = useAppStore((s) => s.categories);
   const tags = useAppStore((s) => s.tags);
@@ -91,18 +84,10 @@ export function TransactionsPage() {
   }, [filterKey, loadNow]);
 
   // ---- What the page lists ------------------------------------------------------------------------
-  // The store's list may be wider than this page's filter: other pages and every change re-load it
-  // unfiltered. The page therefore selects its own rows from whatever the store holds, so the list,
-  // its totals and the export only ever show rows that match the controls. The search box counts once
-  // typing pauses; the selection itself is deferred so that typing never waits for a long list.
-  const settledSearch = useDebouncedValue(controls.search, FILTER_LOAD_DELAY_MS);
-  const viewKey = JSON.stringify(buildTransactionFilter({ ...controls, search: settledSearch }));
-  const deferredTransactions = useDeferredValue(transactions);
-  const deferredViewKey = useDeferredValue(viewKey);
-  const rows = useMemo(
-    () => selectRows(deferredTransactions, JSON.parse(deferredViewKey) as TransactionFilter),
-    [deferredTransactions, deferredViewKey],
-  );
+  // The back end's answer for the controls' filter, as the store's session keeps it: other pages' re-loads
+  // of every row never replace it, and every change made anywhere brings it up to date. While a changed
+  // filter is on its way, the rows of the one before stay.
+  const rows = useKeptTransactions(filter);
   const totals = useMemo(() => transactionTotals(rows), [rows]);
 
   const setControl = <K extends keyof FilterControls>(key: K, value: FilterControls[K]) =>
@@ -134,7 +119,7 @@ export function TransactionsPage() {
     // exactly what the controls select.
     if (pendingTimer.current !== undefined) void loadNow();
     await lastLoad.current;
-    const listed = selectRows(useAppStore.getState().transactions, currentFilter.current);
+    const listed = keptTransactionList(useAppStore.session.list, currentFilter.current) ?? [];
     if (listed.length === 0) {
       window.alert("No transactions to export.");
       return;

@@ -3,7 +3,6 @@ import type { Transaction, TransactionFilter } from "../../store/types";
 import {
   INITIAL_CONTROLS,
   buildTransactionFilter,
-  matchesTransactionFilter,
   transactionTotals,
   type FilterControls,
 } from "./transactionFilter";
@@ -50,49 +49,6 @@ const txn = (patch: Partial<Transaction>): Transaction => ({
   tags: [],
   created_at: "2024-03-15 10:00:00",
   ...patch,
-});
-
-describe("selecting rows already loaded", () => {
-  // Each case: the filter, and for a list of rows whether the back end would return each.
-  it.each<[string, TransactionFilter, Array<[Partial<Transaction>, boolean]>]>([
-    ["an account as source or destination", { account_id: 2 }, [
-      [{ account_id: 2 }, true],
-      [{ account_id: 1, type: "transfer", transfer_to_account_id: 2 }, true],
-      [{ account_id: 1 }, false],
-    ]],
-    ["a category", { category_id: 5 }, [[{ category_id: 5 }, true], [{ category_id: null }, false]]],
-    ["a type, all meaning none", { txn_type: "income" }, [[{ type: "income" }, true], [{ type: "expense" }, false]]],
-    ["the type all", { txn_type: "all" }, [[{ type: "transfer" }, true]]],
-    ["dates inclusive, the end to the end of its day", { start_date: "2024-03-01", end_date: "2024-03-31" }, [
-      [{ txn_date: "2024-03-01" }, true],
-      [{ txn_date: "2024-03-31 18:30:00" }, true],
-      // The end day's last moments in the forms an import stores.
-      [{ txn_date: "2024-03-31T10:30:05" }, true],
-      [{ txn_date: "2024-03-31 23:59:59.500" }, true],
-      [{ txn_date: "2024-04-01 00:00:00" }, false],
-      [{ txn_date: "2024-02-29" }, false],
-      [{ txn_date: "2024-04-01" }, false],
-    ]],
-    ["the status", { is_confirmed: false }, [[{ is_confirmed: 0 }, true], [{ is_confirmed: 1 }, false]]],
-    ["an exact tag name", { tag: "trip" }, [[{ tags: ["food", "trip"] }, true], [{ tags: ["Trip"] }, false]]],
-    ["a search in note, category and account, ASCII without case", { search_query: "RENT" }, [
-      [{ note: "March rent" }, true],
-      [{ category_name: "Rent & Housing" }, true],
-      [{ account_name: "Rentals" }, true],
-      [{ note: "Groceries" }, false],
-    ]],
-    ["a search whose % and _ act as wildcards", { search_query: "a_b" }, [
-      [{ note: "axb" }, true],
-      [{ note: "a_b" }, true],
-      [{ note: "ab" }, false],
-    ]],
-    ["a search with a percent sign", { search_query: "50%" }, [[{ note: "paid 50 bucks" }, true], [{ note: "5 0" }, false]]],
-    ["a search outside ASCII, compared exactly", { search_query: "é" }, [[{ note: "café" }, true], [{ note: "CAFÉ" }, false]]],
-    ["a search with pattern characters", { search_query: "(1+1)" }, [[{ note: "sum (1+1) done" }, true], [{ note: "11" }, false]]],
-  ])("%s", (_case, filter, cases) => {
-    const matches = matchesTransactionFilter(filter);
-    for (const [patch, expected] of cases) expect(matches(txn(patch)), JSON.stringify(patch)).toBe(expected);
-  });
 });
 
 describe("totals", () => {
