@@ -155,6 +155,8 @@ Status unmark_bill_paid(Db& db, std::int64_t id) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     auto account = read_bill_account(db, id);
     if (!account) return Error{"Bill not found"};
+    TAV_ASSIGN(std::vector<std::int64_t> payments, find_bill_payments(db, id));
+    TAV_TRY(revert_payments(db, id, payments, *account));
     if (auto s = db.run("UPDATE bills SET is_paid = 0 WHERE id = ?1", id); !s)
         return with_lead("Failed to update bill status: ", s.error());
     return txn.commit();
