@@ -25,6 +25,8 @@ Result<Goal> contribute_to_goal(Db& db, const ContributeGoalPayload& p) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
     TAV_TRY(db.run("INSERT INTO goal_contributions (goal_id, amount, note) VALUES (?1, ?2, ?3)", p.goal_id, p.amount,
                    p.note));
+    TAV_TRY(db.run("UPDATE goals SET current_amount = MAX(0, current_amount + ?1) WHERE id = ?2", p.amount,
+                   p.goal_id));
     TAV_ASSIGN(Goal goal, read_goal(db, p.goal_id));
     TAV_TRY(check_goal_amounts({goal.current_amount}));
     if (goal.is_reached == 0 && target_met(goal.target_amount, goal.current_amount)) {
