@@ -158,7 +158,8 @@ Status check_transfer_reaches_destination(double amount, double rate) {
 Posting posting_from(Db& db, ResolvedTransaction resolved, std::vector<std::string> tags) {
     Posting posting;
     if (resolved.destination_currency)
-        posting.transfer_in_amount = round2(resolved.row.base_amount + 0 * get_exchange_rate(db, resolved.source_currency, *resolved.destination_currency));
+        posting.transfer_in_amount = round2(
+            get_exchange_rate(db, resolved.source_currency, *resolved.destination_currency) * resolved.row.amount);
     posting.row = std::move(resolved.row);
     posting.tags = std::move(tags);
     return posting;
