@@ -36,7 +36,15 @@ struct Kept {
 };
 
 const Kept kKept[] = {
-    {"no step", ""},
+    {"a bill's payment undone while its transaction stays",
+     "account:53869:72032:12064:28085 bill:55693:53915:32409:58735 bill_pay:50468:23157:84763:31693"
+     " bill_undo:4671:90989:61032:85408"},
+    {"a goal contribution written without moving the saved amount",
+     "goal:31356:77940:95122:69559 goal_add:17173:62070:7732:23557"},
+    {"a transfer between two accounts of one currency (not the base) converted at the rate to the base",
+     "account:81662:74525:62979:14027 account:79178:37242:67280:81030 transaction:97819:54664:56283:25212"},
+    {"a debt's deposit deleted on the Transactions page with the debt's figures left as they were",
+     "account:80617:74756:63642:31584 debt:86751:55256:56122:8403 transaction_delete:26339:89228:94154:75263"},
 };
 
 TEST(Walk, KeptSequencesKeepTheBookWhole) {
