@@ -45,10 +45,11 @@ Book make_book(TestApp& app) {
         auto db = app.db();
         if (!db->query_int64("SELECT count(*) FROM pragma_table_info('debt_transactions')"
                              " WHERE name = 'transaction_id'")
-                 .value())
+                 .value()) {
             EXPECT_TRUE(db->exec("ALTER TABLE debt_transactions ADD COLUMN transaction_id INTEGER"
                                  " REFERENCES transactions(id)")
                             .ok());
+        }
         EXPECT_TRUE(db->run("UPDATE debt_transactions SET transaction_id = ?1 WHERE txn_type = 'payment'"
                             " AND account_id IS NOT NULL",
                             b.repayment)
