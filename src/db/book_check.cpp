@@ -177,15 +177,9 @@ void check_ledger_producers(Collector& c) {
 
 // ---- the rest ----
 
-bool has_column(Db& db, const char* table, const char* column) {
-    auto n = db.query_int64("SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2", table, column);
-    return n && *n > 0;
-}
-
 // A debt keeps its amounts in the base currency; the transaction a movement posted carries that very
 // amount as its base amount (the account receives or pays it converted into its own currency).
-void check_debt_postings(Db& db, Collector& c) {
-    if (!has_column(db, "debt_transactions", "transaction_id")) return;
+void check_debt_postings(Collector& c) {
     c.each("the transactions of debt movements",
            "SELECT dt.id, d.name, dt.txn_type, dt.amount, dt.transaction_id, t.id FROM debt_transactions dt"
            " LEFT JOIN debts d ON d.id = dt.debt_id LEFT JOIN transactions t ON t.id = dt.transaction_id"
@@ -345,17 +339,19 @@ void check_money_bound(Collector& c) {
 
 }  // namespace
 
-std::vector<BookDisagreement> check_book(Db& db, std::size_t limit) {
+std::vector<BookDisagreement> check_book(Db& db, std::size_t limit, FiguresSetByHand by_hand) {
     Collector c(limit);
     c.use(db);
     check_foreign_keys(c);
     check_account_balances(c);
     check_transaction_rows(c);
     check_ledger_producers(c);
-    check_debt_postings(db, c);
-    check_debt_figures(c);
-    check_bills(c);
-    check_goals(c);
+    check_debt_postings(c);
+    if (by_hand == FiguresSetByHand::Compared) {
+        check_debt_figures(c);
+        check_bills(c);
+        check_goals(c);
+    }
     check_money_bound(c);
     return c.take();
 }

@@ -32,7 +32,14 @@ struct BookDisagreement {
     std::string text;  // a sentence naming the table and the row, as a user could read it
 };
 
+// A debt's balance and totals, a goal's saved amount and a bill's paid flag can also be set by hand: their
+// edit dialogs store what is typed and record no movement, contribution or payment. A book the program wrote
+// itself may therefore differ from its movements there, and a restore must not refuse it for that; it skips
+// those comparisons, while the tests, which know every step the book took, keep them.
+enum class FiguresSetByHand { Compared, Skipped };
+
 // Every disagreement in the book, most basic first (foreign keys, then ledger, then the rest), at most `limit`.
-std::vector<BookDisagreement> check_book(Db& db, std::size_t limit = 50);
+std::vector<BookDisagreement> check_book(Db& db, std::size_t limit = 50,
+                                         FiguresSetByHand by_hand = FiguresSetByHand::Compared);
 
 }  // namespace tavrine

@@ -40,26 +40,6 @@ Book make_book(TestApp& app) {
     b.repayment = std::stoll(app.scalar("SELECT id FROM transactions WHERE note LIKE 'Debt Repayment:%'"));
     b.draw = std::stoll(app.scalar("SELECT id FROM transactions WHERE note LIKE 'Loan Drawdown:%'"));
 
-    // The link from a movement to what it posted, as books have it once their movements are linked.
-    {
-        auto db = app.db();
-        if (!db->query_int64("SELECT count(*) FROM pragma_table_info('debt_transactions')"
-                             " WHERE name = 'transaction_id'")
-                 .value()) {
-            EXPECT_TRUE(db->exec("ALTER TABLE debt_transactions ADD COLUMN transaction_id INTEGER"
-                                 " REFERENCES transactions(id)")
-                            .ok());
-        }
-        EXPECT_TRUE(db->run("UPDATE debt_transactions SET transaction_id = ?1 WHERE txn_type = 'payment'"
-                            " AND account_id IS NOT NULL",
-                            b.repayment)
-                        .ok());
-        EXPECT_TRUE(db->run("UPDATE debt_transactions SET transaction_id = ?1 WHERE txn_type = 'draw'"
-                            " AND account_id = ?2",
-                            b.draw, b.usd)
-                        .ok());
-    }
-
     b.paid_bill = app.ok("create_bill", {{"payload", {{"name", "Power"}, {"amount", 45}, {"due_date", "2024-04-10"},
                                                       {"account_id", b.bank}, {"recurrence", "monthly"}}}})["id"]
                       .get<std::int64_t>();

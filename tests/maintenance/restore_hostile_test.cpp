@@ -102,6 +102,12 @@ TEST(RestoreHostile, EachFileIsRefusedWithItsTextOrRestoredIntoTheProgramsOwnSch
         {"indexes dropped", with("DROP INDEX idx_bills_due; DROP INDEX idx_networth_date"), ""},
         {"a PIN hash that is a hash", with("UPDATE app_settings SET pin_hash = '" + kWellFormedHash + "'"), ""},
         {"a blank PIN hash", with("UPDATE app_settings SET pin_hash = '  '"), ""},
+        // The edit dialogs store these figures as typed, with no movement behind them: the program's own books.
+        {"figures set by hand: a debt's balance, a goal's saved amount, a bill marked paid",
+         with("INSERT INTO debts (name, principal, current_balance, total_borrowed) VALUES ('Loan', 100, 40, 100);"
+              "INSERT INTO goals (name, target_amount, current_amount) VALUES ('Trip', 900, 120);"
+              "INSERT INTO bills (name, amount, due_date, is_paid, recurrence) VALUES ('Rent', 10, '2024-01-01', 1, 'none');"),
+         ""},
         // Older files the migrations would have made right.
         {"a version-8 file with migration 9's index on another column",
          [](TestApp& app) {
@@ -209,7 +215,7 @@ TEST(RestoreHostile, EachFileIsRefusedWithItsTextOrRestoredIntoTheProgramsOwnSch
             EXPECT_EQ(app.scalar("PRAGMA encoding"), "UTF-8");
             {
                 auto db = app.db();
-                EXPECT_EQ(check_book(*db).size(), 0u);
+                EXPECT_EQ(check_book(*db, 50, FiguresSetByHand::Skipped).size(), 0u);
             }
             // The program's own writes go on, and fire nothing the file declared.
             add_transaction(app, payload(add_account(app, "After", "INR", 5, "cash"), "expense", 1));

@@ -291,7 +291,7 @@ Status check_pin_hash(Db& book) {
 }
 
 Status check_book_agrees(Db& book) {
-    const std::vector<BookDisagreement> found = check_book(book, 1);
+    const std::vector<BookDisagreement> found = check_book(book, 1, FiguresSetByHand::Skipped);
     if (found.empty()) return {};
     return not_ours(found.front().text);
 }
