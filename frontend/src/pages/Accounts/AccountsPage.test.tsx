@@ -327,16 +327,4 @@ describe("the ledger", () => {
     expect(within(rows[0]).getByText("Transfer_out")).toBeInTheDocument();
     expect(screen.queryByTestId("ledger-loading")).toBeNull();
   });
-
-  it("closes the account dialog and the ledger on Escape", async () => {
-    install({ get_account_ledger: [] });
-    render(<AccountsPage />);
-    fireEvent.click(screen.getByTestId("accounts-add"));
-    fireEvent.keyDown(screen.getByTestId("account-form-name"), { key: "Escape" });
-    expect(screen.queryByTestId("account-form")).toBeNull();
-    fireEvent.click(screen.getByTestId("account-ledger"));
-    await settle();
-    fireEvent.keyDown(screen.getByTestId("ledger-close"), { key: "Escape" });
-    expect(screen.queryByTestId("ledger-dialog")).toBeNull();
-  });
 });

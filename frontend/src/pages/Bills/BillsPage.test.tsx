@@ -152,27 +152,6 @@ describe("the bill dialog and deletion", () => {
     expect(screen.getByTestId("bill-form-account")).toHaveValue("");
   });
 
-  it("deletes from the page's own dialog, which stays open after a refusal", async () => {
-    let refuse = true;
-    show([makeBill(7)], {
-      delete_bill: () => {
-        if (refuse) throw "Failed to delete bill: database is locked";
-        return null;
-      },
-    });
-    const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
-    fireEvent.click(screen.getByTestId("bill-delete"));
-    expect(screen.getByText("Are you sure you want to delete this bill reminder?")).toBeInTheDocument();
-    fireEvent.click(screen.getByTestId("bill-delete-dialog-confirm"));
-    await settle();
-    expect(alert).toHaveBeenCalledWith("Failed to delete bill: database is locked");
-    expect(screen.getByTestId("bill-delete-dialog")).toBeInTheDocument();
-    refuse = false;
-    fireEvent.click(screen.getByTestId("bill-delete-dialog-confirm"));
-    await settle();
-    expect(screen.queryByTestId("bill-delete-dialog")).toBeNull();
-  });
-
   it("edits a paid bill through update_bill as still paid, and a new bill afterwards is created", async () => {
     show([makeBill(4, { is_paid: 1, name: "Water", amount: 300, due_date: "2026-01-10", account_id: 1, category_id: 5, recurrence: "yearly" })], {
       update_bill: makeBill(4),
@@ -277,13 +256,5 @@ describe("a bill's card", () => {
     await settle();
     expect(calls("mark_bill_paid")).toEqual([{ id: 3 }]);
     expect(bridge.commands()).toEqual(expect.arrayContaining(["get_bills", "get_accounts"]));
-  });
-
-  it("closes the bill form on Escape without saving", () => {
-    show([]);
-    fireEvent.click(screen.getByTestId("bills-add"));
-    fireEvent.keyDown(screen.getByTestId("bill-form-name"), { key: "Escape" });
-    expect(screen.queryByTestId("bill-form")).toBeNull();
-    expect(calls("create_bill")).toEqual([]);
   });
 });

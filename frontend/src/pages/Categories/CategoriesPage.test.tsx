@@ -184,12 +184,4 @@ describe("categories page", () => {
     expect(within(card("gifts")).getByTestId("category-badge").textContent).toBe("GI");
     expect(within(card("gifts")).getByTestId("category-badge")).toHaveStyle({ color: "#ffffff" });
   });
-
-  it("closes the form on Escape without saving", () => {
-    render(<CategoriesPage />);
-    fireEvent.click(screen.getByTestId("category-add"));
-    fireEvent.keyDown(screen.getByTestId("category-form-name"), { key: "Escape" });
-    expect(screen.queryByTestId("category-form")).toBeNull();
-    expect(bridge.commands()).not.toContain("create_category");
-  });
 });

@@ -125,12 +125,17 @@ describe("refusing a header of too many columns", () => {
     expect(read.ok && read.headers.length).toBe(MAX_HEADER_COLUMNS);
   });
 
+  it("refuses one column more, with a text that names the bound, its thousands grouped", () => {
+    const read = readCsv(`${header(MAX_HEADER_COLUMNS + 1)}\n1`);
+    expect(read).toEqual({ ok: false, error: TOO_MANY_COLUMNS });
+    expect(TOO_MANY_COLUMNS).toContain(`more than ${new Intl.NumberFormat("en-US").format(MAX_HEADER_COLUMNS)} columns`);
+  });
+
   it("refuses a header of a million columns from the start of its first line alone", () => {
     const text = `${header(1_000_000)}\n${"1,".repeat(1_000_000)}`;
     let result: unknown;
     const work = countWork(text, (counted) => (result = readCsv(counted)));
     expect(result).toEqual({ ok: false, error: TOO_MANY_COLUMNS });
-    expect(TOO_MANY_COLUMNS).toBe("The header line has more than 1,000 columns: files with more cannot be imported.");
     // The first 1,001 cells are some 6,000 characters of a text of over 10 million.
     expect(work).toBeLessThan(10_000);
   });

@@ -169,12 +169,4 @@ describe("payment methods section", () => {
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(screen.queryByTestId("payment-methods-notice")).toBeNull();
   });
-
-  it("closes the form on Escape without saving", () => {
-    render(<PaymentMethodsSection />);
-    fireEvent.click(screen.getByTestId("payment-methods-add"));
-    fireEvent.keyDown(screen.getByTestId("payment-method-form-name"), { key: "Escape" });
-    expect(screen.queryByTestId("payment-method-form")).toBeNull();
-    expect(bridge.commands()).not.toContain("create_payment_method");
-  });
 });

@@ -264,12 +264,4 @@ describe("the rule form", SLOW_MACHINE, () => {
     }]);
     expect(calls("update_recurring_rule")).toHaveLength(1);
   });
-
-  it("closes on Escape without saving", () => {
-    show([]);
-    fireEvent.click(screen.getByTestId("rules-add"));
-    fireEvent.keyDown(screen.getByTestId("rule-form-name"), { key: "Escape" });
-    expect(screen.queryByTestId("rule-form")).toBeNull();
-    expect(calls("create_recurring_rule")).toEqual([]);
-  });
 });

@@ -1,0 +1,18 @@
+import { describe, expect, it } from "vitest";
+import fixture from "./tableRecords.cases.json";
+import { decodeRows, decodeRowsInSlices, type RowTable } from "./tableRecords";
+
+// The same cases are read by the back end's tests through their own reader of tables; a change here
+// that the cases follow fails there until that reader follows too.
+const CASES = fixture.cases as unknown as { name: string; table: RowTable; records: Record<string, unknown>[] }[];
+
+const keysOf = (records: readonly object[]) => records.map((record) => Object.keys(record));
+
+describe("the records of a table", () => {
+  it.each(CASES)("$name", async ({ table, records }) => {
+    for (const decoded of [decodeRows<object>(table), await decodeRowsInSlices<object>(table)]) {
+      expect(decoded).toEqual(records);
+      expect(keysOf(decoded)).toEqual(keysOf(records));
+    }
+  });
+});
