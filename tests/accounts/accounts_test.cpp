@@ -124,7 +124,7 @@ TEST(Accounts, DeletionGuardsNameTheFirstReferenceFound) {
         {billed, "Cannot delete account associated with existing bills. Please reassign or delete those bills first."},
         {ruled, "Cannot delete account associated with existing bills. Please reassign or delete those bills first."},
         {indebted, "Cannot delete account associated with debt tracking. Please settle or delete those debts first."},
-        {held, "Failed to delete account: FOREIGN KEY constraint failed"},
+        {held, "Cannot delete account associated with investment holdings. Please move or delete those holdings first."},
         {saved_for, "Cannot delete account associated with savings goals. Please reassign or delete those goals first."},
     };
     for (const auto& [id, text] : cases) EXPECT_EQ(app.err("delete_account", {{"id", id}}), text) << id;

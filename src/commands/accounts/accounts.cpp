@@ -127,6 +127,8 @@ constexpr DeleteGuard kDeleteGuards[] = {
      "Cannot delete account associated with debt tracking. Please settle or delete those debts first."},
     {"SELECT count(*) FROM goals WHERE account_id = ?1",
      "Cannot delete account associated with savings goals. Please reassign or delete those goals first."},
+    {"SELECT count(*) FROM investment_holdings WHERE account_id = ?1",
+     "Cannot delete account associated with investment holdings. Please move or delete those holdings first."},
 };
 
 Status delete_account(Db& db, std::int64_t id) {
