@@ -165,6 +165,17 @@ private:
         return p;
     }
 
+    // A repayment, draw or spend of a debt the book holds, with an account or category of `choices` (or none).
+    void move_debt(const Step& s, const char* command, const char* key, const std::vector<std::int64_t>& choices) {
+        auto debt = opt_id(debts(), s.a);
+        if (!debt) return;
+        send(command, {{"payload",
+                        {{"debt_id", *debt},
+                         {"amount", pick_of(kAmounts, s.b)},
+                         {"txn_date", date_of(s.c)},
+                         {key, id_or_null(opt_id(choices, s.d, true))}}}});
+    }
+
     template <std::size_t N>
     void new_debt(const Step& s, const double (&amounts)[N]) {
         Json p = {{"name", "Debt " + std::to_string(s.d % 100)},
@@ -375,36 +386,10 @@ const std::map<std::string, Walker::Action>& Walker::actions() {
         // ---- debts ----
         {"debt", [](Walker& w, const Step& s) { w.new_debt(s, kPageAmounts); }},
         {"debt_unchecked", [](Walker& w, const Step& s) { w.new_debt(s, kAmounts); }},
-        {"debt_pay",
-         [](Walker& w, const Step& s) {
-             auto debt = opt_id(w.debts(), s.a);
-             if (!debt) return;
-             w.send("record_debt_payment", {{"payload",
-                                             {{"debt_id", *debt},
-                                              {"amount", pick_of(kAmounts, s.b)},
-                                              {"txn_date", date_of(s.c)},
-                                              {"account_id", id_or_null(opt_id(w.accounts(), s.d, true))}}}});
-         }},
-        {"debt_draw",
-         [](Walker& w, const Step& s) {
-             auto debt = opt_id(w.debts(), s.a);
-             if (!debt) return;
-             w.send("draw_debt_funds", {{"payload",
-                                         {{"debt_id", *debt},
-                                          {"amount", pick_of(kAmounts, s.b)},
-                                          {"txn_date", date_of(s.c)},
-                                          {"account_id", id_or_null(opt_id(w.accounts(), s.d, true))}}}});
-         }},
+        {"debt_pay", [](Walker& w, const Step& s) { w.move_debt(s, "record_debt_payment", "account_id", w.accounts()); }},
+        {"debt_draw", [](Walker& w, const Step& s) { w.move_debt(s, "draw_debt_funds", "account_id", w.accounts()); }},
         {"debt_spend",
-         [](Walker& w, const Step& s) {
-             auto debt = opt_id(w.debts(), s.a);
-             if (!debt) return;
-             w.send("spend_from_debt", {{"payload",
-                                         {{"debt_id", *debt},
-                                          {"amount", pick_of(kAmounts, s.b)},
-                                          {"txn_date", date_of(s.c)},
-                                          {"category_id", id_or_null(opt_id(w.categories("expense"), s.d, true))}}}});
-         }},
+         [](Walker& w, const Step& s) { w.move_debt(s, "spend_from_debt", "category_id", w.categories("expense")); }},
         // An edit as the Debts page's settle toggle and its edit of the other fields send it: the figures
         // the debt has.
         {"debt_edit",
