@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { appTest } from "./lib/app.mjs";
 import { sql } from "./lib/pages.mjs";
 
-const LATEST_SCHEMA = 9;
+const LATEST_SCHEMA = 10;
 
 appTest("a first start creates tavrine.db at the latest schema, and a second start applies nothing again", {}, async (app) => {
   assert.equal(app.dbPath, join(app.root, "data", "com.tavrine.desktop", "tavrine.db"));
