@@ -249,6 +249,8 @@ TEST(RestoreHostile, IdCountersStayAtLeastAsHighAsInTheLiveBookAndTheFile) {
     const std::string backup = app.ok("create_backup").get<std::string>();
     for (const char* name : {"Bread", "Tea", "Jam"}) add_item(app, name);  // ids 2 to 4
     app.ok("delete_shopping_item", {{"id", 4}});
+    // As in the program: the list read as changes leaves a temporary journal with a counter of its own.
+    app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", nullptr}});
     clock.advance(60);
     app.ok("restore_backup", {{"backupFilePath", backup}});
     add_item(app, "Eggs");

@@ -61,6 +61,9 @@ TEST(Wipe, LeavesTheFirstStartStateWithLinkedWarrantiesPresent) {
     for (const char* table : kTables)
         EXPECT_NE(app.scalar(std::string("SELECT count(*) FROM ") + table), "0") << table;
     ASSERT_EQ(app.scalar("SELECT count(*) FROM warranties WHERE transaction_id IS NOT NULL"), "1");
+    // The page has read the list as changes, as it always has by then: the connection holds a temporary
+    // journal with an id counter of its own, which an unqualified sqlite_sequence would name instead.
+    app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", nullptr}});
 
     EXPECT_TRUE(app.ok("wipe_all_data").is_null());
     EXPECT_EQ(table_counts(app), first_start);

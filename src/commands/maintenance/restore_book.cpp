@@ -331,7 +331,7 @@ Status build_restored_book(const fs::path& staged, const fs::path& book_path, st
 Status keep_live_counters(Db& live, const fs::path& book_path) {
     TAV_ASSIGN(auto book, Db::open(book_path.string()));
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(*book));
-    TAV_ASSIGN(Stmt stmt, live.prepare_once("SELECT name, seq FROM sqlite_sequence WHERE typeof(seq) = 'integer'"));
+    TAV_ASSIGN(Stmt stmt, live.prepare_once("SELECT name, seq FROM main.sqlite_sequence WHERE typeof(seq) = 'integer'"));
     while (true) {
         TAV_ASSIGN(const bool row, stmt.step());
         if (!row) break;

@@ -32,7 +32,7 @@ constexpr const char* kWipeBatch =
     "DELETE FROM categories;"
     "DELETE FROM accounts;"
     "DELETE FROM app_settings;"
-    "DELETE FROM sqlite_sequence;";
+    "DELETE FROM main.sqlite_sequence;";
 
 Status wipe_all_data(Db& db) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
