@@ -127,14 +127,8 @@ export async function waitText(app, css, check, timeoutMs = SLOW) {
   return eventually(
     `${css} to read ${check}`,
     async () => {
-      // The dashboard lays out what lies below the window's edge only once it comes near the view, and
-      // until then its text reads as empty: such an element is brought into view and read at the next try.
       const text = await app.execute(
-        `const el = document.querySelector(arguments[0]);
-         if (!el) return null;
-         const shown = el.innerText.trim();
-         if (shown === "" && el.textContent.trim() !== "") el.scrollIntoView({ block: "nearest" });
-         return shown;`,
+        "const el = document.querySelector(arguments[0]); return el ? el.innerText.trim() : null;",
         css,
       );
       return text !== null && ok(text) ? text : null;

@@ -67,9 +67,10 @@ const AnalysisPart = memo(function AnalysisPart() {
   );
 });
 
-// The lists sit below the window's edge at the start: their layout and paint wait until they come near
-// it (the browser keeps their last size once drawn), so the first screen is laid out without them.
-const BELOW_THE_FOLD = "space-y-6 [content-visibility:auto] [contain-intrinsic-size:auto_960px]";
+// The lists that sit below the window's edge at the start. They are laid out with the rest: leaving them
+// to be laid out once near the view measured no gain, and their text then read as empty to anything that
+// asks for the rendered text of the page.
+const BELOW_THE_FOLD = "space-y-6";
 
 const ListsPart = memo(function ListsPart() {
   return (
