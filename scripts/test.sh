@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: C++ (CTest), pages (Vitest) and the pages' types (tsc, tests
-# included) side by side, then end to end (the real program, each test file on a virtual display of its
-# own, several files at once), and a short benchmark run on a small generated file. Exits non-zero when
-# anything fails.
+# Sets up, builds and runs every test: the pages (Vitest) and their types (tsc, tests included) beside
+# the build, then C++ (CTest) beside end to end (the real program, each test file on a virtual display of
+# its own, several files at once), and a short benchmark run on a small generated file. Exits non-zero
+# when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -11,7 +11,6 @@ build=build
 cores="$(nproc)"
 half=$(( cores / 2 > 1 ? cores / 2 : 1 ))
 bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug || exit 1
-cmake --build "$build" -j"$cores" || exit 1
 
 status=0
 step() {
@@ -26,27 +25,37 @@ shown() {
   cat "$1"
   return "$2"
 }
-
-# The C++ tests and the page tests at once, each on half the processors (both slow down when given
-# fewer: the C++ tests are many short processes, the page tests many workers); their output is shown in turn.
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
-ctest --test-dir "$build" --output-on-failure -j"$half" >"$logs/cpp" 2>&1 &
-cpp=$!
+
+# The page tests and the pages' type check need nothing built, so they run beside the build: its
+# stretches on one processor (the pages' own build, the links) then leave the others working. Vitest runs
+# the tests without checking their types, and the build checks them only when a page changes.
 npm --prefix frontend test --silent -- --maxWorkers="$half" >"$logs/pages" 2>&1 &
 pages=$!
-# Vitest runs the tests without checking their types, and the build checks them only when a page changes.
 npx --prefix frontend tsc --noEmit -p frontend/tsconfig.json >"$logs/types" 2>&1 &
 types=$!
+if ! cmake --build "$build" -j"$cores"; then
+  wait "$pages" "$types"
+  exit 1
+fi
+
+# The C++ tests beside the end-to-end tests, which mostly wait on the programs they drive; each one's
+# output is shown in turn once all are done.
+ctest --test-dir "$build" --output-on-failure -j"$half" >"$logs/cpp" 2>&1 &
+cpp=$!
+e2e_status=0
+if [ -x e2e/run.sh ]; then
+  e2e/run.sh >"$logs/e2e" 2>&1 || e2e_status=$?
+fi
 wait "$cpp"; cpp_status=$?
 wait "$pages"; pages_status=$?
 wait "$types"; types_status=$?
 step "C++ tests" shown "$logs/cpp" "$cpp_status"
 step "Page tests" shown "$logs/pages" "$pages_status"
 step "Page types" shown "$logs/types" "$types_status"
-
 if [ -x e2e/run.sh ]; then
-  step "End-to-end tests" e2e/run.sh
+  step "End-to-end tests" shown "$logs/e2e" "$e2e_status"
 fi
 if [ -x "$build/bench/tavrine_bench" ]; then
   step "Benchmark (small file)" env TAVRINE_BENCH_SMALL=1 "$build/bench/tavrine_bench" --benchmark_min_time=0.01
