@@ -22,6 +22,7 @@ import {
 import { transactionExportRows } from "./transactionExport";
 import { useFormatRefresh } from "../shared/useFormatRefresh";
 import { pickedDateHandlers } from "../shared/pickedDate";
+import { DateOrderHint, dateHintDescribedBy } from "../shared/LabelledField";
 import { useBaseCurrency } from "../shared/useBaseCurrency";
 
 /** The wait after the last change of a filter control before the list is loaded. */
@@ -297,6 +298,7 @@ export function TransactionsPage() {
                 <input
                   type="date"
                   aria-label="Start date"
+                  aria-describedby={dateHintDescribedBy("filter-date-range")}
                   data-testid="filter-start-date"
                   data-empty={controls.startDate === "" || undefined}
                   value={controls.startDate}
@@ -307,6 +309,7 @@ export function TransactionsPage() {
                 <input
                   type="date"
                   aria-label="End date"
+                  aria-describedby={dateHintDescribedBy("filter-date-range")}
                   data-testid="filter-end-date"
                   data-empty={controls.endDate === "" || undefined}
                   value={controls.endDate}
@@ -314,6 +317,7 @@ export function TransactionsPage() {
                   className={clsx(SELECT, "min-w-0 px-2")}
                 />
               </div>
+              <DateOrderHint id="filter-date-range-order" />
             </div>
           </div>
         )}
