@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxParts = 8;
 constexpr std::size_t kMinPartBytes = std::size_t{1} << 20;
-// Rows are cut into parts of about this much, or into at most kMaxRowParts when the reply is very long:
-// a part of rows is parsed in some 30-50 ms, well inside a frame's budget of the start.
-constexpr std::size_t kRowPartBytes = std::size_t{1} << 20;
-constexpr std::size_t kMaxRowParts = 32;
 
 bool is_token(std::string_view text) {
     if (text.size() != 32) return false;

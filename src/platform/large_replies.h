@@ -40,6 +40,12 @@ inline constexpr std::size_t kLargeReplyBytes = std::size_t{1} << 20;
 
 inline constexpr std::size_t kMaxKeptReplies = 8;
 
+// Rows are cut into parts of about kRowPartBytes, or into at most kMaxRowParts when the reply is very
+// long. The page parses and decodes each part in one task: a quarter of a megabyte takes it some 10-25 ms
+// on a quiet machine and stays under 50 ms on a busy one, where a megabyte took 100-270 ms.
+inline constexpr std::size_t kRowPartBytes = std::size_t{1} << 18;
+inline constexpr std::size_t kMaxRowParts = 64;
+
 // The path below the application's origin that serves kept replies.
 inline constexpr std::string_view kLargeReplyPath = "/__reply__/";
 

@@ -122,7 +122,7 @@ TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
     }
 }
 
-TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMegabyte) {
+TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastThePartSize) {
     LargeReplies replies;
     const PrewrittenJson table = ledger_table(60000, 20);  // some 5 MB
     const OutgoingReply reply = replies.prepare(table);
@@ -136,15 +136,15 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastAMe
     EXPECT_EQ(cuts.back(), reply.json.size());
     for (std::size_t i = 2; i + 2 < cuts.size(); ++i) {
         EXPECT_NE(std::find(breaks.begin(), breaks.end(), cuts[i]), breaks.end()) << "cut " << i << " is no row break";
-        EXPECT_GE(cuts[i] - cuts[i - 1], std::size_t{1} << 20) << "part " << i - 1;
-        EXPECT_LT(cuts[i] - cuts[i - 1], (std::size_t{1} << 20) + kRowBreakBytes + 400) << "part " << i - 1;
+        EXPECT_GE(cuts[i] - cuts[i - 1], kRowPartBytes) << "part " << i - 1;
+        EXPECT_LT(cuts[i] - cuts[i - 1], kRowPartBytes + kRowBreakBytes + 400) << "part " << i - 1;
     }
 
     // A very long reply is cut into a bounded number of parts.
     PrewrittenJson huge{"{\"rows\":[" + std::string(std::size_t{96} << 20, 'x') + "]}"};
     for (std::size_t at = 9; at < huge.text.size() - 2; at += kRowBreakBytes) huge.layout.row_breaks.push_back(at);
     huge.layout.row_breaks.push_back(huge.text.size() - 2);
-    EXPECT_LE(replies.prepare(std::move(huge)).cuts.size(), 32u + 3u);
+    EXPECT_LE(replies.prepare(std::move(huge)).cuts.size(), kMaxRowParts + 3);
 
     // A single row past the threshold is a part of rows of its own, between the head and the tail.
     const PrewrittenJson one_row = ledger_table(1, kLargeReplyBytes);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { UNREADABLE, installBridge, makeInvoke, schemeParts, type BridgeWindow, type PostMessage } from "./bridge";
+import { ROW_PARTS_IN_FLIGHT, UNREADABLE, installBridge, makeInvoke, schemeParts, type BridgeWindow, type PostMessage } from "./bridge";
 
 const REPLY_URL = "tavrine://app/__reply__/";
 const TOKEN = "0123456789abcdef0123456789abcdef";
@@ -92,14 +92,14 @@ describe("the bridge's answers", () => {
     expect(await table.invoke("x")).toEqual(records(tableRows(40)));
   });
 
-  it("reads an answer cut around its rows part by part, three parts of rows at a time, rows in order", async () => {
+  it("reads an answer cut around its rows part by part, a few parts of rows at a time, rows in order", async () => {
     const rows = tableRows(100);
     const changes = { epoch: 3, seq: 9, full: true, fields: FIELDS, shared: SHARED, removed: [7] };
     const parts = cutAroundRows(changes, rows, 7);
     expect(parts.length).toBe(17);
     const asRecord = bridgeAnswering(stream(parts.length, { rows: true }), fakeScheme(parts));
     expect(await asRecord.invoke("get_transaction_changes")).toEqual({ ...changes, rows });
-    expect(asRecord.scheme.mostInFlight()).toBeLessThanOrEqual(3);
+    expect(asRecord.scheme.mostInFlight()).toBeLessThanOrEqual(ROW_PARTS_IN_FLIGHT + 2);
     expect(asRecord.scheme.asked.slice(2)).toEqual(Array.from({ length: 15 }, (_, i) => i + 1));
 
     // One part of rows between the first and the last is read the same way: the ends first.

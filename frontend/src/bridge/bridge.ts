@@ -11,9 +11,12 @@ import { nextTask, rowDecoder, decodeRows, type RowTable } from "../store/tableR
 
 export const UNREADABLE = "The answer could not be read";
 
-// Parts of rows on their way at a time: a dozen at once keep the page's thread taking in their chunks, and
-// it draws no frame meanwhile.
-const ROW_PARTS_IN_FLIGHT = 3;
+// Parts of rows on their way at a time. Each is about a quarter of a megabyte: with a dozen megabytes on
+// their way at once the page's thread kept taking in their chunks and drew no frame meanwhile.
+export const ROW_PARTS_IN_FLIGHT = 6;
+// Parts that have arrived are read one after the other in one task until it has run this long; then the
+// window may draw before the next.
+const ROW_TASK_MS = 16;
 
 interface Envelope {
   ok?: unknown;
@@ -92,35 +95,44 @@ type RecordWithRows = Omit<RowTable, "rows"> & { rows: unknown[] };
 
 // A reply cut around its rows: the first and last parts make the record with an empty list, and each part
 // between is whole rows (all but the last ending with the comma after its last row), read and, in a table,
-// made records in a task of its own, so that the window draws between them instead of waiting for the
-// whole list at once. Every part is fetched whatever fails, so that the reply's slot is given back.
+// made records as it arrives, a task's worth at a time, so that the window draws between them instead of
+// waiting for the whole list at once. The ends are asked for first and the first parts of rows beside
+// them. Every part is fetched whatever fails, so that the reply's slot is given back.
 async function readRowParts(parts: number, part: (i: number) => Promise<string>, table: boolean): Promise<unknown> {
   const rowsOf = (text: string) => JSON.parse("[" + (text.endsWith(",") ? text.slice(0, -1) : text) + "]") as unknown[][];
   const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
+  const ends = Promise.all([quiet(part(0)), quiet(part(parts - 1))]);
+  const coming: Promise<string>[] = [];
+  let next = 1;
+  const more = () => next < parts - 1 && coming.push(quiet(part(next++)));
+  for (let k = 0; k < ROW_PARTS_IN_FLIGHT; k++) more();
   let failed = false;
   let value: RecordWithRows | null = null;
   try {
-    const [head, tail] = await Promise.all([quiet(part(0)), quiet(part(parts - 1))]);
+    const [head, tail] = await ends;
     value = JSON.parse(head + tail) as RecordWithRows;
   } catch {
     failed = true;
   }
   const decode = table && value !== null ? rowDecoder(value) : null;
   const lists: unknown[][] = [];
-  const coming: Promise<string>[] = [];
-  let next = 1;
-  const more = () => next < parts - 1 && coming.push(quiet(part(next++)));
-  for (let k = 0; k < ROW_PARTS_IN_FLIGHT; k++) more();
+  let taskStart = performance.now();
   while (coming.length > 0) {
     let text = "";
+    const asked = performance.now();
     try {
       text = await coming.shift()!;
     } catch {
       failed = true;
     }
+    // A part not yet in when asked for arrives in a task of its own.
+    if (performance.now() - asked > 1) taskStart = performance.now();
     more();
     if (failed) continue;
-    await nextTask();
+    if (performance.now() - taskStart >= ROW_TASK_MS) {
+      await nextTask();
+      taskStart = performance.now();
+    }
     try {
       const rows = rowsOf(text);
       lists.push(decode ? rows.map(decode) : rows);

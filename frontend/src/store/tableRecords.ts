@@ -33,8 +33,21 @@ export function decodeRows<T>(table: RowTable): T[] {
   return out;
 }
 
-/** Resolves in a task of its own: the window may draw before what follows runs. */
-export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+/**
+ * Resolves in a task of its own: the window may draw before what follows runs. The task is a message, not
+ * a timer: a chain of timers waits 4 ms between tasks once nested a few deep.
+ */
+export function nextTask(): Promise<void> {
+  if (typeof MessageChannel !== "function") return new Promise<void>((resolve) => setTimeout(resolve, 0));
+  return new Promise<void>((resolve) => {
+    const { port1, port2 } = new MessageChannel();
+    port1.onmessage = () => {
+      port1.close();
+      resolve();
+    };
+    port2.postMessage(null);
+  });
+}
 
 // Each slice of a long table is decoded in a task of its own, so that the window keeps drawing meanwhile.
 const SLICE_MS = 25;
