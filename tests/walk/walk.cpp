@@ -165,6 +165,20 @@ private:
         return p;
     }
 
+    // The update payload of bill `id` as the book holds it, the paid flag as a boolean.
+    Json bill_as_stored(std::int64_t id) {
+        auto b = row("SELECT name, amount, due_date, account_id, category_id, is_paid, recurrence FROM bills"
+                     " WHERE id = ?1",
+                     id);
+        return {{"name", b["name"]},
+                {"amount", b["amount"]},
+                {"due_date", b["due_date"]},
+                {"account_id", b["account_id"]},
+                {"category_id", b["category_id"]},
+                {"is_paid", b["is_paid"].is_number_integer() && b["is_paid"].get<std::int64_t>() != 0},
+                {"recurrence", b["recurrence"]}};
+    }
+
     // A repayment, draw or spend of a debt the book holds, with an account or category of `choices` (or none).
     void move_debt(const Step& s, const char* command, const char* key, const std::vector<std::int64_t>& choices) {
         auto debt = opt_id(debts(), s.a);
@@ -322,36 +336,20 @@ const std::map<std::string, Walker::Action>& Walker::actions() {
          [](Walker& w, const Step& s) {
              auto id = opt_id(w.bills(), s.a);
              if (!id) return;
-             auto b = w.row("SELECT name, amount, due_date, account_id, category_id, is_paid, recurrence FROM bills"
-                            " WHERE id = ?1",
-                            *id);
-             w.send("update_bill", {{"id", *id},
-                                    {"payload",
-                                     {{"name", b["name"]},
-                                      {"amount", s.b % 2 ? Json(pick_of(kAmounts, s.c)) : b["amount"]},
-                                      {"due_date", s.b % 3 ? Json(date_of(s.d)) : b["due_date"]},
-                                      {"account_id", s.b % 4 ? id_or_null(opt_id(w.accounts(), s.c, true)) : b["account_id"]},
-                                      {"category_id", b["category_id"]},
-                                      {"is_paid", b["is_paid"].is_number_integer() && b["is_paid"].get<std::int64_t>() != 0},
-                                      {"recurrence", b["recurrence"]}}}});
+             Json p = w.bill_as_stored(*id);
+             if (s.b % 2) p["amount"] = pick_of(kAmounts, s.c);
+             if (s.b % 3) p["due_date"] = date_of(s.d);
+             if (s.b % 4) p["account_id"] = id_or_null(opt_id(w.accounts(), s.c, true));
+             w.send("update_bill", {{"id", *id}, {"payload", p}});
          }},
         // An edit that sets the paid flag by hand: no payment is posted or reverted.
         {"bill_paid_flag",
          [](Walker& w, const Step& s) {
              auto id = opt_id(w.bills(), s.a);
              if (!id) return;
-             auto b = w.row("SELECT name, amount, due_date, account_id, category_id, is_paid, recurrence FROM bills"
-                            " WHERE id = ?1",
-                            *id);
-             w.send("update_bill", {{"id", *id},
-                                    {"payload",
-                                     {{"name", b["name"]},
-                                      {"amount", b["amount"]},
-                                      {"due_date", b["due_date"]},
-                                      {"account_id", b["account_id"]},
-                                      {"category_id", b["category_id"]},
-                                      {"is_paid", !(b["is_paid"].is_number_integer() && b["is_paid"].get<std::int64_t>() != 0)},
-                                      {"recurrence", b["recurrence"]}}}});
+             Json p = w.bill_as_stored(*id);
+             p["is_paid"] = !p["is_paid"].get<bool>();
+             w.send("update_bill", {{"id", *id}, {"payload", p}});
          }},
         // ---- recurring rules and time ----
         {"rule",
