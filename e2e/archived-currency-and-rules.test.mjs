@@ -17,20 +17,20 @@ import {
   tid,
   waitGone,
   waitText,
+  balancesByName,
+  createAccount,
 } from "./lib/pages.mjs";
 
 const USD_TO_INR = 86.5;
 const ruleCard = (id) => `${tid("rule-card")}[data-rule-id="${id}"]`;
-const balances = async (app) =>
-  Object.fromEntries((await app.invoke("get_accounts", { includeArchived: true })).map((a) => [a.name, a.current_balance]));
+const balances = (app) => balancesByName(app, true);
 
 appTest(
   "an archived account's bill and rule keep its currency, a rule past the balance bound is set aside, a grouped bulk price is saved",
   { timeout: 240000, fakes: { "notify-send": "#!/bin/sh\nexit 0\n" } },
   async (app) => {
     await closeWizard(app);
-    const account = (name, type, currency, opening) =>
-      app.invoke("create_account", { payload: { name, type, currency, opening_balance: opening } });
+    const account = (name, type, currency, opening) => createAccount(app, name, type, currency, opening);
     await account("Everyday Bank", "bank", "INR", 20000);
     const dollars = await account("Dollar Bank", "bank", "USD", 0);
     const broker = await account("Broker", "investment", "INR", 0);

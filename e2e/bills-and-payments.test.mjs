@@ -18,22 +18,22 @@ import {
   tid,
   waitGone,
   waitText,
+  balancesByName,
+  createAccount,
 } from "./lib/pages.mjs";
 
 const ENTER = "\uE007";
 const USD_TO_INR = 86.5;
 
 const billCard = (id) => `${tid("bill-card")}[data-bill-id="${id}"]`;
-const balances = async (app) =>
-  Object.fromEntries((await app.invoke("get_accounts", { includeArchived: false })).map((a) => [a.name, a.current_balance]));
+const balances = (app) => balancesByName(app);
 
 appTest(
   "the projection converts dollars, a deleted bill payment unpays its bill, a grouped price is saved",
   { timeout: 180000, fakes: { "notify-send": "#!/bin/sh\nexit 0\n" } },
   async (app) => {
     await closeWizard(app);
-    const account = (name, type, currency, opening) =>
-      app.invoke("create_account", { payload: { name, type, currency, opening_balance: opening } });
+    const account = (name, type, currency, opening) => createAccount(app, name, type, currency, opening);
     const bank = await account("Everyday Bank", "bank", "INR", 10000);
     const card = await account("Dollar Card", "bank", "USD", 100);
     const broker = await account("Broker", "investment", "INR", 0);

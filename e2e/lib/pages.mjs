@@ -183,6 +183,16 @@ export async function acceptAlert(app, timeoutMs = SLOW) {
 }
 
 // The number a formatted amount shows ("₹11,749.50" → 11749.5, "-€0.00" → -0).
+// A new account through the bridge, as the Accounts page creates one.
+export function createAccount(app, name, type, currency, openingBalance) {
+  return app.invoke("create_account", { payload: { name, type, currency, opening_balance: openingBalance } });
+}
+
+// Every account's balance by its name, as the back end keeps it.
+export async function balancesByName(app, includeArchived = false) {
+  return Object.fromEntries((await app.invoke("get_accounts", { includeArchived })).map((a) => [a.name, a.current_balance]));
+}
+
 export function amountOf(text) {
   const cleaned = text.replace(/[^0-9.\-]/g, "");
   const value = Number.parseFloat(cleaned);
