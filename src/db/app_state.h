@@ -42,6 +42,13 @@ class AppState {
             turn_.notify_all();
         }
 
+        // How many threads wait for their turn behind the one that holds the connection.
+        std::uint64_t waiting() {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const std::uint64_t queued = next_ticket_ - now_serving_;  // the holder's ticket included
+            return queued > 0 ? queued - 1 : 0;
+        }
+
         // The connection asks this in debug builds before every use (Db::check_turn). Only the holder
         // itself can see its own id here, so a relaxed read is exact for the question it answers.
         const std::atomic<std::thread::id>& holder() const { return holder_; }
@@ -94,6 +101,9 @@ public:
     };
 
     Guard conn() { return Guard(*this); }
+    // How many threads wait for the connection while another holds it (none when it is free): a test
+    // holding the connection learns from it that a command has reached the lock.
+    std::uint64_t waiting_for_connection() { return turn_lock_.waiting(); }
 
     // Held for a whole reminder check, across the connection's release between its steps, so that two
     // checks on one day still notify once.

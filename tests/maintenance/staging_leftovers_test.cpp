@@ -135,7 +135,9 @@ TEST(StagingLeftovers, AStartLeavesTheFilesOfARestoreThatIsStillRunning) {
     {
         auto held = app.db();  // the restore stops at the connection lock, its copy staged
         restore = std::async(std::launch::async, [&] { return app.call("restore_backup", {{"backupFilePath", backup}}); });
-        ASSERT_TRUE(wait_until([&] { return staged_copies(app).size() == 1; }));
+        // At the lock only the restore's new book is left: the staged copy it was built from is gone.
+        ASSERT_TRUE(wait_until([&] { return app.state().waiting_for_connection() == 1; }));
+        ASSERT_EQ(staged_copies(app).size(), 1u);
         staged = staged_copies(app);
         start_program(app);  // a second copy of the program starts on the same data folder
         EXPECT_EQ(staged_copies(app), staged);
