@@ -149,25 +149,14 @@ export function previewRow(record: CsvRecord, number: number, mapping: ColumnMap
   };
 }
 
+const PREVIEW_PROGRESS_EVERY = 50_000;
+
 /**
  * The preview of every data row. Whether the file writes the day or the month first, and whether its
  * amounts use a decimal comma, is read from all its rows, so one row is read the same way as the next.
+ * `onProgress` is told every so many rows how many are done.
  */
 export function previewRows(
-  records: readonly CsvRecord[],
-  mapping: ColumnMapping,
-  fallbackType: CategoryKind,
-  today: string,
-  dateSetting: DateFormat,
-  ownExport: boolean,
-): PreviewRow[] {
-  return previewRowsOf(records, mapping, fallbackType, today, dateSetting, ownExport);
-}
-
-const PREVIEW_PROGRESS_EVERY = 50_000;
-
-/** previewRows, telling `onProgress` every so many rows how many are done. */
-export function previewRowsOf(
   records: readonly CsvRecord[],
   mapping: ColumnMapping,
   fallbackType: CategoryKind,

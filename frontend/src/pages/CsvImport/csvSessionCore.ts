@@ -7,7 +7,7 @@ import { MAX_FILE_BYTES, decodeCsvBytes, fileTooLargeMessage } from "./csvFile";
 import {
   invalidRowMessages,
   isOwnExport,
-  previewRowsOf,
+  previewRows,
   rowsToSend,
   toDataRowMessages,
   type ColumnMapping,
@@ -131,7 +131,7 @@ export class CsvSessionCore {
   previewWith(settings: PreviewSettings, onProgress: (progress: Progress) => void): PreviewSummary {
     const ownExport = isOwnExport(this.headers);
     const total = this.records.length;
-    this.preview = previewRowsOf(this.records, settings.mapping, settings.fallbackType, settings.today, settings.dateSetting, ownExport,
+    this.preview = previewRows(this.records, settings.mapping, settings.fallbackType, settings.today, settings.dateSetting, ownExport,
       (done) => onProgress({ phase: "checking", done, total }));
     const sent = rowsToSend(this.preview);
     this.sendable = sent.rows;
