@@ -17,7 +17,9 @@
 // directly as the floor is (startAsAUser). Nothing sets a rendering variable: the program chooses for
 // itself, and the floor runs once as a user starts it and once with what the program chose (read from its
 // web process). Every kind of start keeps its home from one round to the next, as a user's does, after a first
-// start in it that is not counted; the book alone is written afresh before each start. Other
+// start in it that is not counted; the book alone is written afresh before each start. Each round also takes
+// the first start of all, in a home made for it alone (WebKit then makes its website data), of the program
+// on both books and of the floor. Other
 // page times are taken in the page with performance.now(); memory is the resident size of the program and
 // every process it started (the web views' processes), and its peak, each process's own peak summed, which
 // the floor's is read beside (the floor stays a moment after its paint for it). The script files the page
@@ -122,9 +124,8 @@ function writeBook(app, transactions) {
   execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
 }
 
-// The floor's environment: its own home, kept like the program's.
-function floorHome() {
-  const root = homeFor("floor");
+// The floor's environment: its own home, kept like the program's, or one made for this start alone.
+function floorHome(root = homeFor("floor")) {
   return { HOME: root, XDG_DATA_HOME: join(root, "data"), XDG_CACHE_HOME: join(root, "cache"), XDG_CONFIG_HOME: join(root, "config") };
 }
 
@@ -142,8 +143,8 @@ const FLOOR_STAY_MS = 1000;
 
 // One start of the floor: milliseconds from its launch to its page's first painted frame, and the peak
 // memory of it and its web view's processes, read while it stays after the paint.
-async function startFloor(binary, renderer) {
-  const env = { ...process.env, ...floorHome(), NO_AT_BRIDGE: "1", FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer };
+async function startFloor(binary, renderer, home = floorHome()) {
+  const env = { ...process.env, ...home, NO_AT_BRIDGE: "1", FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer };
   // The wall clock, as the page's time origin is: this process's own clock keeps its distance from the
   // wall clock as it was when the process started, and the machine's clock may be set meanwhile.
   const launched = Date.now();
@@ -176,8 +177,8 @@ async function startFloor(binary, renderer) {
 // and poll the page while it starts (the floor is started the same way). The probe is injected all the
 // same and writes its figures to the console once the dashboard is painted; the web view writes the
 // console to the program's standard error when a probe is given.
-async function startAsAUser(transactions) {
-  const app = new App({ root: homeFor(`user-${transactions}`) });
+async function startAsAUser(transactions, root = homeFor(`user-${transactions}`)) {
+  const app = new App({ root });
   let child = null;
   try {
     writeBook(app, transactions);
@@ -213,6 +214,17 @@ async function startAsAUser(transactions) {
       await exited;
     }
     // the home stays for the next start (removeHomes)
+  }
+}
+
+// The first start of all: the program (or the floor) in a home made for this start alone, where WebKit makes
+// its website data first, as on the day the program is installed. The home is removed afterwards.
+async function firstStart(start) {
+  const root = mkdtempSync(join(tmpdir(), "tavrine-perf-fresh-"));
+  try {
+    return await start(root);
+  } finally {
+    new App({ root }).cleanUp();
   }
 }
 
@@ -316,6 +328,9 @@ async function main() {
   const floorDefault = [];
   const userEmpty = [];
   const userLarge = [];
+  const freshEmpty = [];
+  const freshLarge = [];
+  const freshFloor = [];
   step("a first start in every home, not counted");
   await oneRun(0);
   await oneRun(100000);
@@ -332,6 +347,10 @@ async function main() {
     floorSame.push(await startFloor(floor, large.at(-1).renderer));
     step("the floor as a user starts it");
     floorDefault.push(await startFloor(floor, {}));
+    step("first starts in fresh homes: the program on an empty file and on 100000 transactions, the floor");
+    freshEmpty.push(await firstStart((root) => startAsAUser(0, root)));
+    freshLarge.push(await firstStart((root) => startAsAUser(100000, root)));
+    freshFloor.push(await firstStart((root) => startFloor(floor, large.at(-1).renderer, floorHome(root))));
     if (peer) {
       step("the native GTK peer on 100000 transactions");
       peerLarge.push(peer.start(100000));
@@ -368,9 +387,16 @@ async function main() {
     ` ${median(userRatios(userLarge)).toFixed(2)}x | ${median(userRatios(userEmpty)).toFixed(2)}x |`);
   console.log(`per round, as a user starts it, 100k / empty against the floor: ${userLarge.map((r, i) => `${userRatios(userLarge)[i].toFixed(2)}/${userRatios(userEmpty)[i].toFixed(2)}`).join(", ")}`);
   console.log(`as a user starts it, longest frame gap first frame -> dashboard painted, 100k / empty: ${m(userLarge, (r) => r.longestGap).toFixed(0)} / ${m(userEmpty, (r) => r.longestGap).toFixed(0)}; document start ${m(userLarge, (r) => r.documentStart).toFixed(0)} / ${m(userEmpty, (r) => r.documentStart).toFixed(0)}`);
-  const peakRatios = empty.map((r, i) => r.peakAfterStart / floorSame[i].peak);
-  console.log(`peak memory after start, empty / floor (same renderer): ${m(empty, (r) => r.peakAfterStart).toFixed(0)} / ${m(floorSame, (r) => r.peak).toFixed(0)} MiB,` +
-    ` ${median(peakRatios).toFixed(2)}x (per round ${peakRatios.map((x) => x.toFixed(2)).join(", ")}); floor as a user starts it ${m(floorDefault, (r) => r.peak).toFixed(0)} MiB`);
+  const freshRatios = (runs) => runs.map((r, i) => r.painted / freshFloor[i].painted);
+  console.log(`| first start in a fresh home (as a user starts it; the floor in a fresh home ${m(freshFloor, painted).toFixed(0)}) | ${m(freshLarge, painted).toFixed(0)} | ${m(freshEmpty, painted).toFixed(0)} | | |` +
+    ` ${median(freshRatios(freshLarge)).toFixed(2)}x | ${median(freshRatios(freshEmpty)).toFixed(2)}x |`);
+  console.log(`per round, first start in a fresh home, 100k / empty against the floor's first start: ${freshLarge.map((r, i) => `${freshRatios(freshLarge)[i].toFixed(2)}/${freshRatios(freshEmpty)[i].toFixed(2)}`).join(", ")}` +
+    `; the floor's first starts ${freshFloor.map((r) => r.painted.toFixed(0)).join(", ")}`);
+  const peakRatios = (runs) => runs.map((r, i) => r.peakAfterStart / floorSame[i].peak);
+  const peakLine = (what, runs) =>
+    `peak memory after start, ${what} / floor (same renderer): ${m(runs, (r) => r.peakAfterStart).toFixed(0)} / ${m(floorSame, (r) => r.peak).toFixed(0)} MiB,` +
+    ` ${median(peakRatios(runs)).toFixed(2)}x (per round ${peakRatios(runs).map((x) => x.toFixed(2)).join(", ")})`;
+  console.log(`${peakLine("100k", large)}; ${peakLine("empty", empty)}; floor as a user starts it ${m(floorDefault, (r) => r.peak).toFixed(0)} MiB`);
   console.log(`modules the page had asked for when the dashboard was painted (empty file, first round): ${(empty[0].start.modules ?? []).join(", ")}`);
   console.log(`the floor's start per round, same renderer / WebKit default: ${floorSame.map((r, i) => `${r.painted.toFixed(0)}/${floorDefault[i].painted.toFixed(0)}`).join(", ")}`);
   console.log("");
