@@ -59,7 +59,7 @@ std::vector<std::size_t> row_cuts(std::size_t size, const std::vector<std::size_
     return cuts;
 }
 
-// Deflating is some 4 ms a quarter megabyte; a list of 100,000 rows has some 45 parts.
+// Deflating the list of 100,000 rows (some 45 parts) takes one thread some 25-40 ms.
 constexpr unsigned kDeflateThreads = 4;
 constexpr std::size_t kPartsPerThread = 8;
 

@@ -17,7 +17,7 @@ describe("the records of a table", () => {
   });
 
   it("takes a table whose records the bridge made as it arrived as it stands", async () => {
-    const made = { rows: CASES[0].records } as unknown as RowTable;
+    const made = { rows: CASES[0].records };
     expect(decodeRows(made)).toBe(made.rows);
     expect(await decodeRowsInSlices(made)).toBe(made.rows);
   });

@@ -27,14 +27,15 @@ export function rowDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (row:
   };
 }
 
-/** Whether the rows of the table are its records already (the bridge made them as the rows arrived). */
-export function madeRecords(table: Pick<RowTable, "fields">): boolean {
-  return !Array.isArray(table.fields);
+/** A list whose records the bridge made as its rows arrived: no fields, and the rows are the records. */
+export interface MadeRecords<T> {
+  fields?: undefined;
+  rows: readonly T[];
 }
 
 /** Every row of the table as a record, in order. */
-export function decodeRows<T>(table: RowTable): T[] {
-  if (madeRecords(table)) return table.rows as unknown as T[];
+export function decodeRows<T>(table: RowTable | MadeRecords<T>): T[] {
+  if (table.fields === undefined) return table.rows as T[];
   const decode = rowDecoder<T>(table);
   const out = new Array<T>(table.rows.length);
   for (let r = 0; r < out.length; r++) out[r] = decode(table.rows[r]);
@@ -61,8 +62,8 @@ export function nextTask(): Promise<void> {
 const SLICE_MS = 25;
 
 /** As decodeRows, a slice of about SLICE_MS at a time (every row of a ten-year book is some 100 ms). */
-export async function decodeRowsInSlices<T>(table: RowTable): Promise<T[]> {
-  if (madeRecords(table)) return table.rows as unknown as T[];
+export async function decodeRowsInSlices<T>(table: RowTable | MadeRecords<T>): Promise<T[]> {
+  if (table.fields === undefined) return table.rows as T[];
   const decode = rowDecoder<T>(table);
   const { rows } = table;
   const out = new Array<T>(rows.length);
