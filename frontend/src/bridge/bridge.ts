@@ -160,16 +160,22 @@ async function readRowParts(parts: number, part: (i: number) => Promise<string>,
     if (performance.now() - asked > 1) taskStart = performance.now();
     more();
     if (failed) continue;
-    if (performance.now() - taskStart >= ROW_TASK_MS) {
+    // The window may draw before the part is read, and again before its records are made.
+    const yieldIfLong = async () => {
+      if (performance.now() - taskStart < ROW_TASK_MS) return;
       await nextTask();
       taskStart = performance.now();
-    }
+    };
+    await yieldIfLong();
+    let rows: unknown[][];
     try {
-      const rows = rowsOf(text);
-      lists.push(decode ? rows.map(decode) : rows);
+      rows = rowsOf(text);
     } catch {
       failed = true;
+      continue;
     }
+    if (decode) await yieldIfLong();
+    lists.push(decode ? rows.map(decode) : rows);
   }
   if (failed || value === null) throw UNREADABLE;
   const all = ([] as unknown[]).concat(...lists);
