@@ -34,19 +34,22 @@ appTest("a list of several megabytes arrives whole, as the same records the data
     expected,
   );
 
-  // Rebuilt from the table it travelled as, with the keys in the record's own order.
+  // Rebuilt from the table it travelled as, with the keys in the record's own order; the change form of the
+  // list, long enough to be read part by part, comes with its records made by the bridge the same way.
   // (read in the page: the driver's copy of an object does not keep its key order)
   const keyOrder = await app.executeAsync(`const done = arguments[0];
     const ipc = window.__TAVRINE_IPC__;
-    Promise.all([ipc.invoke("get_transactions", { filter: {} }), ipc.invoke("get_transaction_changes", { filter: {}, since: null })])
-      .then(([records, changes]) => done({ keys: records.map((r) => Object.keys(r).join()), fields: changes.fields.join() }));`);
+    Promise.all([ipc.invoke("get_transactions", { filter: {} }), ipc.invoke("get_transaction_changes", { filter: {}, since: null }),
+      ipc.invoke("get_transaction_changes", { filter: { search_query: "no such note" }, since: null })])
+      .then(([records, changes, none]) => done({ keys: [...records, ...changes.rows].map((r) => Object.keys(r).join()),
+        made: !("fields" in changes), fields: none.fields.join() }));`);
   assert.deepEqual(new Set(keyOrder.keys), new Set([keyOrder.fields]));
+  assert.equal(keyOrder.made, true);
 
-  // The change form of the list travels the same way and names the same rows.
+  // The change form of the list names the same rows.
   const changes = await app.invoke("get_transaction_changes", { filter: {}, since: null });
   assert.equal(changes.full, true);
-  const idAt = changes.fields.indexOf("id");
-  assert.deepEqual(changes.rows.map((row) => row[idAt]), expected.map((row) => row.id));
+  assert.deepEqual(changes.rows.map((row) => row.id), expected.map((row) => row.id));
 
   // Many more large answers in flight than the bridge keeps at once, with writes between them, all sent
   // from the page in one go while the page is held by an alert box and so fetches none of them yet: each

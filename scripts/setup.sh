@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev
+  libwebkit2gtk-4.1-dev libsqlite3-dev nlohmann-json3-dev libcrypt-dev libssl-dev libbrotli-dev libdeflate-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth webkit2gtk-driver dbus dbus-x11 xdg-utils curl tar sqlite3 gdb
   # the pages' texts use emoji, drawn as blanks without a font that has them

@@ -12,7 +12,9 @@
 //   until the transaction list is in when that is later;
 // - the page opened: from the click to the frame that shows its first rows (or its empty message);
 // - a six-letter search typed, then cleared: from the first key to the first frame in which every call the
-//   keys caused is answered and the page shows the count of the rows the back end lists for it.
+//   keys caused is answered and the page shows the count of the rows the back end lists for it;
+// - the unfiltered list through the bridge, four calls one after the other: from the call to its last row
+//   read, and to its answer (the command through the dispatcher, its envelope back).
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -108,6 +110,19 @@ function timeline(probe, from, to) {
   };
 }
 
+// `times` calls of `cmd`, each once the program is idle: [to the last row read, to the answer] per call.
+async function timedCalls(app, cmd, args, times) {
+  const out = [];
+  for (let i = 0; i < times; i++) {
+    await idle(app);
+    const before = (await readProbe(app)).calls.length;
+    const { elapsed } = await timedCall(app, cmd, args);
+    const call = (await readProbe(app)).calls.slice(before).find((c) => c[2] === cmd);
+    out.push([Math.round(elapsed), Math.round(call[1] - call[0])]);
+  }
+  return out;
+}
+
 async function oneBook(transactions) {
   const app = new App();
   app.options.env = probeEnv(app.root);
@@ -153,7 +168,7 @@ async function oneBook(transactions) {
     figures.cleared.rows = transactions;
     await idle(app);
     if (transactions > 0) {
-      figures.bridgeAll = await timedCall(app, "get_transactions", { filter: {} });
+      figures.bridgeAll = await timedCalls(app, "get_transactions", { filter: {} }, 4);
       figures.bridgeSearch = await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } });
     }
     return figures;
@@ -181,7 +196,8 @@ async function main() {
     const bound = 2 * e + 100;
     console.log(`| ${what} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${bound.toFixed(0)} | ${worst(large, key).toFixed(0)} / ${worst(empty, key).toFixed(0)} |${l > bound ? " missed" : ""}`);
   }
-  console.log(`get_transactions through the bridge, no filter: ${m(large, "bridgeAll", (f) => f.elapsed).toFixed(0)} ms`);
+  const calls = large.flatMap((r) => r.bridgeAll);
+  console.log(`get_transactions through the bridge, no filter: ${median(calls.map((c) => c[0])).toFixed(0)} ms, answered after ${median(calls.map((c) => c[1])).toFixed(0)} ms (medians; each call [last row, answer]: ${JSON.stringify(calls)})`);
   console.log(`get_transactions through the bridge, search "${SEARCH}": ${m(large, "bridgeSearch", (f) => f.elapsed).toFixed(0)} ms`);
 }
 

@@ -1,14 +1,19 @@
 #include "platform/large_replies.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <libdeflate.h>
 
 #include "platform/main_thread.h"
 #include "platform/random_token.h"
@@ -54,7 +59,44 @@ std::vector<std::size_t> row_cuts(std::size_t size, const std::vector<std::size_
     return cuts;
 }
 
+// Deflating the list of 100,000 rows (some 45 parts) takes one thread some 25-40 ms.
+constexpr unsigned kDeflateThreads = 4;
+constexpr std::size_t kPartsPerThread = 8;
+
 }  // namespace
+
+std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts) {
+    const std::size_t parts = cuts.size() - 1;
+    const std::size_t threads =
+        std::clamp<std::size_t>((parts + kPartsPerThread - 1) / kPartsPerThread, 1, kDeflateThreads);
+    std::vector<libdeflate_compressor*> compressors;
+    for (std::size_t t = 0; t < threads; ++t)
+        if (libdeflate_compressor* c = libdeflate_alloc_compressor(1)) compressors.push_back(c);
+    std::vector<std::string> out;
+    if (compressors.size() == threads) {
+        out.resize(parts);
+        std::atomic<std::size_t> next{0};
+        const auto work = [&](libdeflate_compressor* compressor) {
+            for (std::size_t i; (i = next.fetch_add(1)) < parts;) {
+                const std::string_view part = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+                std::string& packed = out[i];
+                packed.resize(libdeflate_zlib_compress_bound(compressor, part.size()));
+                packed.resize(libdeflate_zlib_compress(compressor, part.data(), part.size(), packed.data(),
+                                                       packed.size()));  // the bound always fits
+                packed.shrink_to_fit();
+            }
+        };
+        std::vector<std::jthread> helpers;
+        try {
+            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, compressors[t]);
+        } catch (const std::system_error&) {
+            // fewer threads, the same parts
+        }
+        work(compressors[0]);
+    }
+    for (libdeflate_compressor* c : compressors) libdeflate_free_compressor(c);
+    return out;  // empty when no compressor could be had: the parts then go as they are
+}
 
 struct SlotPool {
     std::mutex mutex;
@@ -127,26 +169,37 @@ OutgoingReply LargeReplies::prepare(PrewrittenJson reply) {
     const std::vector<std::size_t>& breaks = reply.layout.row_breaks;
     out.row_parts = breaks.size() >= 2;
     out.cuts = out.row_parts ? row_cuts(out.json.size(), breaks) : even_cuts(out.json);
+    out.packed = deflate_parts(out.json, out.cuts);
+    if (!out.packed.empty()) out.json = std::string();  // its parts are all that is served
     out.slot = wait_for_slot();
     return out;
 }
 
 std::string LargeReplies::keep_as_stream(OutgoingReply reply) {
     // The token is letters and digits only.
-    const KeptReply kept = keep(std::move(reply.json), std::move(reply.slot), std::move(reply.cuts));
+    const bool deflated = !reply.packed.empty();
+    const KeptReply kept =
+        keep(std::move(reply.json), std::move(reply.slot), std::move(reply.cuts), std::move(reply.packed));
     return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
-           (reply.row_parts ? ",\"rows\":true" : "") + (reply.table ? ",\"table\":true}" : "}");
+           (reply.row_parts ? ",\"rows\":true" : "") + (reply.table ? ",\"table\":true" : "") +
+           (deflated ? ",\"deflate\":true}" : "}");
 }
 
-KeptReply LargeReplies::keep(std::string json, ReplySlot slot, std::vector<std::size_t> cuts) {
+KeptReply LargeReplies::keep(std::string json, ReplySlot slot, std::vector<std::size_t> cuts,
+                             std::vector<std::string> packed) {
     assert(on_main_thread());
     Kept entry;
     entry.slot = std::move(slot);
     entry.token = random_hex(16);
-    entry.cuts = cuts.empty() ? even_cuts(json) : std::move(cuts);
-    entry.left = entry.cuts.size() - 1;
+    if (packed.empty()) {
+        entry.cuts = cuts.empty() ? even_cuts(json) : std::move(cuts);
+        entry.left = entry.cuts.size() - 1;
+        entry.text = std::make_shared<const std::string>(std::move(json));
+    } else {
+        entry.left = packed.size();
+        for (std::string& part : packed) entry.packed.push_back(std::make_shared<const std::string>(std::move(part)));
+    }
     entry.taken.assign(entry.left, false);
-    entry.text = std::make_shared<const std::string>(std::move(json));
     kept_.push_back(std::move(entry));
     return KeptReply{kept_.back().token, kept_.back().left};
 }
@@ -167,7 +220,9 @@ std::optional<ReplyPart> LargeReplies::take(std::string_view path) {
         if (it->token != token) continue;
         if (part >= it->taken.size() || it->taken[part]) return std::nullopt;
         it->taken[part] = true;
-        ReplyPart out{it->text, it->cuts[part], it->cuts[part + 1] - it->cuts[part]};
+        ReplyPart out = it->packed.empty()
+                            ? ReplyPart{it->text, it->cuts[part], it->cuts[part + 1] - it->cuts[part]}
+                            : ReplyPart{it->packed[part], 0, it->packed[part]->size()};
         if (--it->left == 0) kept_.erase(it);
         return out;
     }

@@ -15,6 +15,10 @@
 // and with the list's "[", the last from its "]" to the end, and each part between holds whole rows, all
 // but the last ending with the comma after its last row. The page reads each of those parts as it arrives.
 //
+// Each part goes out deflated (the zlib format, at the fastest level), compressed on the command's side
+// before the page is told of the reply: the page inflates it as it arrives (a DecompressionStream). A
+// list of transactions shrinks to about a fifth, and the page's thread takes in that many fewer chunks.
+//
 // The bridge keeps a large reply under a random token and answers the call with the token and the number
 // of parts; the page's bridge (frontend/src/bridge) fetches "tavrine://app/__reply__/<token>/<part>" at
 // once, and each part can be fetched once. At most kMaxKeptReplies are kept or on their way at a time, one
@@ -89,8 +93,12 @@ struct OutgoingReply {
     bool large = false;              // through the scheme
     bool row_parts = false;          // cut around a list "rows" (see above)
     std::vector<std::size_t> cuts;   // a large reply's parts: from 0 to the text's size
+    std::vector<std::string> packed; // a large reply's parts deflated, one per pair of cuts
     ReplySlot slot;                  // a large reply's slot among the kept ones
 };
+
+// Each of the parts of `text` between `cuts` deflated in the zlib format, several at once.
+std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts);
 
 // The large replies of one window's page: the slots and the replies kept for the page to fetch. The
 // bridge owns it; the slots may be waited for on any thread, the kept replies are used on the main thread
@@ -116,17 +124,19 @@ public:
     // The window is gone: nothing waits for a slot any more, now or later.
     void close_slots();
 
-    // On the command's thread; for a large reply it chooses the cuts and waits for a slot.
+    // On the command's thread; for a large reply it chooses the cuts, deflates the parts and waits for a
+    // slot.
     OutgoingReply prepare(PrewrittenJson reply);
 
     // On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
-    // {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows and
-    // "table":true when it is a table.
+    // {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows,
+    // "table":true when it is a table and "deflate":true when its parts are deflated.
     std::string keep_as_stream(OutgoingReply reply);
 
     // Keeps `json` in `slot`, cut at `cuts` (evenly between characters when none are given), and answers
-    // its token and parts.
-    KeptReply keep(std::string json, ReplySlot slot, std::vector<std::size_t> cuts = {});
+    // its token and parts. With `packed` (one text per part) those are served instead of the text.
+    KeptReply keep(std::string json, ReplySlot slot, std::vector<std::size_t> cuts = {},
+                   std::vector<std::string> packed = {});
 
     // The part named by `path` ("/__reply__/<token>/<part>"), given out once; nothing for any other path,
     // an unknown token or a part already taken. The reply is forgotten once every part is taken.
@@ -138,6 +148,7 @@ private:
         std::string token;
         std::shared_ptr<const std::string> text;
         std::vector<std::size_t> cuts;  // parts + 1 offsets, from 0 to the text's size
+        std::vector<std::shared_ptr<const std::string>> packed;  // served instead of the text when given
         std::vector<bool> taken;
         std::size_t left = 0;
     };

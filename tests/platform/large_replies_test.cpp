@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include <libdeflate.h>
+
 #include "commands/accounts/record_table.h"
 #include "lib/json.h"
 #include "models/ledger.h"
@@ -65,6 +67,15 @@ TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
     EXPECT_EQ(joined, text);
 }
 
+// A part as the page reads it: inflated, `size` bytes long.
+std::string inflate(const std::string& packed, std::size_t size) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    std::string out(size, '\0');
+    const libdeflate_result r = libdeflate_zlib_decompress(d, packed.data(), packed.size(), out.data(), size, nullptr);
+    libdeflate_free_decompressor(d);
+    return r == LIBDEFLATE_SUCCESS ? out : "(does not inflate)";
+}
+
 // A ledger of `rows` entries as the command writes it: one table, its row breaks noted.
 PrewrittenJson ledger_table(std::size_t rows, std::size_t note_bytes = 0) {
     static constexpr std::string_view kShared[] = {"txn_type", "reference_type"};
@@ -116,6 +127,7 @@ TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
         EXPECT_EQ(envelope.contains("stream"), c.streamed) << c.what;
         EXPECT_EQ(envelope.value("table", false), c.reply.layout.table) << c.what;
         EXPECT_EQ(envelope.value("rows", false), c.rows) << c.what;
+        EXPECT_EQ(envelope.value("deflate", false), c.streamed) << c.what;
         if (!c.streamed) {
             EXPECT_EQ(envelope.at("value"), Json::parse(c.reply.text)) << c.what;
         }
@@ -133,12 +145,21 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastThe
     EXPECT_EQ(cuts.front(), 0u);
     EXPECT_EQ(cuts[1], breaks.front());
     EXPECT_EQ(cuts[cuts.size() - 2], breaks.back());
-    EXPECT_EQ(cuts.back(), reply.json.size());
+    EXPECT_EQ(cuts.back(), table.text.size());
     for (std::size_t i = 2; i + 2 < cuts.size(); ++i) {
         EXPECT_NE(std::find(breaks.begin(), breaks.end(), cuts[i]), breaks.end()) << "cut " << i << " is no row break";
         EXPECT_GE(cuts[i] - cuts[i - 1], kRowPartBytes) << "part " << i - 1;
         EXPECT_LT(cuts[i] - cuts[i - 1], kRowPartBytes + kRowBreakBytes + 400) << "part " << i - 1;
     }
+    // Each part goes deflated, and inflates to the text between its cuts.
+    ASSERT_EQ(reply.packed.size(), cuts.size() - 1);
+    std::size_t packed_bytes = 0;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const std::size_t size = cuts[i + 1] - cuts[i];
+        EXPECT_EQ(inflate(reply.packed[i], size), table.text.substr(cuts[i], size)) << "part " << i;
+        packed_bytes += reply.packed[i].size();
+    }
+    EXPECT_LT(packed_bytes, table.text.size() / 3);
 
     // A very long reply is cut into a bounded number of parts.
     PrewrittenJson huge{"{\"rows\":[" + std::string(std::size_t{96} << 20, 'x') + "]}"};

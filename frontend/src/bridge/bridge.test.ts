@@ -1,3 +1,4 @@
+import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import { ROW_PARTS_IN_FLIGHT, UNREADABLE, installBridge, makeInvoke, schemeParts, type BridgeWindow, type PostMessage } from "./bridge";
 
@@ -6,8 +7,9 @@ const TOKEN = "0123456789abcdef0123456789abcdef";
 
 // The application's scheme as the page sees it: each part of a kept answer served once, under its token
 // only; `failing` parts answer 404, with the part's text as their body. It records the parts asked for
-// and how many were on their way at most.
-function fakeScheme(parts: string[], failing: number[] = []) {
+// and how many were on their way at most. With `deflate` each part's body is the part deflated, as the
+// back end sends it.
+function fakeScheme(parts: string[], failing: number[] = [], deflate = false) {
   const taken = new Set<number>();
   const asked: number[] = [];
   let inFlight = 0;
@@ -23,7 +25,9 @@ function fakeScheme(parts: string[], failing: number[] = []) {
     await new Promise((resolve) => setTimeout(resolve, 0));
     inFlight--;
     // A failing part's body is the part itself: only its status says it failed.
-    return { ok: found, text: async () => (found || failing.includes(part) ? parts[part] : "Not found") };
+    const text = found || failing.includes(part) ? parts[part] : "Not found";
+    const bytes = deflate ? deflateSync(text) : new TextEncoder().encode(text);
+    return { ok: found, text: async () => text, arrayBuffer: async () => new Uint8Array(bytes).buffer };
   };
   return { fetch, asked, mostInFlight: () => mostInFlight, allTaken: () => taken.size + failing.length === parts.length };
 }
@@ -97,8 +101,10 @@ describe("the bridge's answers", () => {
     const changes = { epoch: 3, seq: 9, full: true, fields: FIELDS, shared: SHARED, removed: [7] };
     const parts = cutAroundRows(changes, rows, 7);
     expect(parts.length).toBe(17);
+    // A table inside a record comes with its records made, without its fields and shared texts.
+    const { fields: _f, shared: _s, ...made } = changes;
     const asRecord = bridgeAnswering(stream(parts.length, { rows: true }), fakeScheme(parts));
-    expect(await asRecord.invoke("get_transaction_changes")).toEqual({ ...changes, rows });
+    expect(await asRecord.invoke("get_transaction_changes")).toEqual({ ...made, rows: records(rows) });
     expect(asRecord.scheme.mostInFlight()).toBeLessThanOrEqual(ROW_PARTS_IN_FLIGHT + 2);
     expect(asRecord.scheme.asked.slice(2)).toEqual(Array.from({ length: 15 }, (_, i) => i + 1));
 
@@ -106,7 +112,11 @@ describe("the bridge's answers", () => {
     const single = cutAroundRows(changes, rows.slice(0, 5), 7);
     expect(single.length).toBe(3);
     const oneRowsPart = bridgeAnswering(stream(3, { rows: true }), fakeScheme(single));
-    expect(await oneRowsPart.invoke("get_transaction_changes")).toEqual({ ...changes, rows: rows.slice(0, 5) });
+    expect(await oneRowsPart.invoke("get_transaction_changes")).toEqual({ ...made, rows: records(rows.slice(0, 5)) });
+
+    // A list of rows in a record that holds no table stays as it is.
+    const plain = bridgeAnswering(stream(17, { rows: true }), fakeScheme(cutAroundRows({ epoch: 3 }, rows, 7)));
+    expect(await plain.invoke("x")).toEqual({ epoch: 3, rows });
     expect(oneRowsPart.scheme.asked).toEqual([0, 2, 1]);
 
     const table = cutAroundRows({ fields: FIELDS, shared: SHARED }, rows, 9);
@@ -129,6 +139,20 @@ describe("the bridge's answers", () => {
     expect(even.allTaken()).toBe(true);
   });
 
+  it("inflates deflated parts, evenly cut or cut around rows, and rejects a part that does not inflate", async () => {
+    const rows = tableRows(100);
+    const table = cutAroundRows({ fields: FIELDS, shared: SHARED }, rows, 9);
+    const deflated = bridgeAnswering(stream(table.length, { rows: true, table: true, deflate: true }), fakeScheme(table, [], true));
+    expect(await deflated.invoke("get_transactions")).toEqual(records(rows));
+    const even = bridgeAnswering(stream(3, { deflate: true }), fakeScheme(["[1,", '"\u20ac",', "3]"], [], true));
+    expect(await even.invoke("x")).toEqual([1, "\u20ac", 3]);
+
+    // Sent as they stand where they should have been deflated: nothing reads.
+    const plain = fakeScheme(table);
+    await expect(bridgeAnswering(stream(table.length, { rows: true, table: true, deflate: true }), plain).invoke("x")).rejects.toBe(UNREADABLE);
+    expect(plain.allTaken()).toBe(true);
+  });
+
   it("rejects parts whose rows do not read, after fetching the rest", async () => {
     const parts = cutAroundRows({ fields: FIELDS }, tableRows(30), 7);
     parts[2] = parts[2].slice(3);
@@ -146,7 +170,7 @@ describe("installing the bridge", () => {
       top: null,
       location: { protocol: "tavrine:", host: "app" },
       webkit: { messageHandlers: { tavrine: { postMessage: async (m: unknown) => (posted.push(m), '{"ok":true,"value":1}') } } },
-      fetch: async () => ({ ok: false, text: async () => "" }),
+      fetch: async () => ({ ok: false, text: async () => "", arrayBuffer: async () => new ArrayBuffer(0) }),
       ...overrides,
     };
     if (!("top" in overrides)) win.top = win;
@@ -178,7 +202,7 @@ describe("installing the bridge", () => {
     const urls: string[] = [];
     const { win } = page({
       webkit: { messageHandlers: { tavrine: { postMessage: async () => JSON.stringify(stream(2)) } } },
-      fetch: async (url: string) => (urls.push(url), { ok: true, text: async () => (url.endsWith("/0") ? "[1," : "2]") }),
+      fetch: async (url: string) => (urls.push(url), { ok: true, text: async () => (url.endsWith("/0") ? "[1," : "2]"), arrayBuffer: async () => new ArrayBuffer(0) }),
     });
     installBridge(win, settings);
     expect(await win.__TAVRINE_IPC__!.invoke("x")).toEqual([1, 2]);

@@ -4,8 +4,9 @@
 // handler with the per-run secret only this script knows, and its answer comes back as one JSON text:
 //   {"ok":true,"value":...} or {"ok":false,"error":"..."}; "table":true beside a value that is a list of
 //   records sent as one table (store/tableRecords.ts), made the records again here;
-//   {"ok":true,"stream":"<token>","parts":n} with "rows":true and "table":true as they apply: an answer of a
-//   megabyte or more, kept for the page and fetched in parts (src/platform/large_replies.h).
+//   {"ok":true,"stream":"<token>","parts":n} with "rows":true, "table":true and "deflate":true as they
+//   apply: an answer of a megabyte or more, kept for the page and fetched in parts (src/platform/large_replies.h),
+//   each part deflated (the zlib format) when "deflate" says so, inflated here as it arrives.
 // A call rejects with the plain error text.
 import { nextTask, rowDecoder, decodeRows, type RowTable } from "../store/tableRecords";
 
@@ -26,22 +27,48 @@ interface Envelope {
   stream?: unknown;
   parts?: unknown;
   rows?: unknown;
+  deflate?: unknown;
 }
 
 export type PostMessage = (message: [secret: string, command: string, args: string]) => Promise<unknown>;
-/** The text of part `part` of the kept answer `token`; rejects when it cannot be had. */
-export type FetchPart = (token: string, part: number) => Promise<string>;
+/** The text of part `part` of the kept answer `token`, inflated when `deflated`; rejects when it cannot be had. */
+export type FetchPart = (token: string, part: number, deflated: boolean) => Promise<string>;
 
 interface PartResponse {
   ok: boolean;
   text(): Promise<string>;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
+// The text of deflated bytes. Written to the stream whole and read out as it comes: piping a response's
+// body through the stream, or reading its text through a Response, costs this web view some ten times the
+// inflating itself.
+async function inflated(bytes: ArrayBuffer): Promise<string> {
+  const stream = new DecompressionStream("deflate");
+  const writer = stream.writable.getWriter();
+  const ignore = () => undefined; // a failure shows in the reading
+  writer.write(new Uint8Array(bytes)).catch(ignore);
+  writer.close().catch(ignore);
+  const reader = stream.readable.getReader();
+  const decoder = new TextDecoder();
+  let text = "";
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) return text + decoder.decode();
+    text += decoder.decode(value, { stream: true });
+  }
 }
 
 /** Parts fetched from the application's scheme, under `replyUrl` ("tavrine://app/__reply__/"). */
 export function schemeParts(fetch: (url: string) => Promise<PartResponse>, replyUrl: string): FetchPart {
-  const unread = () => Promise.reject(UNREADABLE);
-  return (token, part) =>
-    fetch(replyUrl + token + "/" + part).then((response) => (response.ok ? response.text() : unread()), unread);
+  const read = (response: PartResponse, deflated: boolean) => {
+    if (!response.ok) throw UNREADABLE;
+    return deflated ? response.arrayBuffer().then(inflated) : response.text();
+  };
+  return (token, part, deflated) =>
+    fetch(replyUrl + token + "/" + part)
+      .then((response) => read(response, deflated))
+      .catch(() => Promise.reject(UNREADABLE));
 }
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -74,7 +101,8 @@ function readAnswer(reply: unknown, fetchPart: FetchPart): unknown {
   if (typeof answer.stream !== "string") return table ? decodeRows(answer.value as RowTable) : answer.value;
   const token = answer.stream;
   const parts = Number(answer.parts);
-  const part = (i: number) => fetchPart(token, i);
+  const deflated = answer.deflate === true;
+  const part = (i: number) => fetchPart(token, i, deflated);
   return answer.rows === true && parts >= 3 ? readRowParts(parts, part, table) : readWhole(parts, part, table);
 }
 
@@ -96,7 +124,10 @@ type RecordWithRows = Omit<RowTable, "rows"> & { rows: unknown[] };
 // A reply cut around its rows: the first and last parts make the record with an empty list, and each part
 // between is whole rows (all but the last ending with the comma after its last row), read and, in a table,
 // made records as it arrives, a task's worth at a time, so that the window draws between them instead of
-// waiting for the whole list at once. The ends are asked for first and the first parts of rows beside
+// waiting for the whole list at once. A record holding a table (its "fields" beside the rows: the
+// transaction list's changes) has its records made the same way and comes without "fields" and "shared"
+// (store/tableRecords.ts takes such rows as they stand): no second pass over the rows, and each part's
+// arrays are garbage as soon as it is read. The ends are asked for first and the first parts of rows beside
 // them. Every part is fetched whatever fails, so that the reply's slot is given back.
 async function readRowParts(parts: number, part: (i: number) => Promise<string>, table: boolean): Promise<unknown> {
   const rowsOf = (text: string) => JSON.parse("[" + (text.endsWith(",") ? text.slice(0, -1) : text) + "]") as unknown[][];
@@ -114,7 +145,7 @@ async function readRowParts(parts: number, part: (i: number) => Promise<string>,
   } catch {
     failed = true;
   }
-  const decode = table && value !== null ? rowDecoder(value) : null;
+  const decode = value !== null && (table || Array.isArray(value.fields)) ? rowDecoder(value) : null;
   const lists: unknown[][] = [];
   let taskStart = performance.now();
   while (coming.length > 0) {
@@ -129,22 +160,33 @@ async function readRowParts(parts: number, part: (i: number) => Promise<string>,
     if (performance.now() - asked > 1) taskStart = performance.now();
     more();
     if (failed) continue;
-    if (performance.now() - taskStart >= ROW_TASK_MS) {
+    // The window may draw before the part is read, and again before its records are made.
+    const yieldIfLong = async () => {
+      if (performance.now() - taskStart < ROW_TASK_MS) return;
       await nextTask();
       taskStart = performance.now();
-    }
+    };
+    await yieldIfLong();
+    let rows: unknown[][];
     try {
-      const rows = rowsOf(text);
-      lists.push(decode ? rows.map(decode) : rows);
+      rows = rowsOf(text);
     } catch {
       failed = true;
+      continue;
     }
+    if (decode) await yieldIfLong();
+    lists.push(decode ? rows.map(decode) : rows);
   }
   if (failed || value === null) throw UNREADABLE;
   const all = ([] as unknown[]).concat(...lists);
   if (table) return all;
-  value.rows = all;
-  return value;
+  const record: Partial<RecordWithRows> = value;
+  if (decode) {
+    delete record.fields;
+    delete record.shared;
+  }
+  record.rows = all;
+  return record;
 }
 
 interface MessageHandler {

@@ -15,4 +15,10 @@ describe("the records of a table", () => {
       expect(keysOf(decoded)).toEqual(keysOf(records));
     }
   });
+
+  it("takes a table whose records the bridge made as it arrived as it stands", async () => {
+    const made = { rows: CASES[0].records };
+    expect(decodeRows(made)).toBe(made.rows);
+    expect(await decodeRowsInSlices(made)).toBe(made.rows);
+  });
 });

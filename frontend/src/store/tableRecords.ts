@@ -1,7 +1,9 @@
 // A long list crosses from the back end as one table: the field names once, each row as its values in
 // field order, and the texts that many rows repeat listed once per field in `shared`, where a row holds
 // the index into that list (a missing value stays null). This is the one reader of that form: the bridge
-// makes the records of a list answered so, and the store those of the transaction list's changes.
+// makes the records of a list answered so, and the store those of the transaction list's changes. A long
+// list the bridge read part by part as it arrived has its records made there already: such a table comes
+// with its rows as records and without `fields` or `shared`, and is taken as it stands.
 
 export interface RowTable {
   fields: readonly string[];
@@ -25,8 +27,15 @@ export function rowDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (row:
   };
 }
 
+/** A list whose records the bridge made as its rows arrived: no fields, and the rows are the records. */
+export interface MadeRecords<T> {
+  fields?: undefined;
+  rows: readonly T[];
+}
+
 /** Every row of the table as a record, in order. */
-export function decodeRows<T>(table: RowTable): T[] {
+export function decodeRows<T>(table: RowTable | MadeRecords<T>): T[] {
+  if (table.fields === undefined) return table.rows as T[];
   const decode = rowDecoder<T>(table);
   const out = new Array<T>(table.rows.length);
   for (let r = 0; r < out.length; r++) out[r] = decode(table.rows[r]);
@@ -53,7 +62,8 @@ export function nextTask(): Promise<void> {
 const SLICE_MS = 25;
 
 /** As decodeRows, a slice of about SLICE_MS at a time (every row of a ten-year book is some 100 ms). */
-export async function decodeRowsInSlices<T>(table: RowTable): Promise<T[]> {
+export async function decodeRowsInSlices<T>(table: RowTable | MadeRecords<T>): Promise<T[]> {
+  if (table.fields === undefined) return table.rows as T[];
   const decode = rowDecoder<T>(table);
   const { rows } = table;
   const out = new Array<T>(rows.length);

@@ -144,18 +144,23 @@ export interface TransactionCursor {
 
 /**
  * The rows of the transaction list that changed after a cursor (all of them when `full`), each an array of
- * values in the order of `fields`, and the ids of changed rows the filter no longer admits.
+ * values in the order of `fields`, and the ids of changed rows the filter no longer admits. A long answer
+ * comes with its records made by the bridge as its parts arrived: no `fields`, and `rows` are records.
  */
-export interface TransactionChanges {
+export type TransactionChanges = {
   epoch: number;
   seq: number;
   full: boolean;
-  fields: (keyof Transaction)[];
-  rows: unknown[][];
-  /** Per field index, the texts that field's row values point into. */
-  shared?: Record<string, string[]>;
   removed: Id[];
-}
+} & (
+  | {
+      fields: (keyof Transaction)[];
+      rows: unknown[][];
+      /** Per field index, the texts that field's row values point into. */
+      shared?: Record<string, string[]>;
+    }
+  | { fields?: undefined; rows: Transaction[]; shared?: undefined }
+);
 
 export interface Tag {
   id: Id;
