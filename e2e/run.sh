@@ -22,8 +22,9 @@ mkdir -p e2e/artifacts
 # Every file, the longest first: files start in this order as places free up, so that a long one does
 # not start last and keep the run waiting on its own.
 if [ "$#" -eq 0 ]; then
-  longest=(window-sizes-dark window-sizes-light lock-and-focus harness dialogs-keyboard startup-repeat book-ledgers
-    csv-round-trip windows-see-other-programs wizard pin theme)
+  longest=(window-sizes-dark-small window-sizes-light-small window-sizes-dark-large window-sizes-light-large
+    lock-and-focus dialogs-keyboard harness startup-repeat book-ledgers pin csv-round-trip investments-reports
+    large-replies debts-goals accounts maintenance-lists)
   files=()
   for name in "${longest[@]}"; do
     [ -f "e2e/$name.test.mjs" ] && files+=("e2e/$name.test.mjs")
