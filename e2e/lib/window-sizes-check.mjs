@@ -128,11 +128,20 @@ async function settle(app, css, shows = [], ready = null) {
   await eventually(`${css} to finish loading`, () => app.execute(SETTLED, css, shows, ready), SLOW);
 }
 
+// The pointer stays where the last click was, and what scrolls under it afterwards is hovered: a chart's
+// tooltip would show over the figures being judged. A user reading the page points at nothing, so the
+// pointer is put on the window's top left corner, on the sidebar's edge, before a view is judged.
+async function parkPointer(app) {
+  const move = { type: "pointerMove", duration: 0, x: 1, y: 1, origin: "viewport" };
+  await app.driver.session("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [move] }] });
+}
+
 async function openView(app, view) {
   // An entry may carry a count after its label (the bills due).
   await clickText(app, "aside nav button", new RegExp(`^${view.name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}(\\s|$)`));
   await app.find(tid(view.root), SLOW);
   if (view.then) await view.then(app);
+  await parkPointer(app);
   await settle(app, tid(view.root), view.shows, view.ready);
 }
 
