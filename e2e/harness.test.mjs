@@ -1,13 +1,12 @@
 // The harness itself: whether a test passes, fails or runs out of time, the program it started and the
-// driver (with the web processes in its group) are ended before the next test starts; and screenshots
-// come back from a page where nothing changes.
+// driver (with the web processes in its group) are ended before the next test starts, and a test process
+// ended from outside leaves nothing behind. (Screenshots: harness-screenshots.test.mjs.)
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readFileSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { dirname } from "node:path";
 import { test } from "node:test";
-import { appTest, groupMembers, processAlive, withApp } from "./lib/app.mjs";
-import { closeWizard } from "./lib/pages.mjs";
+import { groupMembers, processAlive, withApp } from "./lib/app.mjs";
 
 const outcomes = [
   ["passes", async () => {}, null],
@@ -29,22 +28,6 @@ test("a test ends its program and driver whether it passes, fails or hangs", { t
     assert.equal(processAlive(started.driver), false, `${what}: the driver is still running`);
     assert.deepEqual(groupMembers(started.driver), [], `${what}: processes of the driver's group are left`);
   }
-});
-
-// Left to itself the driver's screenshot of a page that has not changed for some seconds (about 8 here)
-// waits for the page's next change, that is forever; so pictures are taken for a stretch of time longer
-// than that, not for a number of them.
-appTest("screenshots keep coming back from a page where nothing changes, and leave it as it was", { timeout: 240000 }, async (app) => {
-  await closeWizard(app);
-  const idleSince = Date.now();
-  let taken = 0;
-  while (Date.now() - idleSince < 20000) {
-    const file = await app.screenshot(`harness idle ${taken}`, 20000);
-    assert.equal(readFileSync(file).subarray(1, 4).toString(), "PNG", `picture ${taken}`);
-    taken += 1;
-  }
-  const left = "return [typeof window.__e2eKeepPainting, document.documentElement.lastElementChild.tagName];";
-  assert.deepEqual(await app.execute(left), ["undefined", "BODY"]);
 });
 
 // A test process that is ended from outside, by the run's time limit (SIGTERM) or outright (SIGKILL),

@@ -3,7 +3,7 @@
 # virtual X server and a session bus of its own (e2e/lib/app.mjs starts them), so that files run side by side.
 #   e2e/run.sh [test files...]      (default: every *.test.mjs in e2e/)
 # TAVRINE_BINARY names the program (default build/tavrine, built with its pages);
-# E2E_CONCURRENCY sets how many test files run at once (default: half the processors, at least two where there are two);
+# E2E_CONCURRENCY sets how many test files run at once (default: as many as there are processors, at least two);
 # E2E_TIME_LIMIT bounds the whole run in seconds (default 2400): past it every process of the run is ended and the run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +22,9 @@ mkdir -p e2e/artifacts
 # Every file, the longest first: files start in this order as places free up, so that a long one does
 # not start last and keep the run waiting on its own.
 if [ "$#" -eq 0 ]; then
-  longest=(window-sizes-dark window-sizes-light lock-and-focus harness dialogs-keyboard startup-repeat book-ledgers
-    csv-round-trip windows-see-other-programs wizard pin theme)
+  longest=(window-sizes-dark-small window-sizes-light-small window-sizes-dark-large window-sizes-light-large
+    lock-and-focus dialogs-keyboard harness startup-repeat book-ledgers pin csv-round-trip investments-reports
+    large-replies debts-goals accounts maintenance-lists)
   files=()
   for name in "${longest[@]}"; do
     [ -f "e2e/$name.test.mjs" ] && files+=("e2e/$name.test.mjs")
@@ -35,9 +36,11 @@ if [ "$#" -eq 0 ]; then
 fi
 limit="${E2E_TIME_LIMIT:-2400}"
 cores="$(nproc)"
-# Half the processors, but two on a two-processor machine: a test spends much of its time waiting on
-# its program, so two files keep two processors busy without slowing each other much.
-concurrency="${E2E_CONCURRENCY:-$(( cores / 2 > 2 ? cores / 2 : (cores > 1 ? 2 : 1) ))}"
+# One file a processor, at least two: a file spends most of its time waiting on its program's answers
+# (about a third of a processor each), so a busy 8-processor machine keeps eight going without slowing
+# them much. On two processors, already busy with the C++ tests beside, a third file gained little and
+# made a two-second bound fail.
+concurrency="${E2E_CONCURRENCY:-$(( cores > 2 ? cores : 2 ))}"
 # The test files start displays of their own: none is taken from the caller's session.
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
 # timeout runs the whole run as a process group of its own and signals all of it at the limit (SIGTERM,

@@ -41,8 +41,10 @@ if ! cmake --build "$build" -j"$cores"; then
 fi
 
 # The C++ tests beside the end-to-end tests, which mostly wait on the programs they drive; each one's
-# output is shown in turn once all are done.
-ctest --test-dir "$build" --output-on-failure -j"$half" >"$logs/cpp" 2>&1 &
+# output is shown in turn once all are done. The C++ tests take every processor at a lower priority:
+# they fill what the programs leave idle, all of it once the end-to-end tests are done, and never
+# delay a program's answer, which is what the end-to-end run's length is made of.
+nice -n 10 ctest --test-dir "$build" --output-on-failure -j"$cores" >"$logs/cpp" 2>&1 &
 cpp=$!
 e2e_status=0
 if [ -x e2e/run.sh ]; then

@@ -4,8 +4,8 @@
 // lack its tooltip, nothing may stick out of the page, the page's own controls (the sidebar's last entry,
 // a dialog's buttons) must be reachable and uncovered, and every text must stand out from what lies
 // behind it (a contrast of 4.5:1), the lock screen's lock-out message included. One program, one book;
-// every view is photographed into e2e/artifacts. window-sizes-dark.test.mjs and window-sizes-light.test.mjs
-// run it, one theme each.
+// every view is photographed into e2e/artifacts. The window-sizes-*.test.mjs files run it, one theme and
+// two sizes each, so that they run side by side; the lock screen is judged once per theme.
 //
 // The window is resized through WebDriver's Set Window Rect. e2e/run.sh's virtual screen (1920 x 1080) has
 // no window manager, so the window has no decorations and the page gets exactly the size asked for, the
@@ -16,11 +16,13 @@ import { BOOK, seedLargeBook } from "./large-book.mjs";
 import { contrastFaults, controlFaults, figureFaults, resizeWindow } from "./layout-check.mjs";
 import { NAV_LABELS, SLOW, clickCss, clickElement, clickText, eventually, sidebarLabels, snap, tid, waitGone, waitText } from "./pages.mjs";
 
-// The smallest window, the first width at which the wide layouts put cards side by side (the narrowest
-// columns), the window as it opens, and a full-screen window.
-const SIZES = [
+// The sizes the files judge: the smallest window, the first width at which the wide layouts put cards
+// side by side (the narrowest columns), the window as it opens, and a full-screen window.
+export const SMALL_SIZES = [
   { width: 960, height: 640 },
   { width: 1024, height: 700 },
+];
+export const LARGE_SIZES = [
   { width: 1280, height: 840 },
   { width: 1920, height: 1080 },
 ];
@@ -126,11 +128,20 @@ async function settle(app, css, shows = [], ready = null) {
   await eventually(`${css} to finish loading`, () => app.execute(SETTLED, css, shows, ready), SLOW);
 }
 
+// The pointer stays where the last click was, and what scrolls under it afterwards is hovered: a chart's
+// tooltip would show over the figures being judged. A user reading the page points at nothing, so the
+// pointer is put on the window's top left corner, on the sidebar's edge, before a view is judged.
+async function parkPointer(app) {
+  const move = { type: "pointerMove", duration: 0, x: 1, y: 1, origin: "viewport" };
+  await app.driver.session("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [move] }] });
+}
+
 async function openView(app, view) {
   // An entry may carry a count after its label (the bills due).
   await clickText(app, "aside nav button", new RegExp(`^${view.name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}(\\s|$)`));
   await app.find(tid(view.root), SLOW);
   if (view.then) await view.then(app);
+  await parkPointer(app);
   await settle(app, tid(view.root), view.shows, view.ready);
 }
 
@@ -210,10 +221,12 @@ const FIXTURE_FAULTS = [
 ];
 
 
-// One theme a test file, so that the two themes are judged side by side, each by a program of its own.
-export function windowSizesTest(theme) {
-  const THEMES = [theme];
-  appTest(`amounts and dates are whole and uncovered on every page and dialog at every window size, ${theme} theme`, { timeout: 1800000 }, async (app) => {
+// One theme and some of the SIZES a test file, so that the files are judged side by side, each by a
+// program of its own (a program's first pass also pays for each page's first load, so two sizes a file
+// rather than one); `lockScreen` also judges the lock screen's lock-out message in that theme.
+export function windowSizesTest(theme, sizes, { lockScreen = false } = {}) {
+  const named = sizes.map((size) => `${size.width} × ${size.height}`).join(" and ");
+  appTest(`amounts and dates are whole and uncovered on every page and dialog at ${named}, ${theme} theme`, { timeout: 1800000 }, async (app) => {
     const started = Date.now();
     // The probe itself, on a part of the page built with known faults.
     await app.execute(
@@ -249,54 +262,52 @@ export function windowSizesTest(theme) {
       });
     let figures = 0;
 
-    for (const theme of THEMES) {
-      await useTheme(app, theme);
-      for (const size of SIZES) {
-        await resizeWindow(app, size);
-        const at = `at ${size.width} × ${size.height}, ${theme} theme`;
-        const shot = (name) => snap(app, `layout-${size.width}x${size.height}-${theme}-${name}`);
+    await useTheme(app, theme);
+    for (const size of sizes) {
+      await resizeWindow(app, size);
+      const at = `at ${size.width} × ${size.height}, ${theme} theme`;
+      const shot = (name) => snap(app, `layout-${size.width}x${size.height}-${theme}-${name}`);
 
-        // The sidebar: its last entry can be reached and is not covered; from the default size up, every
-        // entry shows without scrolling.
-        report(`Sidebar ${at}`, (await controlFaults(app, "aside nav button:last-child")).faults);
-        if (size.height >= 840) {
-          const overflow = await app.execute("const nav = document.querySelector('aside nav'); return nav.scrollHeight - nav.clientHeight;");
-          if (overflow > 0) faults.push(`Sidebar ${at}: "Settings" needs scrolling (${overflow}px of the list are hidden)`);
-        }
-
-        for (const view of VIEWS) {
-          await openView(app, view);
-          const name = view.label ?? view.name;
-          await shotsOfColumn(shot, app, name);
-          const result = await figureFaults(app, tid(view.root));
-          figures += result.checked;
-          report(`${name} ${at}`, result.faults);
-          report(`${name} ${at}`, (await contrastFaults(app, tid(view.root))).faults);
-        }
-
-        for (const dialog of DIALOGS) {
-          if (dialog.page) {
-            const onPage = await app.execute("return document.querySelector(arguments[0]) !== null;", PAGE_ROOT[dialog.page]);
-            if (!onPage) await openView(app, VIEWS.find((view) => view.name === dialog.page));
-          }
-          await openDialog(app, dialog);
-          await shot(`dialog-${dialog.name}`);
-          // The buttons are checked first, as the dialog opened: they must be in sight without scrolling.
-          report(`${dialog.name} dialog ${at}`, (await controlFaults(app, DIALOG_BUTTONS, { stayPut: true })).faults);
-          const result = await figureFaults(app, DIALOG);
-          figures += result.checked;
-          report(`${dialog.name} dialog ${at}`, result.faults);
-          report(`${dialog.name} dialog ${at}`, (await contrastFaults(app, DIALOG)).faults);
-          await closeDialog(app, dialog);
-        }
-        console.log(`window sizes: ${at} checked after ${Math.round((Date.now() - started) / 1000)} s`);
+      // The sidebar: its last entry can be reached and is not covered; from the default size up, every
+      // entry shows without scrolling.
+      report(`Sidebar ${at}`, (await controlFaults(app, "aside nav button:last-child")).faults);
+      if (size.height >= 840) {
+        const overflow = await app.execute("const nav = document.querySelector('aside nav'); return nav.scrollHeight - nav.clientHeight;");
+        if (overflow > 0) faults.push(`Sidebar ${at}: "Settings" needs scrolling (${overflow}px of the list are hidden)`);
       }
+
+      for (const view of VIEWS) {
+        await openView(app, view);
+        const name = view.label ?? view.name;
+        await shotsOfColumn(shot, app, name);
+        const result = await figureFaults(app, tid(view.root));
+        figures += result.checked;
+        report(`${name} ${at}`, result.faults);
+        report(`${name} ${at}`, (await contrastFaults(app, tid(view.root))).faults);
+      }
+
+      for (const dialog of DIALOGS) {
+        if (dialog.page) {
+          const onPage = await app.execute("return document.querySelector(arguments[0]) !== null;", PAGE_ROOT[dialog.page]);
+          if (!onPage) await openView(app, VIEWS.find((view) => view.name === dialog.page));
+        }
+        await openDialog(app, dialog);
+        await shot(`dialog-${dialog.name}`);
+        // The buttons are checked first, as the dialog opened: they must be in sight without scrolling.
+        report(`${dialog.name} dialog ${at}`, (await controlFaults(app, DIALOG_BUTTONS, { stayPut: true })).faults);
+        const result = await figureFaults(app, DIALOG);
+        figures += result.checked;
+        report(`${dialog.name} dialog ${at}`, result.faults);
+        report(`${dialog.name} dialog ${at}`, (await contrastFaults(app, DIALOG)).faults);
+        await closeDialog(app, dialog);
+      }
+      console.log(`window sizes: ${at} checked after ${Math.round((Date.now() - started) / 1000)} s`);
     }
 
-    // The lock screen's lock-out message, in each theme: five wrong PINs on the keypad bring it up, and
-    // once locked, the next entry after a reload brings it up again.
-    await app.invoke("set_initial_pin", { pin: "135790" });
-    for (const theme of THEMES) {
+    // The lock screen's lock-out message: five wrong PINs on the keypad bring it up, and once locked,
+    // the next entry after a reload brings it up again.
+    if (lockScreen) {
+      await app.invoke("set_initial_pin", { pin: "135790" });
       // The program keeps the theme in its settings and a local copy, where "light" wins.
       await app.invoke("set_app_theme", { theme });
       await app.execute("localStorage.setItem('tavrine_desktop_theme', arguments[0]); location.reload();", theme);
@@ -318,6 +329,6 @@ export function windowSizesTest(theme) {
     console.log(`window sizes: ${figures} figures judged in ${Math.round((Date.now() - started) / 1000)} s`);
     if (faults.length > 0) assert.fail(`${faults.length} figures or controls cannot be read or reached:\n${faults.join("\n")}`);
     // The book shows a few hundred figures in each pass; far fewer means the pages were judged empty.
-    assert.ok(figures > 150 * THEMES.length * SIZES.length, `only ${figures} figures were found: the pages did not show the book`);
+    assert.ok(figures > 150 * sizes.length, `only ${figures} figures were found: the pages did not show the book`);
   });
 }

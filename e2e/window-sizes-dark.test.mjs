@@ -1,4 +1,0 @@
-// Every page and dialog at every window size in the dark theme: see lib/window-sizes-check.mjs.
-import { windowSizesTest } from "./lib/window-sizes-check.mjs";
-
-windowSizesTest("dark");
