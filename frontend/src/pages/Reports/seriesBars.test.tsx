@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { render, waitFor } from "@testing-library/react";
+import { fireEvent, render, waitFor } from "@testing-library/react";
 import { Bar, BarChart, CartesianGrid, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
 import { plainBar } from "./plainBar";
-import { SeriesBars } from "./seriesBars";
+import { SeriesBars, UNDRAWN } from "./seriesBars";
+import { AfterFrames } from "./drawnLater";
+import { CategoryGrid } from "./categoryGrid";
 
 type Row = { period: string; income: number; expense: number };
 const RADIUS = [4, 4, 0, 0];
@@ -17,18 +19,20 @@ const months = (count: number, value: (i: number) => [number, number]): Row[] =>
     return { period: `${2016 + Math.floor(i / 12)}-${String((i % 12) + 1).padStart(2, "0")}`, income, expense };
   });
 
-// The same chart twice: with the library's bar per bar, and with the series only registered and drawn as one layer.
+// The same chart twice: with the library's bar per bar, grid and tooltip, and as a long trend draws it: the series
+// only registered and drawn as one layer, the grid once the axis is placed, the tooltip a few frames later.
 async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [number, number]) {
-  const { container } = render(
+  const tooltip = <Tooltip formatter={(value, name) => [`$${value}`, name]} />;
+  const { container, unmount } = render(
     <BarChart width={width} height={288} data={rows}>
-      <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
+      {ownBars ? <CategoryGrid first={rows[0].period} strokeDasharray="3 3" stroke="#27272a" /> : <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />}
       <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={0} />
       <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={domain} allowDataOverflow={domain !== undefined} />
-      <Tooltip />
+      {ownBars ? <AfterFrames frames={2}>{tooltip}</AfterFrames> : tooltip}
       <Legend />
       {ownBars
         ? SERIES.map((s) => (
-            <Line key={s.key} dataKey={s.key} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} />
+            <Line key={s.key} dataKey={s.key} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} shape={UNDRAWN} />
           ))
         : SERIES.map((s) => <Bar key={s.key} dataKey={s.key} fill={s.fill} shape={plainBar(RADIUS)} isAnimationActive={false} />)}
       {ownBars && <SeriesBars rows={rows} category="period" series={SERIES} radius={RADIUS} />}
@@ -39,7 +43,17 @@ async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [num
   const grid = container.querySelector(".recharts-cartesian-grid")?.innerHTML;
   const legend = container.querySelector(".recharts-legend-wrapper")?.innerHTML;
   const ticks = container.querySelectorAll(".recharts-cartesian-axis-tick").length;
-  return { bars, grid, legend, ticks };
+  // The tooltip as the keyboard opens it: the chart's surface focused, the first months reached by arrow keys.
+  const surface = container.querySelector<SVGElement>(".recharts-surface")!;
+  surface.focus();
+  const tip: (string | null)[] = [];
+  for (let i = 0; i < Math.min(rows.length, 3); i++) {
+    fireEvent.keyDown(surface, { key: "ArrowRight" });
+    await waitFor(() => expect(container.querySelector(".recharts-tooltip-label")?.textContent).toBe(rows[i].period));
+    tip.push(...[...container.querySelectorAll(".recharts-tooltip-item")].map((item) => item.textContent));
+  }
+  unmount();
+  return { bars, grid, legend, ticks, tip };
 }
 
 describe("bars drawn as one layer", () => {
