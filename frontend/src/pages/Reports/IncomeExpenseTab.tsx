@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
-import { Bar, BarChart, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, Legend, Line, Text, Tooltip, XAxis, YAxis, type XAxisTickContentProps } from "recharts";
 import { formatCurrency, formatCurrencyShort, formatPercent } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { plainBar } from "./plainBar";
@@ -25,6 +25,17 @@ interface IncomeExpenseTabProps {
 const PERIOD_LABEL_PX = 50;
 export const periodTickInterval = (periods: number, width: number) =>
   Math.max(0, Math.ceil((periods * PERIOD_LABEL_PX) / Math.max(width, 1)) - 1);
+
+// A month's label, written as the chart writes its labels but without first measuring its words in the page
+// to break it over lines: a month ("2024-03") is one word and never breaks, and each new one measured is a
+// layout of the page.
+export function PeriodTick(props: XAxisTickContentProps) {
+  return (
+    <Text {...props} className="recharts-cartesian-axis-tick-value" width={undefined} fontSize={11}>
+      {String(props.payload.value)}
+    </Text>
+  );
+}
 
 const TOP_ROUNDED = [4, 4, 0, 0];
 const TOP_ROUNDED_BAR = plainBar(TOP_ROUNDED);
@@ -83,7 +94,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                 {({ width, height }) => (
                   <BarChart width={width} height={height} data={[...rows]}>
                     <CategoryGrid first={rows[0].period} strokeDasharray="3 3" stroke="#27272a" />
-                    <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
+                    <XAxis dataKey="period" tick={PeriodTick} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, code)} />
                     <AfterFrames frames={2}>
                       <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />

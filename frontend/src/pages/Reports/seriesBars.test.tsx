@@ -5,6 +5,7 @@ import { plainBar } from "./plainBar";
 import { SeriesBars, UNDRAWN } from "./seriesBars";
 import { AfterFrames } from "./drawnLater";
 import { CategoryGrid } from "./categoryGrid";
+import { PeriodTick } from "./IncomeExpenseTab";
 
 type Row = { period: string; income: number; expense: number };
 const RADIUS = [4, 4, 0, 0];
@@ -21,12 +22,12 @@ const months = (count: number, value: (i: number) => [number, number]): Row[] =>
 
 // The same chart twice: with the library's bar per bar, grid and tooltip, and as a long trend draws it: the series
 // only registered and drawn as one layer, the grid once the axis is placed, the tooltip a few frames later.
-async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [number, number]) {
+async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [number, number], interval = 0) {
   const tooltip = <Tooltip formatter={(value, name) => [`$${value}`, name]} />;
   const { container, unmount } = render(
     <BarChart width={width} height={288} data={rows}>
       {ownBars ? <CategoryGrid first={rows[0].period} strokeDasharray="3 3" stroke="#27272a" /> : <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />}
-      <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={0} />
+      <XAxis dataKey="period" tick={ownBars ? PeriodTick : { fontSize: 11 }} stroke="#a1a1aa" interval={interval} />
       <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={domain} allowDataOverflow={domain !== undefined} />
       {ownBars ? <AfterFrames frames={2}>{tooltip}</AfterFrames> : tooltip}
       <Legend />
@@ -43,6 +44,10 @@ async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [num
   const grid = container.querySelector(".recharts-cartesian-grid")?.innerHTML;
   const legend = container.querySelector(".recharts-legend-wrapper")?.innerHTML;
   const ticks = container.querySelectorAll(".recharts-cartesian-axis-tick").length;
+  // Every label where it stands, in its own font, colour and class (only the width a text never uses may go).
+  const labels = [...container.querySelectorAll(".recharts-xAxis-tick-labels text")].map((text) =>
+    ["x", "y", "fill", "font-size", "style", "class", "text-anchor", "stroke"].map((name) => text.getAttribute(name)).join(" ") + " " + text.innerHTML,
+  );
   // The tooltip as the keyboard opens it: the chart's surface focused, the first months reached by arrow keys.
   const surface = container.querySelector<SVGElement>(".recharts-surface")!;
   surface.focus();
@@ -53,7 +58,7 @@ async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [num
     tip.push(...[...container.querySelectorAll(".recharts-tooltip-item")].map((item) => item.textContent));
   }
   unmount();
-  return { bars, grid, legend, ticks, tip };
+  return { bars, grid, legend, ticks, labels, tip };
 }
 
 describe("bars drawn as one layer", () => {
@@ -63,10 +68,11 @@ describe("bars drawn as one layer", () => {
     ["a year, wide bars with rounded tops", 12, 900, (i: number) => [i * 250.5, 3000 - i * 120]],
     ["months without income or without expenses", 24, 700, (i: number) => [i % 3 === 0 ? 0 : 1200, i % 4 === 0 ? 0 : 950.25]],
     ["a single month", 1, 600, () => [420, 133.33]],
-  ] as const)("stand where the chart's own bars stand, on the same axes and legend: %s", async (_, count, width, value) => {
+    ["ten years of months with every seventh labelled", 120, 900, (i: number) => [1000 + ((i * 37) % 500), 800 + ((i * 53) % 700)], 6],
+  ] as const)("stand where the chart's own bars stand, on the same axes and legend: %s", async (_, count, width, value, interval: number = 0) => {
     const rows = months(count, value as (i: number) => [number, number]);
-    const own = await chart(rows, width, true);
-    const library = await chart(rows, width, false);
+    const own = await chart(rows, width, true, undefined, interval);
+    const library = await chart(rows, width, false, undefined, interval);
     expect(own.bars.length).toBeGreaterThan(0);
     expect(own).toEqual(library);
   });
