@@ -10,9 +10,15 @@
 // first frame in which every call it caused is answered, the tab shows no loading state and shows its rows
 // or its empty message. page-probe.js (injected at document start) records the frames: the longest gap
 // from the click to 1.6 s after the drawn frame covers the charts' animations.
-import { execFileSync } from "node:child_process";
+//
+// To compare builds at the same load, TAVRINE_COMPARE names them, "before=PATH,after=PATH" (any labels, any
+// number): each round then runs every build in turn, one program at a time, each in a process of its own,
+// and the tables come out per build with the load average (one minute) beside each round.
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { App, REPO } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
@@ -114,12 +120,16 @@ async function oneBook(transactions) {
   }
 }
 
-async function main() {
-  const { empty, large } = await emptyAndLargeRounds(GENERATOR, ROUNDS, oneBook);
+const load = () => loadavg()[0].toFixed(1);
+const clock = () => new Date().toTimeString().slice(0, 5);
+
+// The table of one build's rounds: medians of the drawn times, the largest gap of all rounds.
+function report(empty, large, loads) {
   const m = (runs, key, pick) => median(runs.map((r) => pick(r[key])));
-  console.log(`rounds: ${ROUNDS}, medians; times in ms from the click to the frame that shows the content`);
-  console.log("| tab / range | 100,000 rows | empty file | bound 2x empty + 100 | longest frame gap 100,000 / empty | rows drawn (100,000) |");
-  console.log("|---|---:|---:|---:|---:|---:|");
+  console.log(`rounds: ${large.length}, medians; times in ms from the click to the frame that shows the content`);
+  console.log(`load average (1 min) at the start and end of each round: ${loads.join("; ")}`);
+  console.log("| tab / range | 100,000 rows | empty file | bound 2x empty + 100 | longest frame gap 100,000 / empty | gap per round 100,000 | rows drawn (100,000) |");
+  console.log("|---|---:|---:|---:|---:|---:|---:|");
   let met = 0;
   let total = 0;
   for (const key of Object.keys(large[0]).filter((k) => !k.startsWith("bridge"))) {
@@ -131,11 +141,62 @@ async function main() {
     const ok = l <= bound && gl <= 200 && ge <= 200;
     met += ok ? 1 : 0;
     total += 1;
-    console.log(`| ${key} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${bound.toFixed(0)} | ${gl.toFixed(0)} / ${ge.toFixed(0)} | ${large[0][key].rows} |${ok ? "" : " missed"}`);
+    const perRound = large.map((r) => r[key].gap.toFixed(0)).join(" / ");
+    console.log(`| ${key} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${bound.toFixed(0)} | ${gl.toFixed(0)} / ${ge.toFixed(0)} | ${perRound} | ${large[0][key].rows} |${ok ? "" : " missed"}`);
   }
   console.log(`within the bound with no frame gap over 200 ms: ${met} of ${total}`);
   console.log(`get_category_spending_report through the bridge, all time: ${m(large, "bridgeSpending", (f) => f.elapsed).toFixed(0)} ms`);
   console.log(`get_income_expense_trend through the bridge, all time: ${m(large, "bridgeTrend", (f) => f.elapsed).toFixed(0)} ms`);
+}
+
+// One round of one build in a process of its own (the program's path is fixed when lib/app.mjs loads).
+function roundOf(binary) {
+  return new Promise((done, fail) => {
+    const child = spawn(process.execPath, [fileURLToPath(import.meta.url), "1"], {
+      env: { ...process.env, TAVRINE_BINARY: binary, TAVRINE_COMPARE: "", REPORTS_ROUND_JSON: "1" },
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let out = "";
+    child.stdout.on("data", (chunk) => (out += chunk));
+    child.once("error", fail);
+    child.once("exit", (code) => {
+      const line = out.split("\n").find((l) => l.startsWith("round "));
+      if (code !== 0 || !line) fail(new Error(`${binary}: the round failed (exit ${code})`));
+      else done(JSON.parse(line.slice("round ".length)));
+    });
+  });
+}
+
+async function main() {
+  if (process.env.REPORTS_ROUND_JSON) {
+    const { empty, large } = await emptyAndLargeRounds(GENERATOR, 1, oneBook);
+    console.log(`round ${JSON.stringify({ empty: empty[0], large: large[0] })}`);
+    return;
+  }
+  const builds = (process.env.TAVRINE_COMPARE ?? "").split(",").filter(Boolean).map((item) => {
+    const at = item.indexOf("=");
+    return { label: item.slice(0, at), binary: resolve(item.slice(at + 1)), empty: [], large: [], loads: [] };
+  });
+  if (builds.length === 0) {
+    const loads = [];
+    const { empty, large } = await emptyAndLargeRounds(GENERATOR, ROUNDS, oneBook, (round) => loads.push(`round ${round + 1} ended ${clock()}, ${load()}`));
+    report(empty, large, loads);
+    return;
+  }
+  for (let round = 0; round < ROUNDS; round += 1) {
+    for (const build of builds) {
+      const start = `${clock()} ${load()}`;
+      step(`round ${round + 1}: ${build.label}`);
+      const { empty, large } = await roundOf(build.binary);
+      build.empty.push(empty);
+      build.large.push(large);
+      build.loads.push(`${start} to ${clock()} ${load()}`);
+    }
+  }
+  for (const build of builds) {
+    console.log(`\n## ${build.label}: ${build.binary}`);
+    report(build.empty, build.large, build.loads);
+  }
 }
 
 main().catch((error) => {

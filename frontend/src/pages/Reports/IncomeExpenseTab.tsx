@@ -1,10 +1,12 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
-import { Bar, BarChart, CartesianGrid, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
+import { Bar, BarChart, Legend, Line, Text, Tooltip, XAxis, YAxis, type XAxisTickContentProps } from "recharts";
 import { formatCurrency, formatCurrencyShort, formatPercent } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { plainBar } from "./plainBar";
-import { SeriesBars } from "./seriesBars";
+import { SeriesBars, UNDRAWN } from "./seriesBars";
+import { AfterFrames } from "./drawnLater";
+import { CategoryGrid } from "./categoryGrid";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
 import { FigureTiles } from "../shared/FigureTiles";
@@ -23,6 +25,17 @@ interface IncomeExpenseTabProps {
 const PERIOD_LABEL_PX = 50;
 export const periodTickInterval = (periods: number, width: number) =>
   Math.max(0, Math.ceil((periods * PERIOD_LABEL_PX) / Math.max(width, 1)) - 1);
+
+// A month's label, written as the chart writes its labels but without first measuring its words in the page
+// to break it over lines: a month ("2024-03") is one word and never breaks, and each new one measured is a
+// layout of the page.
+export function PeriodTick(props: XAxisTickContentProps) {
+  return (
+    <Text {...props} className="recharts-cartesian-axis-tick-value" width={undefined} fontSize={11}>
+      {String(props.payload.value)}
+    </Text>
+  );
+}
 
 const TOP_ROUNDED = [4, 4, 0, 0];
 const TOP_ROUNDED_BAR = plainBar(TOP_ROUNDED);
@@ -80,20 +93,23 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
               <MeasuredChart>
                 {({ width, height }) => (
                   <BarChart width={width} height={height} data={[...rows]}>
-                    <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
-                    <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
+                    <CategoryGrid first={rows[0].period} strokeDasharray="3 3" stroke="#27272a" />
+                    <XAxis dataKey="period" tick={PeriodTick} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, code)} />
-                    <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
+                    <AfterFrames frames={2}>
+                      <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
+                    </AfterFrames>
                     <Legend />
                     {/* A short trend grows the chart's own bars into place. A long one registers each series
-                        with the chart (axes, legend, tooltip) by a line that is never shown, and draws its bars
-                        as one layer of paths (seriesBars.tsx). */}
+                        with the chart (axes, legend, tooltip) by a line that is never drawn, and draws its bars
+                        as one layer of paths (seriesBars.tsx) a frame after the axes; the tooltip, unseen until
+                        pointed at or reached by the keyboard, joins a frame after that. */}
                     {animated
                       ? TREND_SERIES.map((s) => (
                           <Bar key={s.key} dataKey={s.key} name={s.name} fill={s.fill} shape={TOP_ROUNDED_BAR} isAnimationActive />
                         ))
                       : TREND_SERIES.map((s) => (
-                          <Line key={s.key} dataKey={s.key} name={s.name} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} />
+                          <Line key={s.key} dataKey={s.key} name={s.name} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} shape={UNDRAWN} />
                         ))}
                     {!animated && <SeriesBars rows={rows} category="period" series={TREND_SERIES} radius={TOP_ROUNDED} />}
                   </BarChart>

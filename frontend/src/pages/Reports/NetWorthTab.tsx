@@ -4,6 +4,7 @@ import { Area, AreaChart, CartesianGrid, Legend, Tooltip, XAxis, YAxis } from "r
 import { formatCurrency, formatCurrencyShort, formatDate } from "../../format";
 import type { NetWorthSnapshotItem } from "../../store/types";
 import { MeasuredChart, animates } from "../shared/MeasuredChart";
+import { AfterFrames } from "./drawnLater";
 import { ReportEmpty } from "./ReportStates";
 import { CARD, CELL, HEAD, TABLE, TOOLTIP_STYLE } from "./reportStyles";
 
@@ -60,7 +61,9 @@ export function NetWorthTab({ rows, code, snapshotRunning, onSnapshot }: NetWort
                     <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
                     <XAxis dataKey="snapshot_date" tick={{ fontSize: 11 }} stroke="#a1a1aa" />
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, code)} domain={["auto", "auto"]} />
-                    <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
+                    <AfterFrames frames={2}>
+                      <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
+                    </AfterFrames>
                     <Legend />
                     <Area
                       type="monotone"

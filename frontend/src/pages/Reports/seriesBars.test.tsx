@@ -1,8 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { render, waitFor } from "@testing-library/react";
+import { fireEvent, render, waitFor } from "@testing-library/react";
 import { Bar, BarChart, CartesianGrid, Legend, Line, Tooltip, XAxis, YAxis } from "recharts";
 import { plainBar } from "./plainBar";
-import { SeriesBars } from "./seriesBars";
+import { SeriesBars, UNDRAWN } from "./seriesBars";
+import { AfterFrames } from "./drawnLater";
+import { CategoryGrid } from "./categoryGrid";
+import { PeriodTick } from "./IncomeExpenseTab";
 
 type Row = { period: string; income: number; expense: number };
 const RADIUS = [4, 4, 0, 0];
@@ -17,18 +20,20 @@ const months = (count: number, value: (i: number) => [number, number]): Row[] =>
     return { period: `${2016 + Math.floor(i / 12)}-${String((i % 12) + 1).padStart(2, "0")}`, income, expense };
   });
 
-// The same chart twice: with the library's bar per bar, and with the series only registered and drawn as one layer.
-async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [number, number]) {
-  const { container } = render(
+// The same chart twice: with the library's bar per bar, grid and tooltip, and as a long trend draws it: the series
+// only registered and drawn as one layer, the grid once the axis is placed, the tooltip a few frames later.
+async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [number, number], interval = 0) {
+  const tooltip = <Tooltip formatter={(value, name) => [`$${value}`, name]} />;
+  const { container, unmount } = render(
     <BarChart width={width} height={288} data={rows}>
-      <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />
-      <XAxis dataKey="period" tick={{ fontSize: 11 }} stroke="#a1a1aa" interval={0} />
+      {ownBars ? <CategoryGrid first={rows[0].period} strokeDasharray="3 3" stroke="#27272a" /> : <CartesianGrid strokeDasharray="3 3" stroke="#27272a" />}
+      <XAxis dataKey="period" tick={ownBars ? PeriodTick : { fontSize: 11 }} stroke="#a1a1aa" interval={interval} />
       <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" domain={domain} allowDataOverflow={domain !== undefined} />
-      <Tooltip />
+      {ownBars ? <AfterFrames frames={2}>{tooltip}</AfterFrames> : tooltip}
       <Legend />
       {ownBars
         ? SERIES.map((s) => (
-            <Line key={s.key} dataKey={s.key} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} />
+            <Line key={s.key} dataKey={s.key} stroke={s.fill} strokeOpacity={0} legendType="rect" dot={false} activeDot={false} isAnimationActive={false} shape={UNDRAWN} />
           ))
         : SERIES.map((s) => <Bar key={s.key} dataKey={s.key} fill={s.fill} shape={plainBar(RADIUS)} isAnimationActive={false} />)}
       {ownBars && <SeriesBars rows={rows} category="period" series={SERIES} radius={RADIUS} />}
@@ -39,7 +44,21 @@ async function chart(rows: Row[], width: number, ownBars: boolean, domain?: [num
   const grid = container.querySelector(".recharts-cartesian-grid")?.innerHTML;
   const legend = container.querySelector(".recharts-legend-wrapper")?.innerHTML;
   const ticks = container.querySelectorAll(".recharts-cartesian-axis-tick").length;
-  return { bars, grid, legend, ticks };
+  // Every label where it stands, in its own font, colour and class (only the width a text never uses may go).
+  const labels = [...container.querySelectorAll(".recharts-xAxis-tick-labels text")].map((text) =>
+    ["x", "y", "fill", "font-size", "style", "class", "text-anchor", "stroke"].map((name) => text.getAttribute(name)).join(" ") + " " + text.innerHTML,
+  );
+  // The tooltip as the keyboard opens it: the chart's surface focused, the first months reached by arrow keys.
+  const surface = container.querySelector<SVGElement>(".recharts-surface")!;
+  surface.focus();
+  const tip: (string | null)[] = [];
+  for (let i = 0; i < Math.min(rows.length, 3); i++) {
+    fireEvent.keyDown(surface, { key: "ArrowRight" });
+    await waitFor(() => expect(container.querySelector(".recharts-tooltip-label")?.textContent).toBe(rows[i].period));
+    tip.push(...[...container.querySelectorAll(".recharts-tooltip-item")].map((item) => item.textContent));
+  }
+  unmount();
+  return { bars, grid, legend, ticks, labels, tip };
 }
 
 describe("bars drawn as one layer", () => {
@@ -49,10 +68,11 @@ describe("bars drawn as one layer", () => {
     ["a year, wide bars with rounded tops", 12, 900, (i: number) => [i * 250.5, 3000 - i * 120]],
     ["months without income or without expenses", 24, 700, (i: number) => [i % 3 === 0 ? 0 : 1200, i % 4 === 0 ? 0 : 950.25]],
     ["a single month", 1, 600, () => [420, 133.33]],
-  ] as const)("stand where the chart's own bars stand, on the same axes and legend: %s", async (_, count, width, value) => {
+    ["ten years of months with every seventh labelled", 120, 900, (i: number) => [1000 + ((i * 37) % 500), 800 + ((i * 53) % 700)], 6],
+  ] as const)("stand where the chart's own bars stand, on the same axes and legend: %s", async (_, count, width, value, interval: number = 0) => {
     const rows = months(count, value as (i: number) => [number, number]);
-    const own = await chart(rows, width, true);
-    const library = await chart(rows, width, false);
+    const own = await chart(rows, width, true, undefined, interval);
+    const library = await chart(rows, width, false, undefined, interval);
     expect(own.bars.length).toBeGreaterThan(0);
     expect(own).toEqual(library);
   });

@@ -1,6 +1,6 @@
-import { useEffect, useState } from "react";
 import { DefaultZIndexes, ZIndexLayer, usePlotArea, useXAxisDomain, useXAxisScale, useYAxisDomain, useYAxisScale } from "recharts";
 import { barPath } from "./plainBar";
+import { useAfterFrames } from "./drawnLater";
 
 // The chart's own spacing of grouped bars: a tenth of the band on either side, 4 px between the bars.
 const CATEGORY_GAP_SHARE = 0.1;
@@ -24,6 +24,9 @@ function baseValue(domain: readonly unknown[] | undefined): number {
   return high < 0 ? high : low;
 }
 
+/** The shape of a line that only registers its series with the chart: no path at all, not even an invisible one. */
+export const UNDRAWN = () => null;
+
 export interface BarSeries<Row> {
   key: keyof Row & string;
   fill: string;
@@ -31,7 +34,7 @@ export interface BarSeries<Row> {
 
 /**
  * Grouped bars drawn as one layer of plain paths, inside a chart whose axes, grid, legend and tooltip the
- * chart draws itself (each series registered there by a line that is not drawn). The chart's own bar is
+ * chart draws itself (each series registered there by a line that is not drawn: shape UNDRAWN). The chart's own bar is
  * a component per bar, which a chart of hundreds of bars spends a few hundred milliseconds on in one task;
  * these are the same outlines at the same places, in the layer the chart draws its bars in. They are drawn
  * in the task after the frame that shows the chart's axes, so that neither drawing holds the window long.
@@ -52,15 +55,7 @@ export function SeriesBars<Row extends object>({
   const categories = useXAxisDomain();
   const values = useYAxisDomain();
   const plot = usePlotArea();
-  const [ready, setReady] = useState(false);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => (timer = setTimeout(() => setReady(true))));
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, []);
+  const ready = useAfterFrames(1);
   if (!ready) return null;
   if (!x || !y || !plot || !categories || categories.length === 0 || rows.length === 0) return null;
   const slots = barSlots(plot.width / categories.length, series.length);
