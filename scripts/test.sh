@@ -10,9 +10,10 @@ bash scripts/setup.sh || exit 1
 build=build
 cores="$(nproc)"
 half=$(( cores / 2 > 1 ? cores / 2 : 1 ))
-# Debug, so that the program's checks assert, but in batches of sources (a unity build) and with line
-# tables only for debug information (-g1): a third of the compile time, and backtraces still name
-# functions and lines. A developer's own Debug build keeps full -g and compiles file by file.
+# Debug, so that the program's checks assert, but compiled in batches of sources (a unity build) and with
+# line tables only for debug information (-g1): about a quarter of the processor time of a file-by-file -g
+# build, and backtraces still name functions and lines. A Debug build configured by hand keeps -g and
+# compiles file by file.
 bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVRINE_UNITY_BUILD=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 || exit 1
 
