@@ -10,7 +10,12 @@ bash scripts/setup.sh || exit 1
 build=build
 cores="$(nproc)"
 half=$(( cores / 2 > 1 ? cores / 2 : 1 ))
-bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug || exit 1
+# Debug, so that the program's checks assert, but compiled in batches of sources (a unity build) and with
+# line tables only for debug information (-g1): about a quarter of the processor time of a file-by-file -g
+# build, and backtraces still name functions and lines. A Debug build configured by hand keeps -g and
+# compiles file by file.
+bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVRINE_UNITY_BUILD=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 || exit 1
 
 status=0
 step() {

@@ -17,13 +17,13 @@ std::int64_t add_category(TestApp& app, const std::string& name, const std::stri
     return app.ok("create_category", {{"payload", payload}})["id"].get<std::int64_t>();
 }
 
-std::int64_t add_account(TestApp& app) {
+std::int64_t add_plain_account(TestApp& app) {
     auto db = app.db();
     EXPECT_TRUE(db->run("INSERT INTO accounts (name, type) VALUES ('Wallet', 'cash')").ok());
     return db->last_insert_rowid();
 }
 
-struct CreateCase {
+struct CategoryCase {
     Json payload;
     const char* outcome;  // the stored record as JSON (id left out), or the error text
 };
@@ -31,7 +31,7 @@ struct CreateCase {
 TEST(Categories, CreateTrimsAndValidatesBeforeWriting) {
     TestApp app;
     const std::string before = app.scalar("SELECT COUNT(*) FROM categories");
-    const CreateCase cases[] = {
+    const CategoryCase cases[] = {
         {{{"name", "  Coffee  "}, {"kind", "expense"}},
          R"({"name":"Coffee","kind":"expense","parent_id":null,"icon":null,"color":null})"},
         {{{"name", "\u00a0Tea\u3000\n"}, {"kind", "expense"}, {"icon", ""}, {"color", "#fff"}},
@@ -96,7 +96,7 @@ TEST(Categories, ParentsAreFreeExceptItselfAndUpdateRewritesEveryColumn) {
 
 TEST(Categories, DeleteGuardsReportTheFirstUseWithItsCount) {
     TestApp app;
-    const auto account = add_account(app);
+    const auto account = add_plain_account(app);
     const auto used = add_category(app, "Used", "expense");
     const auto ruled = add_category(app, "Ruled", "expense");
     const auto parent = add_category(app, "Parent", "expense");

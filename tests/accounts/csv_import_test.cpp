@@ -10,7 +10,7 @@ namespace {
 
 using testing::TestApp;
 
-std::int64_t add_account(TestApp& app, const char* currency) {
+std::int64_t add_account_in(TestApp& app, const char* currency) {
     auto db = app.db();
     EXPECT_TRUE(db->run("INSERT INTO accounts (name, type, currency) VALUES ('Card', 'bank', ?1)", currency).ok());
     return db->last_insert_rowid();
@@ -36,7 +36,7 @@ public:
 
 TEST(CsvImport, GoodRowsLandBadRowsAreReportedInOrder) {
     TestApp app;
-    const auto account = add_account(app, "USD");
+    const auto account = add_account_in(app, "USD");
     {
         auto db = app.db();
         ASSERT_TRUE(db->exec("UPDATE exchange_rates SET rate = 83 WHERE from_currency = 'USD' AND to_currency = 'INR'").ok());
@@ -92,7 +92,7 @@ TEST(CsvImport, GoodRowsLandBadRowsAreReportedInOrder) {
 
 TEST(CsvImport, WholeCallFailuresLeaveNothingBehind) {
     TestApp app;
-    const auto account = add_account(app, "INR");
+    const auto account = add_account_in(app, "INR");
     const std::string before = counts(app);
     struct Case {
         const char* setup;  // SQL run first ("" = none)
@@ -122,7 +122,7 @@ TEST(CsvImport, WholeCallFailuresLeaveNothingBehind) {
 
 TEST(CsvImport, RowFailuresSkipTheRowOnly) {
     TestApp app;
-    const auto account = add_account(app, "INR");
+    const auto account = add_account_in(app, "INR");
     const std::string opening = app.scalar("SELECT COUNT(*) FROM transactions");
 
     // An empty list imports nothing and writes nothing.
@@ -158,7 +158,7 @@ TEST(CsvImport, RowFailuresSkipTheRowOnly) {
 // a named one finds or makes its own.
 TEST(CsvImport, RowsWithoutACategoryNameTakeTheDefault) {
     TestApp app;
-    const auto account = add_account(app, "INR");
+    const auto account = add_account_in(app, "INR");
     const std::string food = app.scalar("SELECT id FROM categories WHERE name = 'Food'");
     const std::string categories = app.scalar("SELECT COUNT(*) FROM categories");
     const Json rows = Json::array({row("2026-02-01", 1, "expense"), row("2026-02-02", 2, "expense", " \t "),
@@ -178,7 +178,7 @@ TEST(CsvImport, RowsWithoutACategoryNameTakeTheDefault) {
 // amount as sent, and a row whose conversion lands just within the bound is imported.
 TEST(CsvImport, ARowWhoseBaseAmountPassesTheBoundIsRefused) {
     TestApp app;
-    const auto account = add_account(app, "USD");
+    const auto account = add_account_in(app, "USD");
     {
         auto db = app.db();
         ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO exchange_rates (from_currency, to_currency, rate) "
@@ -199,7 +199,7 @@ TEST(CsvImport, ARowWhoseBaseAmountPassesTheBoundIsRefused) {
 
 TEST(CsvImport, OnlyDatesTheQueriesCanReadAreStored) {
     TestApp app;
-    const auto account = add_account(app, "INR");
+    const auto account = add_account_in(app, "INR");
     struct Case {
         const char* date;
         const char* stored;  // nullptr: the row is refused
@@ -253,7 +253,7 @@ TEST(CsvImport, OnlyDatesTheQueriesCanReadAreStored) {
 // all, with the rows numbered across the parts, and the parts are used once.
 TEST(CsvImportInParts, ThePartsAndTheLastCallLandAsOneImport) {
     TestApp app;
-    const auto account = add_account(app, "INR");
+    const auto account = add_account_in(app, "INR");
     const Json first = app.ok("stage_csv_import_rows",
                               {{"part", {{"staging_token", nullptr}, {"part", 1},
                                          {"rows", {row("2026-03-01", 10, "income", "Parted"), row("2026-03-02", 0, "expense")}}}}});
@@ -313,7 +313,7 @@ TEST(CsvImportInParts, AFailureInALaterPartLeavesNothing) {
     };
     for (const auto& c : cases) {
         TestApp app;
-        const auto account = add_account(app, "INR");
+        const auto account = add_account_in(app, "INR");
         const std::string before = counts(app);
         const std::string token = app.ok("stage_csv_import_rows",
                                          {{"part", {{"staging_token", nullptr}, {"part", 1},

@@ -11,11 +11,11 @@ namespace {
 
 using namespace testing;
 
-constexpr double kLargest = 90071992547409.91;
+constexpr double kLargestAmount = 90071992547409.91;
 constexpr double kPast = 90071992547409.92;
 
 // The rows every case refers to.
-struct Book {
+struct BoundBook {
     TestApp app;
     std::int64_t bank = add_account(app, "Bank");
     // Repayments leave from here: the bank's balance of -5 could not give the largest amount.
@@ -36,10 +36,10 @@ struct Book {
                                .get<std::int64_t>();
 };
 
-struct BoundCase {
+struct FieldBound {
     const char* field;
     const char* command;
-    std::function<Json(Book&, double)> args;
+    std::function<Json(BoundBook&, double)> args;
     const char* error;
     bool negative_too = false;  // the field takes amounts below zero, bounded the same way
 };
@@ -50,17 +50,17 @@ Json debt_edit(double principal, double balance, double borrowed, double paid, d
             {"min_payment", min_payment}, {"is_active", 1}};
 }
 
-Json holding_payload(Book& b, double avg, double last) {
+Json holding_payload(BoundBook& b, double avg, double last) {
     return {{"account_id", b.broker}, {"asset_type", "stock"}, {"symbol", "XYZ"},   {"quantity", 1},
             {"avg_buy_price", avg},   {"currency", "INR"},     {"last_price", last}};
 }
 
-Json budget_payload(Book& b, double amount) {
+Json budget_payload(BoundBook& b, double amount) {
     return {{"name", "Food"}, {"amount", amount}, {"period", "monthly"}, {"start_date", "2025-03-01"},
             {"rollover", true}, {"category_ids", {b.category}}, {"is_active", true}};
 }
 
-Json rule_payload(Book& b, double amount) {
+Json rule_payload(BoundBook& b, double amount) {
     return {{"name", "Rent"}, {"account_id", b.bank}, {"type", "expense"}, {"amount", amount},
             {"frequency", "monthly"}, {"next_due_date", "2025-04-01"}, {"is_active", true}};
 }
@@ -69,102 +69,102 @@ Json goal_edit(double target, double saved) {
     return {{"name", "Trip"}, {"target_amount", target}, {"current_amount", saved}, {"is_reached", 0}};
 }
 
-Json debt_movement(Book& b, double amount, std::int64_t account) {
+Json debt_movement(BoundBook& b, double amount, std::int64_t account) {
     return {{"debt_id", b.debt}, {"amount", amount}, {"txn_date", "2025-03-02"}, {"account_id", account}};
 }
 
-const BoundCase kCases[] = {
-    {"transaction", "create_transaction", [](Book& b, double x) { return Json{{"payload", payload(b.bank, "income", x)}}; },
+const FieldBound kFieldBounds[] = {
+    {"transaction", "create_transaction", [](BoundBook& b, double x) { return Json{{"payload", payload(b.bank, "income", x)}}; },
      "Transaction amount is too large"},
     {"transaction edit", "update_transaction",
-     [](Book& b, double x) { return Json{{"id", b.expense}, {"payload", payload(b.bank, "expense", x)}}; },
+     [](BoundBook& b, double x) { return Json{{"id", b.expense}, {"payload", payload(b.bank, "expense", x)}}; },
      "Transaction amount is too large"},
     {"opening balance", "create_account",
-     [](Book&, double x) {
+     [](BoundBook&, double x) {
          return Json{{"payload", {{"name", "New"}, {"type", "bank"}, {"currency", "INR"}, {"opening_balance", x}}}};
      },
      "Opening balance is too large", true},
     {"bill", "create_bill",
-     [](Book&, double x) { return Json{{"payload", {{"name", "Tax"}, {"amount", x}, {"due_date", "2025-03-01"}}}}; },
+     [](BoundBook&, double x) { return Json{{"payload", {{"name", "Tax"}, {"amount", x}, {"due_date", "2025-03-01"}}}}; },
      "Bill amount is too large"},
     {"bill edit", "update_bill",
-     [](Book& b, double x) {
+     [](BoundBook& b, double x) {
          return Json{{"id", b.bill},
                      {"payload", {{"name", "Rent"}, {"amount", x}, {"due_date", "2025-03-01"}, {"is_paid", false}}}};
      },
      "Bill amount is too large"},
     {"goal target", "create_goal",
-     [](Book&, double x) { return Json{{"payload", {{"name", "Moon"}, {"target_amount", x}}}}; },
+     [](BoundBook&, double x) { return Json{{"payload", {{"name", "Moon"}, {"target_amount", x}}}}; },
      "Goal amount is too large", true},
-    {"goal saved", "update_goal", [](Book& b, double x) { return Json{{"id", b.goal}, {"payload", goal_edit(100, x)}}; },
+    {"goal saved", "update_goal", [](BoundBook& b, double x) { return Json{{"id", b.goal}, {"payload", goal_edit(100, x)}}; },
      "Goal amount is too large", true},
     {"goal contribution", "contribute_to_goal",
-     [](Book& b, double x) { return Json{{"payload", {{"goal_id", b.goal}, {"amount", x}}}}; },
+     [](BoundBook& b, double x) { return Json{{"payload", {{"goal_id", b.goal}, {"amount", x}}}}; },
      "Goal amount is too large", true},
-    {"budget", "create_budget", [](Book& b, double x) { return Json{{"payload", budget_payload(b, x)}}; },
+    {"budget", "create_budget", [](BoundBook& b, double x) { return Json{{"payload", budget_payload(b, x)}}; },
      "Budget amount is too large"},
     {"debt principal", "create_debt",
-     [](Book&, double x) { return Json{{"payload", {{"name", "Car"}, {"principal", x}, {"interest_rate", 0}}}}; },
+     [](BoundBook&, double x) { return Json{{"payload", {{"name", "Car"}, {"principal", x}, {"interest_rate", 0}}}}; },
      "Debt amount is too large"},
     {"debt initial draw", "create_debt",
-     [](Book&, double x) {
+     [](BoundBook&, double x) {
          return Json{{"payload", {{"name", "Car"}, {"principal", 1}, {"initial_draw", x}, {"interest_rate", 0}}}};
      },
      "Debt amount is too large"},
     {"debt minimum payment", "create_debt",
-     [](Book&, double x) {
+     [](BoundBook&, double x) {
          return Json{{"payload", {{"name", "Car"}, {"principal", 1}, {"min_payment", x}, {"interest_rate", 0}}}};
      },
      "Debt amount is too large"},
     {"debt edit: principal", "update_debt",
-     [](Book& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(x, 1, 1, 0, 0)}}; },
+     [](BoundBook& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(x, 1, 1, 0, 0)}}; },
      "Debt amount is too large"},
     {"debt edit: balance", "update_debt",
-     [](Book& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, x, 1, 0, 0)}}; },
+     [](BoundBook& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, x, 1, 0, 0)}}; },
      "Debt amount is too large"},
     {"debt edit: borrowed", "update_debt",
-     [](Book& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, x, 0, 0)}}; },
+     [](BoundBook& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, x, 0, 0)}}; },
      "Debt amount is too large"},
     {"debt edit: paid", "update_debt",
-     [](Book& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, 1, x, 0)}}; },
+     [](BoundBook& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, 1, x, 0)}}; },
      "Debt amount is too large"},
     {"debt edit: minimum payment", "update_debt",
-     [](Book& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, 1, 0, x)}}; },
+     [](BoundBook& b, double x) { return Json{{"id", b.debt}, {"payload", debt_edit(1, 1, 1, 0, x)}}; },
      "Debt amount is too large"},
-    {"debt draw", "draw_debt_funds", [](Book& b, double x) { return Json{{"payload", debt_movement(b, x, b.bank)}}; },
+    {"debt draw", "draw_debt_funds", [](BoundBook& b, double x) { return Json{{"payload", debt_movement(b, x, b.bank)}}; },
      "Debt amount is too large"},
     {"debt repayment", "record_debt_payment",
-     [](Book& b, double x) { return Json{{"payload", debt_movement(b, x, b.savings)}}; },
+     [](BoundBook& b, double x) { return Json{{"payload", debt_movement(b, x, b.savings)}}; },
      "Debt amount is too large"},
     {"debt spend", "spend_from_debt",
-     [](Book& b, double x) {
+     [](BoundBook& b, double x) {
          return Json{{"payload", {{"debt_id", b.debt}, {"amount", x}, {"txn_date", "2025-03-02"}}}};
      },
      "Debt amount is too large"},
-    {"holding average price", "create_holding", [](Book& b, double x) { return Json{{"payload", holding_payload(b, x, 1)}}; },
+    {"holding average price", "create_holding", [](BoundBook& b, double x) { return Json{{"payload", holding_payload(b, x, 1)}}; },
      "Price is too large"},
-    {"holding last price", "create_holding", [](Book& b, double x) { return Json{{"payload", holding_payload(b, 1, x)}}; },
+    {"holding last price", "create_holding", [](BoundBook& b, double x) { return Json{{"payload", holding_payload(b, 1, x)}}; },
      "Price is too large"},
     {"holding edit: average price", "update_holding",
-     [](Book& b, double x) {
+     [](BoundBook& b, double x) {
          return Json{{"id", b.holding},
                      {"payload", {{"asset_type", "stock"}, {"symbol", "ABC"}, {"quantity", 1}, {"avg_buy_price", x},
                                   {"currency", "INR"}}}};
      },
      "Price is too large"},
     {"holding price", "update_holding_price",
-     [](Book& b, double x) { return Json{{"payload", {{"holding_id", b.holding}, {"price", x}}}}; },
+     [](BoundBook& b, double x) { return Json{{"payload", {{"holding_id", b.holding}, {"price", x}}}}; },
      "Price is too large"},
-    {"recurring rule", "create_recurring_rule", [](Book& b, double x) { return Json{{"payload", rule_payload(b, x)}}; },
+    {"recurring rule", "create_recurring_rule", [](BoundBook& b, double x) { return Json{{"payload", rule_payload(b, x)}}; },
      "Amount is too large"},
 };
 
 TEST(MoneyBound, EveryMoneyFieldTakesTheLargestAmountAndRefusesTheNext) {
-    for (const BoundCase& c : kCases) {
+    for (const FieldBound& c : kFieldBounds) {
         SCOPED_TRACE(c.field);
-        Book b;
-        b.app.ok(c.command, c.args(b, kLargest));
-        if (c.negative_too) b.app.ok(c.command, c.args(b, -kLargest));
+        BoundBook b;
+        b.app.ok(c.command, c.args(b, kLargestAmount));
+        if (c.negative_too) b.app.ok(c.command, c.args(b, -kLargestAmount));
         for (double x : {kPast, 1e16, 1e308}) EXPECT_EQ(b.app.err(c.command, c.args(b, x)), c.error) << x;
         if (c.negative_too) {
             EXPECT_EQ(b.app.err(c.command, c.args(b, -kPast)), c.error);
@@ -174,12 +174,12 @@ TEST(MoneyBound, EveryMoneyFieldTakesTheLargestAmountAndRefusesTheNext) {
 
 // A refused amount writes nothing: no transaction, ledger row or bill beside the ones the book holds.
 TEST(MoneyBound, RefusedAmountsLeaveNothingBehind) {
-    Book b;
+    BoundBook b;
     const std::string before = b.app.scalar(
         "SELECT (SELECT count(*) FROM transactions) || ' ' || (SELECT count(*) FROM account_ledger) || ' ' ||"
         " (SELECT count(*) FROM bills) || ' ' || (SELECT group_concat(amount) FROM bills) || ' ' ||"
         " (SELECT count(*) FROM debt_transactions) || ' ' || (SELECT group_concat(current_balance) FROM accounts)");
-    for (const BoundCase& c : kCases) b.app.err(c.command, c.args(b, kPast));
+    for (const FieldBound& c : kFieldBounds) b.app.err(c.command, c.args(b, kPast));
     EXPECT_EQ(b.app.scalar(
                   "SELECT (SELECT count(*) FROM transactions) || ' ' || (SELECT count(*) FROM account_ledger) || ' ' ||"
                   " (SELECT count(*) FROM bills) || ' ' || (SELECT group_concat(amount) FROM bills) || ' ' ||"
@@ -188,20 +188,20 @@ TEST(MoneyBound, RefusedAmountsLeaveNothingBehind) {
 
     // A CSV row past the bound is refused on its own; the row beside it is imported.
     Json rows = Json::array();
-    for (double x : {kPast, kLargest})
+    for (double x : {kPast, kLargestAmount})
         rows.push_back({{"date", "2024-01-02"}, {"amount", x}, {"txn_type", "income"}, {"category_name", nullptr},
                         {"note", nullptr}, {"payment_type", nullptr}});
     const Json result = b.app.ok("import_csv_transactions", {{"payload", {{"target_account_id", b.bank}, {"rows", rows}}}});
     EXPECT_EQ(result["imported_count"], 1);
     ASSERT_EQ(result["failed_rows"].size(), 1u);
     EXPECT_EQ(result["failed_rows"][0].get<std::string>().rfind("Row 1: Amount is too large", 0), 0u);
-    EXPECT_EQ(balance(b.app, b.bank), kLargest - 5);
+    EXPECT_EQ(balance(b.app, b.bank), kLargestAmount - 5);
 }
 
 // An amount within the bound whose conversion is not: to the base currency, or into a transfer's
 // destination.
 TEST(MoneyBound, AConvertedAmountPastTheBoundIsRefused) {
-    Book b;
+    BoundBook b;
     set_rate(b.app, "USD", "INR", 2);
     set_rate(b.app, "INR", "EUR", 2);
     const auto usd = add_account(b.app, "Dollars", "USD");

@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing;
 
-struct Book {
+struct PaidStateBook {
     TestApp app;
     FrozenClock clock{local_time(2025, 3, 10, 9)};
     std::int64_t bank = add_account(app, "Bank", "INR", 5000);
@@ -39,7 +39,7 @@ struct Book {
 };
 
 TEST(BillPaidState, DeletingItsPaymentUnpaysTheBillAndItCanBePaidAgain) {
-    Book b;
+    PaidStateBook b;
     const auto payment = b.pay();
     EXPECT_EQ(b.listed(), "1 [" + std::to_string(payment) + "]");
     EXPECT_EQ(balance(b.app, b.bank), 4300.0);
@@ -64,7 +64,7 @@ TEST(BillPaidState, DeletingItsPaymentUnpaysTheBillAndItCanBePaidAgain) {
 TEST(BillPaidState, ABillPaidTwiceStaysPaidUntilItsLastPaymentGoes) {
     {
         SCOPED_TRACE("undone once");
-        Book b;
+        PaidStateBook b;
         b.pay();
         b.pay();
         EXPECT_EQ(balance(b.app, b.bank), 3600.0);
@@ -76,7 +76,7 @@ TEST(BillPaidState, ABillPaidTwiceStaysPaidUntilItsLastPaymentGoes) {
     }
     {
         SCOPED_TRACE("deleted as a bill");
-        Book b;
+        PaidStateBook b;
         b.pay();
         b.pay();
         b.app.ok("delete_bill", {{"id", b.water}});
@@ -85,7 +85,7 @@ TEST(BillPaidState, ABillPaidTwiceStaysPaidUntilItsLastPaymentGoes) {
     }
     {
         SCOPED_TRACE("payments deleted one by one");
-        Book b;
+        PaidStateBook b;
         const auto first = b.pay(), second = b.pay();
         b.app.ok("delete_transaction", {{"id", first}});
         EXPECT_EQ(b.listed(), "1 [" + std::to_string(second) + "]");
@@ -98,7 +98,7 @@ TEST(BillPaidState, ABillPaidTwiceStaysPaidUntilItsLastPaymentGoes) {
 // A payment posted before payments were recorded is not known as one when it is deleted; the undo that
 // follows finds nothing of it, sets the bill unpaid and moves no money. Another bill's payment stays.
 TEST(BillPaidState, AnOlderBookWithoutRecordsKeepsItsLookup) {
-    Book b;
+    PaidStateBook b;
     const auto power = b.app.ok("create_bill", {{"payload", {{"name", "Power"}, {"amount", 700}, {"due_date", "2025-03-15"},
                                                              {"account_id", b.bank}}}})["id"];
     const auto payment = b.pay();
@@ -118,7 +118,7 @@ TEST(BillPaidState, AnOlderBookWithoutRecordsKeepsItsLookup) {
 TEST(BillPaidState, AFailedDeletionLeavesTheBillPaid) {
     for (const char* trigger : {"BEFORE UPDATE ON bills", "BEFORE DELETE ON bill_payments", "BEFORE DELETE ON transactions"}) {
         SCOPED_TRACE(trigger);
-        Book b;
+        PaidStateBook b;
         const auto payment = b.pay();
         {
             FailingStep fail(b.app, trigger);

@@ -21,7 +21,7 @@ struct Planted {
     std::vector<std::int64_t> kept;
 };
 
-struct Book {
+struct LookupBook {
     TestApp app;
     FrozenClock clock{local_time(2025, 3, 10, 9)};
     std::int64_t bank = add_account(app, "Bank", "INR", 5000);
@@ -62,30 +62,30 @@ struct Book {
 
 struct LookupCase {
     const char* what;
-    std::function<Planted(Book&)> plant;
+    std::function<Planted(LookupBook&)> plant;
 };
 
-const LookupCase kCases[] = {
+const LookupCase kLookupCases[] = {
     {"a bill whose name continues this one, paid after it",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto power = b.bill("Power", 80), extra = b.bill("Power Extra", 80);
          const auto own = b.pay(power);
          return Planted{power, own, {b.pay(extra)}};
      }},
     {"a bill whose name continues this one, paid before it",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto power = b.bill("Power", 80), extra = b.bill("Power Extra", 80);
          const auto other = b.pay(extra);
          return Planted{power, b.pay(power), {other}};
      }},
     {"a look-alike entered by hand after the payment",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto rent = b.bill("Rent", 700);
          const auto own = b.pay(rent);
          return Planted{rent, own, {b.look_alike("Bill Payment: Rent", 700)}};
      }},
     {"older book: a bill whose name continues this one",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto power = b.bill("Power", 80), extra = b.bill("Power Extra", 80);
          const auto own = b.pay(power);
          const auto other = b.pay(extra);
@@ -93,7 +93,7 @@ const LookupCase kCases[] = {
          return Planted{power, own, {other}};
      }},
     {"older book: the other bill's look-alike after the payment",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto power = b.bill("Power", 80);
          b.bill("Power Extra", 80);
          const auto own = b.pay(power);
@@ -101,14 +101,14 @@ const LookupCase kCases[] = {
          return Planted{power, own, {b.look_alike("Bill Payment: Power Extra", 80)}};
      }},
     {"older book: a look-alike that reads the bill's name without its backslash",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto share = b.bill("Gas\\Water", 80);
          const auto own = b.pay(share);
          b.forget_records();
          return Planted{share, own, {b.look_alike("Bill Payment: GasWater", 80)}};
      }},
     {"older book: the earlier of two paid occurrences",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto march = b.bill("Power", 80), april = b.bill("Power", 80, true, "2025-04-15");
          const auto own = b.pay(march);
          const auto later = b.pay(april);
@@ -116,7 +116,7 @@ const LookupCase kCases[] = {
          return Planted{march, own, {later}};
      }},
     {"older book: a later payment recorded for another bill of the same name",
-     [](Book& b) {
+     [](LookupBook& b) {
          // Without an account of its own the bill takes candidates from every account.
          const auto any_account = b.bill("Power", 80, false), on_bank = b.bill("Power", 80);
          const auto own = b.pay(any_account);
@@ -124,7 +124,7 @@ const LookupCase kCases[] = {
          return Planted{any_account, own, {b.pay(on_bank)}};
      }},
     {"older book: a paid bill of the same name and amount in another category",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto power = b.bill("Power", 80), shop = b.bill("Power", 80, true, "2025-03-15", b.shopping);
          const auto own = b.pay(power);
          const auto other = b.pay(shop);
@@ -132,7 +132,7 @@ const LookupCase kCases[] = {
          return Planted{power, own, {other}};
      }},
     {"older book: a look-alike a recurring rule posted after the payment",
-     [](Book& b) {
+     [](LookupBook& b) {
          const auto rent = b.bill("Rent", 700);
          const auto own = b.pay(rent);
          b.forget_records();
@@ -142,9 +142,9 @@ const LookupCase kCases[] = {
 
 TEST(BillPaymentLookup, RevertsTheBillsOwnPaymentOnly) {
     for (const char* command : {"unmark_bill_paid", "delete_bill"}) {
-        for (const LookupCase& c : kCases) {
+        for (const LookupCase& c : kLookupCases) {
             SCOPED_TRACE(std::string(command) + ": " + c.what);
-            Book b;
+            LookupBook b;
             const Planted p = c.plant(b);
             const auto exists = [&](std::int64_t id) {
                 return b.app.scalar("SELECT count(*) FROM transactions WHERE id = " + std::to_string(id)) == "1";
@@ -171,7 +171,7 @@ TEST(BillPaymentLookup, RevertsTheBillsOwnPaymentOnly) {
 
 // The record goes with its transaction and with its bill, whichever is removed, and a wipe empties it.
 TEST(BillPaymentLookup, TheRecordGoesWithItsTransactionOrBill) {
-    Book b;
+    LookupBook b;
     const auto rent = b.bill("Rent", 700), water = b.bill("Water", 20);
     const auto rent_payment = b.pay(rent);
     b.pay(water);

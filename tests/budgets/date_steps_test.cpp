@@ -6,7 +6,7 @@
 namespace tavrine {
 namespace {
 
-Date d(const char* text) { return *clock::parse_date(text); }
+Date date_of(const char* text) { return *clock::parse_date(text); }
 std::string s(Date date) { return clock::format_date(date); }
 
 TEST(DateSteps, MonthStepsKeepTheAnchor) {
@@ -21,14 +21,14 @@ TEST(DateSteps, MonthStepsKeepTheAnchor) {
         {"2025-02-28", 31, "2025-03-31"}, {"2025-03-31", 31, "2025-04-30"}, {"2025-01-10", 29, "2025-02-28"},
         {"9999-12-31", 31, "9999-12-31"},  // outside the supported range: the input comes back
     };
-    for (const Case& c : cases) EXPECT_EQ(s(advance_month_anchored(d(c.from), c.anchor)), c.to) << c.from << " " << c.anchor;
+    for (const Case& c : cases) EXPECT_EQ(s(advance_month_anchored(date_of(c.from), c.anchor)), c.to) << c.from << " " << c.anchor;
 
-    EXPECT_EQ(s(advance_month(d("2025-01-31"))), "2025-02-28");
-    EXPECT_EQ(s(advance_month(d("2025-02-28"))), "2025-03-28");
-    EXPECT_EQ(s(advance_year(d("2024-02-29"))), "2025-02-28");
-    EXPECT_EQ(s(advance_year(d("2025-03-31"))), "2026-03-31");
-    EXPECT_EQ(s(advance_year(d("2023-02-28"))), "2024-02-28");
-    EXPECT_EQ(s(advance_year(d("9999-06-01"))), "9999-06-01");
+    EXPECT_EQ(s(advance_month(date_of("2025-01-31"))), "2025-02-28");
+    EXPECT_EQ(s(advance_month(date_of("2025-02-28"))), "2025-03-28");
+    EXPECT_EQ(s(advance_year(date_of("2024-02-29"))), "2025-02-28");
+    EXPECT_EQ(s(advance_year(date_of("2025-03-31"))), "2026-03-31");
+    EXPECT_EQ(s(advance_year(date_of("2023-02-28"))), "2024-02-28");
+    EXPECT_EQ(s(advance_year(date_of("9999-06-01"))), "9999-06-01");
 }
 
 // Day steps stay inside 0000-01-01..9999-12-31: a step that would leave it answers its input.
@@ -43,9 +43,9 @@ TEST(DateSteps, DayStepsStopAtBothEndsOfTheRange) {
         {"9999-12-30", 1, "9999-12-31"},  {"9999-12-31", 1, "9999-12-31"},  {"2024-02-28", 1, "2024-02-29"},
         {"2025-02-28", 1, "2025-03-01"},  {"2025-03-01", -366, "2024-02-29"},
     };
-    for (const Case& c : cases) EXPECT_EQ(s(add_days(d(c.from), c.days)), c.to) << c.from << " " << c.days;
-    EXPECT_EQ(days_between(d("2024-02-28"), d("2024-03-01")), 2);
-    EXPECT_EQ(days_between(d("2024-03-01"), d("2024-02-28")), -2);
+    for (const Case& c : cases) EXPECT_EQ(s(add_days(date_of(c.from), c.days)), c.to) << c.from << " " << c.days;
+    EXPECT_EQ(days_between(date_of("2024-02-28"), date_of("2024-03-01")), 2);
+    EXPECT_EQ(days_between(date_of("2024-03-01"), date_of("2024-02-28")), -2);
 }
 
 TEST(DateSteps, BudgetWindows) {
@@ -78,7 +78,7 @@ TEST(DateSteps, BudgetWindows) {
         {"custom", "2025-02-30", std::nullopt, "2025-03-10", "2025-03-10..2025-04-09", ""},
     };
     for (const Case& c : cases) {
-        const BudgetPeriod p = calculate_budget_period(c.period, c.start, c.end, d(c.today));
+        const BudgetPeriod p = calculate_budget_period(c.period, c.start, c.end, date_of(c.today));
         EXPECT_EQ(s(p.current.first) + ".." + s(p.current.last), c.current) << c.period << " " << c.start;
         EXPECT_EQ(p.previous ? s(p.previous->first) + ".." + s(p.previous->last) : "", c.previous)
             << c.period << " " << c.start;
@@ -86,7 +86,7 @@ TEST(DateSteps, BudgetWindows) {
 }
 
 TEST(DateSteps, WindowsNearTheEndOfTheRangeDoNotLoop) {
-    const BudgetPeriod p = calculate_budget_period("monthly", "9999-11-15", std::nullopt, d("9999-12-31"));
+    const BudgetPeriod p = calculate_budget_period("monthly", "9999-11-15", std::nullopt, date_of("9999-12-31"));
     EXPECT_EQ(s(p.current.first), "9999-12-15");
     // No later month exists: the last window is its first day alone.
     EXPECT_EQ(s(p.current.last), "9999-12-15");

@@ -40,12 +40,12 @@ std::string posted_count(TestApp& app, std::int64_t rule) {
     return app.scalar("SELECT count(*) FROM transactions WHERE recurring_rule_id = " + std::to_string(rule));
 }
 
-// The tests below that count in batches run on this day.
+// The tests below that count in batches run on this day_at.
 const Date kToday{std::chrono::year{2026}, std::chrono::month{4}, std::chrono::day{15}};
-std::string day(std::int64_t offset) { return clock::format_date(add_days(kToday, offset)); }
+std::string day_at(std::int64_t offset) { return clock::format_date(add_days(kToday, offset)); }
 // The start of a daily rule with `n` occurrences due today.
-std::string daily_start(std::int64_t n) { return day(1 - n); }
-// Every day from the start for `n` days, as posted_dates writes them.
+std::string daily_start(std::int64_t n) { return day_at(1 - n); }
+// Every day_at from the start for `n` days, as posted_dates writes them.
 std::string days_from(const std::string& start, std::int64_t n) {
     std::string out;
     Date d = *clock::parse_date(start);
@@ -93,7 +93,7 @@ TEST(ProcessRecurringRules, PostsEveryMissedOccurrence) {
     EXPECT_EQ(posted_dates(app, paused), "");
     EXPECT_EQ(posted_dates(app, not_a_date), "");
     EXPECT_EQ(balance(app, bank), 850.0);
-    // A second run on the same day finds nothing due.
+    // A second run on the same day_at finds nothing due.
     EXPECT_EQ(app.ok("process_recurring_rules"), 0);
 
     // Resumed, the paused rule catches up; the anchor of 29 returns to the 29th in a leap year.
@@ -182,8 +182,8 @@ TEST(ProcessRecurringRules, AFailureKeepsTheEarlierBatches) {
     const std::string start = daily_start(2 * kBatch + 10);
     const auto first = add_rule(app, bank, "expense", 1, "daily", start);
     const auto second = add_rule(app, bank, "expense", 1, "daily", start);
-    const std::string in_second_batch = day(1 - (2 * kBatch + 10) + kBatch + 5);
-    const std::string second_batch_moves_to = day(1 - (2 * kBatch + 10) + 2 * kBatch);
+    const std::string in_second_batch = day_at(1 - (2 * kBatch + 10) + kBatch + 5);
+    const std::string second_batch_moves_to = day_at(1 - (2 * kBatch + 10) + 2 * kBatch);
     struct Case {
         std::string trigger;
     };
@@ -200,7 +200,7 @@ TEST(ProcessRecurringRules, AFailureKeepsTheEarlierBatches) {
             EXPECT_EQ(app.err("process_recurring_rules"), "boom") << c.trigger;
         }
         EXPECT_EQ(posted_dates(app, first), days_from(start, kBatch)) << c.trigger;
-        EXPECT_EQ(next_due(app, first), day(1 - (2 * kBatch + 10) + kBatch)) << c.trigger;
+        EXPECT_EQ(next_due(app, first), day_at(1 - (2 * kBatch + 10) + kBatch)) << c.trigger;
         EXPECT_EQ(posted_dates(app, second), "") << c.trigger;
         EXPECT_EQ(app.scalar("SELECT count(*) FROM account_ledger WHERE reference_type = 'transaction'"),
                   std::to_string(kBatch)) << c.trigger;
@@ -208,7 +208,7 @@ TEST(ProcessRecurringRules, AFailureKeepsTheEarlierBatches) {
         // The next run starts again at the batch that failed.
         EXPECT_EQ(app.ok("process_recurring_rules"), 3 * kBatch + 20) << c.trigger;
         EXPECT_EQ(posted_dates(app, first), days_from(start, 2 * kBatch + 10)) << c.trigger;
-        EXPECT_EQ(next_due(app, second), day(1)) << c.trigger;
+        EXPECT_EQ(next_due(app, second), day_at(1)) << c.trigger;
     }
     EXPECT_EQ(balance(app, bank), 1000.0 - 4 * kBatch - 20);
 }
@@ -262,7 +262,7 @@ TEST(ProcessRecurringRules, ARuleChangedDuringTheRunIsPostedAsItStandsThen) {
     const std::string start = daily_start(kBatch + 5);
     const auto first = add_rule(app, bank, "expense", 1, "daily", start);
     const auto paused_meanwhile = add_rule(app, bank, "expense", 1, "daily", start);
-    const auto sent_back = add_rule(app, bank, "expense", 1, "daily", day(-3));
+    const auto sent_back = add_rule(app, bank, "expense", 1, "daily", day_at(-3));
     const std::string id = std::to_string(first);
     // The edits land with the first rule's first batch, before its second.
     sql(app, "CREATE TRIGGER edit AFTER UPDATE OF next_due_date ON recurring_rules WHEN new.id = " + id +
@@ -338,7 +338,7 @@ TEST(ProcessRecurringRules, StoredRulesBeyondTheTotalAreLeftDueOldestPostedFirst
     };
     const Rule rules[] = {
         {"Monthly", "monthly", "1943-01-15", 1000, true, true},               // the oldest: fits, 2660 left
-        {"Weekly", "weekly", day(-7 * 2699), 2700, true, false},              // too many for what is left
+        {"Weekly", "weekly", day_at(-7 * 2699), 2700, true, false},              // too many for what is left
         {"Daily 2000", "daily", daily_start(2000), 2000, true, true},         // 660 left
         {"Daily 661", "daily", daily_start(661), 661, true, false},           // one too many
         {"Daily 600", "daily", daily_start(600), 600, true, true},            // 60 left
@@ -469,7 +469,7 @@ TEST(ProcessRecurringRules, ProgramsOnOneBookPostEachOccurrenceOnce) {
     const auto savings = add_account(app, "Savings");
     add_rule(app, bank, "expense", 10, "monthly", "2025-09-15");                                 // 8
     add_rule(app, bank, "expense", 1, "daily", daily_start(3 * kBatch + 7));                      // 199
-    add_rule(app, bank, "transfer", 2.5, "weekly", day(-7 * 40), {{"transfer_to_account_id", savings}});  // 41
+    add_rule(app, bank, "transfer", 2.5, "weekly", day_at(-7 * 40), {{"transfer_to_account_id", savings}});  // 41
     add_rule(app, bank, "income", 3, "daily", daily_start(kBatch));                               // 64
     // Two more programs on the same file, each with a connection of its own.
     SecondProgram second(app), third(app);

@@ -58,7 +58,7 @@ private:
 
 using Args = std::vector<std::string>;
 
-std::int64_t add_bill(TestApp& app, const std::string& name, double amount, const std::string& due,
+std::int64_t add_due_bill(TestApp& app, const std::string& name, double amount, const std::string& due,
                       Json extra = Json::object()) {
     Json p = {{"name", name}, {"amount", amount}, {"due_date", due}};
     p.update(extra);
@@ -75,14 +75,14 @@ TEST(Reminders, StatusesAndNotificationTexts) {
     FrozenClock clock(local_time(2025, 3, 10, 8, 30));
     const auto bank = add_account(app, "HDFC");
     set_advance(app, 7);
-    add_bill(app, "Electricity", 2500, "2025-03-11");
-    add_bill(app, "Water", 12.5, "2025-03-09", {{"account_id", bank}});
-    add_bill(app, "Old", 1, "2025-01-29");
-    add_bill(app, "Gas", 3, "2025-03-10");
-    add_bill(app, "Phone", 4, "2025-03-15");
-    add_bill(app, "Later", 5, "2025-03-18");              // beyond the advance days
-    add_bill(app, "Timed", 6, "2025-03-10 09:00");        // not a plain date
-    const auto paid = add_bill(app, "Paid", 7, "2025-03-10");
+    add_due_bill(app, "Electricity", 2500, "2025-03-11");
+    add_due_bill(app, "Water", 12.5, "2025-03-09", {{"account_id", bank}});
+    add_due_bill(app, "Old", 1, "2025-01-29");
+    add_due_bill(app, "Gas", 3, "2025-03-10");
+    add_due_bill(app, "Phone", 4, "2025-03-15");
+    add_due_bill(app, "Later", 5, "2025-03-18");              // beyond the advance days
+    add_due_bill(app, "Timed", 6, "2025-03-10 09:00");        // not a plain date
+    const auto paid = add_due_bill(app, "Paid", 7, "2025-03-10");
     app.ok("mark_bill_paid", {{"id", paid}});
 
     const Json list = app.ok("check_and_send_due_reminders");
@@ -118,8 +118,8 @@ TEST(Reminders, TheAmountIsWrittenInThePayingAccountsCurrency) {
     FrozenClock clock(local_time(2025, 3, 10, 8, 30));
     const auto dollars = add_account(app, "Dollar Bank", "USD");
     add_account(app, "Card", "GBP", 0, "credit_card");
-    add_bill(app, "Netflix", 50, "2025-03-09", {{"account_id", dollars}});
-    add_bill(app, "Loose", 7, "2025-03-10");
+    add_due_bill(app, "Netflix", 50, "2025-03-09", {{"account_id", dollars}});
+    add_due_bill(app, "Loose", 7, "2025-03-10");
     app.ok("archive_account", {{"id", dollars}, {"archive", true}});
     app.ok("check_and_send_due_reminders");
     add_account(app, "Wallet", "EUR", 0, "cash");
@@ -143,9 +143,9 @@ TEST(Reminders, AnUnreadableBillIsSkippedAndTheRestListed) {
     FakeNotifier notifier;
     FrozenClock clock(local_time(2025, 3, 10, 9));
     set_advance(app, 3);
-    add_bill(app, "Rent", 800, "2025-03-13");
-    add_bill(app, "Beyond", 9, "2025-03-14");
-    add_bill(app, "Early", 1, "2025-03-09");
+    add_due_bill(app, "Rent", 800, "2025-03-13");
+    add_due_bill(app, "Beyond", 9, "2025-03-14");
+    add_due_bill(app, "Early", 1, "2025-03-09");
     sql(app, "INSERT INTO bills (name, amount, due_date, is_paid) VALUES ('Broken', 'n/a', '2025-03-01', 0);"
              "INSERT INTO bills (name, amount, due_date, is_paid) VALUES ('Text', '2x', '2025-03-08', 0);");
 
@@ -166,8 +166,8 @@ TEST(Reminders, UnreadableSettingsCountAsTheDefaults) {
     TestApp app;
     FakeNotifier notifier;
     FrozenClock clock(local_time(2025, 3, 10, 9));
-    add_bill(app, "Tomorrow", 1, "2025-03-11");
-    add_bill(app, "Later", 2, "2025-03-12");
+    add_due_bill(app, "Tomorrow", 1, "2025-03-11");
+    add_due_bill(app, "Later", 2, "2025-03-12");
     sql(app, "UPDATE app_settings SET notify_os = NULL, notify_advance_days = NULL");
     const Json list = app.ok("check_and_send_due_reminders");
     ASSERT_EQ(list.size(), 1u);
@@ -188,7 +188,7 @@ TEST(Reminders, OneRoundPerLocalDay) {
     // Nothing due: nothing sent and no mark, so a bill added later that day is still notified.
     EXPECT_EQ(app.ok("check_and_send_due_reminders"), Json::array());
     EXPECT_EQ(app.scalar("SELECT coalesce(last_notification_check_at, 'none') FROM app_settings"), "none");
-    add_bill(app, "Rent", 500, "2025-03-01");
+    add_due_bill(app, "Rent", 500, "2025-03-01");
     EXPECT_EQ(app.ok("check_and_send_due_reminders").size(), 1u);
     EXPECT_EQ(app.ok("check_and_send_due_reminders").size(), 1u);
     EXPECT_EQ(notifier.calls().size(), 1u);
@@ -216,7 +216,7 @@ TEST(Reminders, TextsArriveAsTextAndAHangingNotifierHoldsUpNothing) {
     TestApp app;
     FakeNotifier notifier(true);
     FrozenClock clock(local_time(2025, 3, 10));
-    add_bill(app, "--icon=/etc/passwd", 5, "2025-03-10");
+    add_due_bill(app, "--icon=/etc/passwd", 5, "2025-03-10");
 
     std::atomic<bool> finished{false};
     std::thread check([&] {

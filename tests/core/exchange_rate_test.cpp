@@ -12,7 +12,7 @@ namespace {
 using testing::FrozenClock;
 using testing::TestApp;
 
-void exec(TestApp& app, const std::string& sql) {
+void exec_sql(TestApp& app, const std::string& sql) {
     Status s = app.db()->exec(sql.c_str());
     ASSERT_TRUE(s.ok()) << sql << ": " << s.error();
 }
@@ -31,7 +31,7 @@ Json listed(TestApp& app, const std::string& from, const std::string& to) {
 TEST(ExchangeRate, SetReplacesThePairInPlaceAndDeleteRemovesIt) {
     TestApp app;
     FrozenClock frozen(1'700'000'000);
-    exec(app, "DELETE FROM exchange_rates");
+    exec_sql(app, "DELETE FROM exchange_rates");
 
     EXPECT_TRUE(app.ok("set_exchange_rate", rate_payload(" usd ", "inr\t", 83)).is_null());
     Json first = listed(app, "USD", "INR");
@@ -88,7 +88,7 @@ TEST(ExchangeRate, InvalidPayloadsAreRefusedInOrderAndWriteNothing) {
 
 TEST(ExchangeRate, ListIsInByteOrderAndSkipsRowsThatDoNotRead) {
     TestApp app;
-    exec(app,
+    exec_sql(app,
          "DELETE FROM exchange_rates;"
          "INSERT INTO exchange_rates (from_currency, to_currency, rate, updated_at) VALUES"
          " ('USD', 'INR', 86.5, '2024-01-01 00:00:00'),"
@@ -103,7 +103,7 @@ TEST(ExchangeRate, ListIsInByteOrderAndSkipsRowsThatDoNotRead) {
     EXPECT_EQ(pairs, "AED>INR AED>USD USD>INR aed>INR ");
 
     // Rows inserted without a time carry the column default.
-    exec(app, "INSERT INTO exchange_rates (from_currency, to_currency, rate) VALUES ('SGD', 'INR', 64.1)");
+    exec_sql(app, "INSERT INTO exchange_rates (from_currency, to_currency, rate) VALUES ('SGD', 'INR', 64.1)");
     EXPECT_TRUE(listed(app, "SGD", "INR")["updated_at"].is_string());
 }
 
@@ -115,7 +115,7 @@ TEST(ExchangeRate, LookupUsesTheDirectPairThenTheReversePairThenOne) {
         EXPECT_EQ(get_exchange_rate(*db, "EUR", "GBP"), 1.0);
         EXPECT_EQ(get_exchange_rate(*db, "EUR", "USD"), 1.05);
     }
-    exec(app,
+    exec_sql(app,
          "DELETE FROM exchange_rates;"
          "INSERT INTO exchange_rates (from_currency, to_currency, rate) VALUES"
          " ('USD', 'INR', 80), ('AAA', 'BBB', 0), ('BBB', 'AAA', 2), ('CCC', 'DDD', 80), ('DDD', 'CCC', 0.0125),"

@@ -10,7 +10,7 @@ namespace {
 
 using testing::TestApp;
 
-void exec(TestApp& app, const std::string& sql) {
+void run_sql(TestApp& app, const std::string& sql) {
     Status s = app.db()->exec(sql.c_str());
     ASSERT_TRUE(s.ok()) << sql << ": " << s.error();
 }
@@ -54,7 +54,7 @@ TEST(Settings, ColumnsMapToTheirFields) {
         {"last_notification_check_at = '2024-03-03 12:00:00'", "last_notification_check_at", "2024-03-03 12:00:00"},
     };
     for (const Case& c : cases) {
-        exec(app, std::string("UPDATE app_settings SET ") + c.assignment + " WHERE id = 1");
+        run_sql(app, std::string("UPDATE app_settings SET ") + c.assignment + " WHERE id = 1");
         Json settings = app.ok("get_app_settings");
         EXPECT_EQ(settings[c.key], c.expected) << c.assignment;
         EXPECT_EQ(settings["id"], 1) << c.assignment;  // the record was read, not defaulted
@@ -78,10 +78,10 @@ TEST(Settings, UnreadableRowGivesDefaultsButKeepsThePinFlagSafe) {
         {"pin_hash = X'2432'", true},  // the hash column itself does not read
     };
     for (const Case& c : cases) {
-        exec(app,
+        run_sql(app,
              "UPDATE app_settings SET base_currency = 'USD', theme = 'light', last_backup_at = NULL, "
              "notify_advance_days = 9 WHERE id = 1");
-        exec(app, std::string("UPDATE app_settings SET ") + c.assignments + " WHERE id = 1");
+        run_sql(app, std::string("UPDATE app_settings SET ") + c.assignments + " WHERE id = 1");
         Json expected = Json::parse(kDefaultRecord);
         expected["has_pin"] = c.has_pin;
         EXPECT_EQ(app.ok("get_app_settings"), expected) << c.assignments;
@@ -90,7 +90,7 @@ TEST(Settings, UnreadableRowGivesDefaultsButKeepsThePinFlagSafe) {
 
 TEST(Settings, MissingRowGivesDefaultsAndSettersRecreateIt) {
     TestApp app;
-    exec(app, "DELETE FROM app_settings");
+    run_sql(app, "DELETE FROM app_settings");
     EXPECT_EQ(app.ok("get_app_settings").dump(), kDefaultRecord);
 
     EXPECT_TRUE(app.ok("set_app_theme", {{"theme", "light"}}).is_null());
@@ -156,7 +156,7 @@ TEST(Settings, BaseCurrencyIsNormalisedOrRefused) {
 
 TEST(Settings, SettersRefillEmptyDefaultListsOnlyWhenTheyWrite) {
     TestApp app;
-    exec(app, "DELETE FROM exchange_rates");
+    run_sql(app, "DELETE FROM exchange_rates");
     app.err("set_app_theme", {{"theme", "sepia"}});
     app.err("set_base_currency", {{"newCurrency", "x"}});
     EXPECT_EQ(app.scalar("SELECT count(*) FROM exchange_rates"), "0");
@@ -164,7 +164,7 @@ TEST(Settings, SettersRefillEmptyDefaultListsOnlyWhenTheyWrite) {
     app.ok("set_app_theme", {{"theme", "light"}});
     EXPECT_EQ(app.scalar("SELECT count(*) FROM exchange_rates"), "10");
 
-    exec(app, "DELETE FROM exchange_rates");
+    run_sql(app, "DELETE FROM exchange_rates");
     app.ok("set_base_currency", {{"newCurrency", "eur"}});
     EXPECT_EQ(app.scalar("SELECT count(*) FROM exchange_rates"), "10");
     EXPECT_EQ(app.scalar("SELECT base_currency || '/' || theme FROM app_settings"), "EUR/light");

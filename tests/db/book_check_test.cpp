@@ -10,15 +10,15 @@ namespace {
 using namespace testing;
 
 // A book with a little of everything the check compares, made through the real commands.
-struct Book {
+struct CheckedBook {
     std::int64_t bank = 0, usd = 0, wallet = 0;
     std::int64_t expense = 0, same_transfer = 0, cross_transfer = 0;
     std::int64_t debt = 0, repayment = 0, draw = 0;
     std::int64_t paid_bill = 0, open_bill = 0, goal = 0;
 };
 
-Book make_book(TestApp& app) {
-    Book b;
+CheckedBook make_book(TestApp& app) {
+    CheckedBook b;
     set_rate(app, "USD", "INR", 83);
     b.bank = add_account(app, "Bank", "INR", 5000);
     b.usd = add_account(app, "Dollars", "USD", 100);
@@ -75,80 +75,80 @@ struct BrokenCase {
     const char* fault;
     // The planted fault; ?1..?4 stand for the ids named in `ids`.
     const char* sql;
-    std::vector<std::int64_t Book::*> ids;
+    std::vector<std::int64_t CheckedBook::*> ids;
     const char* table;
-    std::int64_t Book::*row;  // the row the disagreement names (nullptr: not looked at)
+    std::int64_t CheckedBook::*row;  // the row the disagreement names (nullptr: not looked at)
     const char* words;        // a piece of its text
 };
 
 TEST(BookCheck, FindsEachPlantedFault) {
     const BrokenCase cases[] = {
-        {"a reference to nothing", "UPDATE bills SET category_id = 9999 WHERE id = ?1", {&Book::open_bill}, "bills",
-         &Book::open_bill, "refers to a row of categories that does not exist"},
+        {"a reference to nothing", "UPDATE bills SET category_id = 9999 WHERE id = ?1", {&CheckedBook::open_bill}, "bills",
+         &CheckedBook::open_bill, "refers to a row of categories that does not exist"},
         {"a balance beside its ledger", "UPDATE accounts SET current_balance = current_balance + 0.01 WHERE id = ?1",
-         {&Book::wallet}, "accounts", &Book::wallet, "\"Wallet\" (id 3) has a balance of 300.01, but its ledger rows add up to 300.00"},
+         {&CheckedBook::wallet}, "accounts", &CheckedBook::wallet, "\"Wallet\" (id 3) has a balance of 300.01, but its ledger rows add up to 300.00"},
         {"a transaction without its row",
-         "DELETE FROM account_ledger WHERE reference_id = ?1 AND reference_type = 'transaction'", {&Book::expense},
-         "transactions", &Book::expense, "has no ledger row"},
+         "DELETE FROM account_ledger WHERE reference_id = ?1 AND reference_type = 'transaction'", {&CheckedBook::expense},
+         "transactions", &CheckedBook::expense, "has no ledger row"},
         {"a ledger row of another amount", "UPDATE account_ledger SET amount = -99.9 WHERE reference_id = ?1",
-         {&Book::expense}, "transactions", &Book::expense, "another account or another amount"},
+         {&CheckedBook::expense}, "transactions", &CheckedBook::expense, "another account or another amount"},
         {"a ledger row in another account", "UPDATE account_ledger SET account_id = ?2 WHERE reference_id = ?1",
-         {&Book::expense, &Book::wallet}, "transactions", &Book::expense, "another account or another amount"},
+         {&CheckedBook::expense, &CheckedBook::wallet}, "transactions", &CheckedBook::expense, "another account or another amount"},
         {"a draw's row written as an expense",
          "UPDATE account_ledger SET amount = 0 - amount, txn_type = 'expense' WHERE reference_id = ?1",
-         {&Book::draw}, "transactions", &Book::draw, "another account or another amount"},
+         {&CheckedBook::draw}, "transactions", &CheckedBook::draw, "another account or another amount"},
         {"a transfer leg of the wrong amount",
          "UPDATE account_ledger SET amount = 299 WHERE reference_id = ?1 AND txn_type = 'transfer_in'",
-         {&Book::same_transfer}, "transactions", &Book::same_transfer, "does not bring its amount"},
+         {&CheckedBook::same_transfer}, "transactions", &CheckedBook::same_transfer, "does not bring its amount"},
         {"a transfer leg missing",
          "DELETE FROM account_ledger WHERE reference_id = ?1 AND txn_type = 'transfer_in'",
-         {&Book::cross_transfer}, "transactions", &Book::cross_transfer, "has 1 ledger rows where 2 belong"},
+         {&CheckedBook::cross_transfer}, "transactions", &CheckedBook::cross_transfer, "has 1 ledger rows where 2 belong"},
         {"a third row for a transfer",
          "INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type, reference_id)"
          " VALUES (?2, 'transfer_in', 1, 0, 'transaction', ?1)",
-         {&Book::cross_transfer, &Book::wallet}, "transactions", &Book::cross_transfer, "has 3 ledger rows where 2 belong"},
+         {&CheckedBook::cross_transfer, &CheckedBook::wallet}, "transactions", &CheckedBook::cross_transfer, "has 3 ledger rows where 2 belong"},
         {"a row whose transaction is gone",
          "INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type, reference_id)"
          " VALUES (?1, 'income', 0, 0, 'debt_draw', 777)",
-         {&Book::bank}, "account_ledger", nullptr, "belongs to the transaction 777, which does not exist"},
+         {&CheckedBook::bank}, "account_ledger", nullptr, "belongs to the transaction 777, which does not exist"},
         {"a row nothing produced",
          "INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type, reference_id)"
          " VALUES (?1, 'income', 0, 0, 'gift', 1)",
-         {&Book::bank}, "account_ledger", nullptr, "was produced by \"gift\""},
+         {&CheckedBook::bank}, "account_ledger", nullptr, "was produced by \"gift\""},
         {"a second opening row",
          "INSERT INTO account_ledger (account_id, txn_type, amount, balance_after, reference_type, reference_id)"
          " VALUES (?1, 'opening', 0, 0, 'account', ?1)",
-         {&Book::wallet}, "account_ledger", nullptr, "is a second opening row"},
+         {&CheckedBook::wallet}, "account_ledger", nullptr, "is a second opening row"},
         {"an opening row of another amount",
-         "UPDATE accounts SET opening_balance = 99 WHERE id = ?1", {&Book::usd}, "account_ledger", nullptr,
+         "UPDATE accounts SET opening_balance = 99 WHERE id = ?1", {&CheckedBook::usd}, "account_ledger", nullptr,
          "holds an opening balance other than the account's own"},
         {"a debt's balance beside its movements", "UPDATE debts SET current_balance = 305.25 WHERE id = ?1",
-         {&Book::debt}, "debts", &Book::debt, "\"Car Loan\" (id 1) has a balance of 305.25, but its movements come to 95.25"},
-        {"a debt's total repaid", "UPDATE debts SET total_paid = 150 WHERE id = ?1", {&Book::debt}, "debts",
-         &Book::debt, "counts 150.00 repaid, but its movements come to 650.00"},
-        {"a debt's total borrowed", "UPDATE debts SET total_borrowed = 400 WHERE id = ?1", {&Book::debt}, "debts",
-         &Book::debt, "counts 400.00 borrowed"},
+         {&CheckedBook::debt}, "debts", &CheckedBook::debt, "\"Car Loan\" (id 1) has a balance of 305.25, but its movements come to 95.25"},
+        {"a debt's total repaid", "UPDATE debts SET total_paid = 150 WHERE id = ?1", {&CheckedBook::debt}, "debts",
+         &CheckedBook::debt, "counts 150.00 repaid, but its movements come to 650.00"},
+        {"a debt's total borrowed", "UPDATE debts SET total_borrowed = 400 WHERE id = ?1", {&CheckedBook::debt}, "debts",
+         &CheckedBook::debt, "counts 400.00 borrowed"},
         {"a movement left after its transaction went",
          "DELETE FROM transactions WHERE id = ?1; DELETE FROM account_ledger WHERE reference_id = ?1;"
          " UPDATE accounts SET current_balance = current_balance + 150 WHERE id = ?2",
-         {&Book::repayment, &Book::bank}, "debt_transactions", nullptr, "which does not exist"},
+         {&CheckedBook::repayment, &CheckedBook::bank}, "debt_transactions", nullptr, "which does not exist"},
         {"a movement linked to another transaction",
-         "UPDATE debt_transactions SET transaction_id = ?2 WHERE transaction_id = ?1", {&Book::repayment, &Book::expense},
+         "UPDATE debt_transactions SET transaction_id = ?2 WHERE transaction_id = ?1", {&CheckedBook::repayment, &CheckedBook::expense},
          "debt_transactions", nullptr, "moves another amount, account or direction"},
-        {"a bill paid with no payment", "UPDATE bills SET is_paid = 1 WHERE id = ?1", {&Book::open_bill}, "bills",
-         &Book::open_bill, "is marked paid, but no payment of it is recorded"},
-        {"a payment undone without its transaction", "UPDATE bills SET is_paid = 0 WHERE id = ?1", {&Book::paid_bill},
-         "bills", &Book::paid_bill, "is marked unpaid, but a payment of it is recorded"},
-        {"a contribution not counted", "UPDATE goals SET current_amount = 30.5 WHERE id = ?1", {&Book::goal}, "goals",
-         &Book::goal, "\"Trip\" (id 1) has 30.50 saved, but its contributions come to 12.25"},
-        {"an amount past the bound", "UPDATE bills SET amount = 1e15 WHERE id = ?1", {&Book::open_bill}, "bills",
-         &Book::open_bill, "more than any amount the program keeps"},
+        {"a bill paid with no payment", "UPDATE bills SET is_paid = 1 WHERE id = ?1", {&CheckedBook::open_bill}, "bills",
+         &CheckedBook::open_bill, "is marked paid, but no payment of it is recorded"},
+        {"a payment undone without its transaction", "UPDATE bills SET is_paid = 0 WHERE id = ?1", {&CheckedBook::paid_bill},
+         "bills", &CheckedBook::paid_bill, "is marked unpaid, but a payment of it is recorded"},
+        {"a contribution not counted", "UPDATE goals SET current_amount = 30.5 WHERE id = ?1", {&CheckedBook::goal}, "goals",
+         &CheckedBook::goal, "\"Trip\" (id 1) has 30.50 saved, but its contributions come to 12.25"},
+        {"an amount past the bound", "UPDATE bills SET amount = 1e15 WHERE id = ?1", {&CheckedBook::open_bill}, "bills",
+         &CheckedBook::open_bill, "more than any amount the program keeps"},
         {"text where an amount belongs", "UPDATE goal_contributions SET amount = 'lots' WHERE id = 2", {}, "goal_contributions",
          nullptr, "holds text where an amount belongs"},
     };
     for (const auto& c : cases) {
         TestApp app;
-        const Book book = make_book(app);
+        const CheckedBook book = make_book(app);
         {
             auto db = app.db();
             ASSERT_TRUE(db->exec("PRAGMA foreign_keys = OFF").ok());
@@ -173,7 +173,7 @@ TEST(BookCheck, FindsEachPlantedFault) {
 
 TEST(BookCheck, ListsTheMostBasicFirstAndStopsAtTheLimit) {
     TestApp app;
-    const Book book = make_book(app);
+    const CheckedBook book = make_book(app);
     {
         auto db = app.db();
         ASSERT_TRUE(db->exec("PRAGMA foreign_keys = OFF").ok());

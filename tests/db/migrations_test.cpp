@@ -24,7 +24,7 @@ std::string read_bytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
+std::vector<std::string> entries_in(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -330,13 +330,13 @@ TEST(Migrations, AFileOfANewerProgramIsRefusedAndLeftAsItWas) {
             exec(**made, std::string("PRAGMA journal_mode = ") + journal);
         }
         const std::string before = read_bytes(path);
-        const auto names_before = names_in(dir.path());
+        const auto names_before = entries_in(dir.path());
 
         auto db = init_database(path.string());
         ASSERT_FALSE(db.ok());
         EXPECT_EQ(db.error(), "This database was made by a newer version of Tavrine");
         EXPECT_EQ(read_bytes(path), before);
-        EXPECT_EQ(names_in(dir.path()), names_before);
+        EXPECT_EQ(entries_in(dir.path()), names_before);
     }
 }
 

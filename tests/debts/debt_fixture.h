@@ -1,12 +1,13 @@
 #pragma once
 // Arrangers for the debt tests: debts made through the real commands, the stored debt and its history
-// read back as short texts, and failures injected with a trigger.
+// read back as short texts; failures are injected with the budgets fixture's trigger.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "accounts/money_fixture.h"
+#include "budgets/budget_fixture.h"
 #include "core/frozen_clock.h"
 
 namespace tavrine::testing {
@@ -42,27 +43,6 @@ inline Rows debt_history(TestApp& app, std::int64_t debt) {
                                     t["category_id"].dump() + " " + t["notes"].dump());
     }
     return out;
-}
-
-// Makes every statement matching `when` fail with "boom" while it lives.
-class FailingStep {
-public:
-    FailingStep(TestApp& app, const std::string& when) : app_(app) {
-        auto db = app_.db();
-        auto s = db->exec(("CREATE TRIGGER fail " + when + " BEGIN SELECT RAISE(ABORT, 'boom'); END;").c_str());
-        EXPECT_TRUE(s.ok()) << when << ": " << (s ? "" : s.error());
-    }
-    ~FailingStep() {
-        auto db = app_.db();
-        EXPECT_TRUE(db->exec("DROP TRIGGER fail").ok());
-    }
-
-private:
-    TestApp& app_;
-};
-
-inline std::int64_t category_id(TestApp& app, const std::string& name) {
-    return std::stoll(app.scalar("SELECT id FROM categories WHERE name = '" + name + "'"));
 }
 
 }  // namespace tavrine::testing

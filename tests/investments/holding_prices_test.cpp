@@ -9,8 +9,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::int64_t kNoon = 1'710'072'000;
-
 // "price recorded_at" of the holding's history, in the order the command returns it.
 std::vector<std::string> history(TestApp& app, std::int64_t holding_id) {
     std::vector<std::string> out;

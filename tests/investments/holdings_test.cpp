@@ -9,8 +9,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::int64_t kNoon = 1'710'072'000;  // 2024-03-10 12:00:00 UTC
-
 std::vector<std::string> keys(const Json& record) {
     std::vector<std::string> out;
     for (auto it = record.begin(); it != record.end(); ++it) out.push_back(it.key());
@@ -112,7 +110,7 @@ TEST(Holdings, CreationNormalisesWhatItStores) {
               "0.0|null|null");
 }
 
-struct RefusalCase {
+struct HoldingRefusal {
     Json payload;
     std::string error;
 };
@@ -121,7 +119,7 @@ TEST(Holdings, RefusalsLeaveNoTrace) {
     TestApp app;
     const auto broker = investment_account(app);
     const auto bank = add_account(app, "Bank");
-    const RefusalCase create_cases[] = {
+    const HoldingRefusal create_cases[] = {
         {holding(broker, "  ", 1, 1, 1), "Symbol is required"},
         {holding(broker, "X", 0, 1, 1), "Quantity must be greater than zero"},
         {holding(broker, "X", -2, 1, 1), "Quantity must be greater than zero"},
@@ -156,7 +154,7 @@ TEST(Holdings, RefusalsLeaveNoTrace) {
         return Json{{"asset_type", "stock"}, {"symbol", symbol}, {"quantity", quantity},
                     {"avg_buy_price", avg},  {"currency", "INR"}};
     };
-    const RefusalCase update_cases[] = {
+    const HoldingRefusal update_cases[] = {
         {edit("", 1, 1), "Symbol is required"},
         {edit("X", 0, 1), "Quantity must be greater than zero"},
         {edit("X", 1, -1), "Average buy price cannot be negative"},

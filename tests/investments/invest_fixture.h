@@ -11,6 +11,8 @@
 
 namespace tavrine::testing {
 
+inline constexpr std::int64_t kNoon = 1'710'072'000;  // 2024-03-10 12:00:00 UTC
+
 inline std::int64_t investment_account(TestApp& app, const std::string& name = "Broker",
                                        const std::string& currency = "INR") {
     return add_account(app, name, currency, 0, "investment");

@@ -11,8 +11,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::int64_t kNoon = 1'710'072'000;
-
 TEST(NetWorth, AnEmptyBookIsWorthNothing) {
     TestApp app;
     EXPECT_EQ(app.ok("get_net_worth_summary"),

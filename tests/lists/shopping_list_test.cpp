@@ -7,7 +7,7 @@ namespace {
 
 using namespace testing;
 
-Json add_item(TestApp& app, const Json& payload) { return app.ok("create_shopping_item", {{"payload", payload}}); }
+Json add_list_item(TestApp& app, const Json& payload) { return app.ok("create_shopping_item", {{"payload", payload}}); }
 
 std::vector<std::int64_t> listed_ids(TestApp& app) {
     std::vector<std::int64_t> ids;
@@ -17,7 +17,7 @@ std::vector<std::int64_t> listed_ids(TestApp& app) {
 
 TEST(ShoppingList, ItemsAreStoredTrimmedWithTheirNoteAndListedUnboughtFirst) {
     TestApp app;
-    Json milk = add_item(app, {{"name", "  Milk "}, {"note", ""}, {"extra", 1}});
+    Json milk = add_list_item(app, {{"name", "  Milk "}, {"note", ""}, {"extra", 1}});
     EXPECT_EQ(milk["name"], "Milk");
     EXPECT_EQ(milk["note"], "");  // an empty note stays an empty text
     EXPECT_EQ(milk["is_checked"], 0);
@@ -26,16 +26,16 @@ TEST(ShoppingList, ItemsAreStoredTrimmedWithTheirNoteAndListedUnboughtFirst) {
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "is_checked", "note", "created_at"}));
     EXPECT_EQ(app.scalar("SELECT typeof(note) FROM shopping_list_items"), "text");
 
-    Json bread = add_item(app, {{"name", "Bread"}});
+    Json bread = add_list_item(app, {{"name", "Bread"}});
     EXPECT_TRUE(bread["note"].is_null());
-    Json eggs = add_item(app, {{"name", "Eggs"}, {"note", nullptr}});
+    Json eggs = add_list_item(app, {{"name", "Eggs"}, {"note", nullptr}});
     app.ok("toggle_shopping_item", {{"id", milk["id"]}});
     EXPECT_EQ(listed_ids(app), (std::vector<std::int64_t>{eggs["id"], bread["id"], milk["id"]}));
 }
 
 TEST(ShoppingList, BlankNamesAreRefusedBeforeAnythingIsWritten) {
     TestApp app;
-    Json item = add_item(app, {{"name", "Soap"}, {"note", "2 bars"}});
+    Json item = add_list_item(app, {{"name", "Soap"}, {"note", "2 bars"}});
     EXPECT_EQ(app.err("create_shopping_item", {{"payload", {{"name", " \t "}}}}), "Item name cannot be empty");
     EXPECT_EQ(app.err("update_shopping_item", {{"id", item["id"]}, {"payload", {{"name", ""}}}}),
               "Item name cannot be empty");
@@ -46,7 +46,7 @@ TEST(ShoppingList, BlankNamesAreRefusedBeforeAnythingIsWritten) {
 
 TEST(ShoppingList, UpdateReplacesNameAndNoteAndKeepsMarkAndCreationTime) {
     TestApp app;
-    Json item = add_item(app, {{"name", "Rice"}, {"note", "5 kg"}});
+    Json item = add_list_item(app, {{"name", "Rice"}, {"note", "5 kg"}});
     app.ok("toggle_shopping_item", {{"id", item["id"]}});
     Json changed = app.ok("update_shopping_item", {{"id", item["id"]}, {"payload", {{"name", " Basmati "}}}});
     EXPECT_EQ(changed["name"], "Basmati");
@@ -57,7 +57,7 @@ TEST(ShoppingList, UpdateReplacesNameAndNoteAndKeepsMarkAndCreationTime) {
 
 TEST(ShoppingList, ToggleFlipsInPlaceAndMissingIdsAnswerNotFound) {
     TestApp app;
-    Json item = add_item(app, {{"name", "Tea"}});
+    Json item = add_list_item(app, {{"name", "Tea"}});
     Json once = app.ok("toggle_shopping_item", {{"id", item["id"]}});
     Json twice = app.ok("toggle_shopping_item", {{"id", item["id"]}});
     EXPECT_EQ(once["is_checked"], 1);
@@ -69,8 +69,8 @@ TEST(ShoppingList, ToggleFlipsInPlaceAndMissingIdsAnswerNotFound) {
 
 TEST(ShoppingList, ClearSucceedsWhetherOrNotAnythingMatchesAndAMissingItemIsNotFound) {
     TestApp app;
-    Json a = add_item(app, {{"name", "A"}});
-    Json b = add_item(app, {{"name", "B"}});
+    Json a = add_list_item(app, {{"name", "A"}});
+    Json b = add_list_item(app, {{"name", "B"}});
     app.ok("clear_completed_shopping_items");
     EXPECT_EQ(listed_ids(app).size(), 2u);
     app.ok("toggle_shopping_item", {{"id", a["id"]}});
@@ -80,12 +80,12 @@ TEST(ShoppingList, ClearSucceedsWhetherOrNotAnythingMatchesAndAMissingItemIsNotF
     EXPECT_EQ(app.err("delete_shopping_item", {{"id", b["id"]}}), "Shopping item not found");
     EXPECT_TRUE(app.ok("get_shopping_items").empty());
     // Ids are never reused.
-    EXPECT_GT(add_item(app, {{"name", "C"}})["id"].get<std::int64_t>(), b["id"].get<std::int64_t>());
+    EXPECT_GT(add_list_item(app, {{"name", "C"}})["id"].get<std::int64_t>(), b["id"].get<std::int64_t>());
 }
 
 TEST(ShoppingList, WriteFailuresCarryTheirLeadIn) {
     TestApp app;
-    Json item = add_item(app, {{"name", "A"}});
+    Json item = add_list_item(app, {{"name", "A"}});
     {
         auto db = app.db();
         ASSERT_TRUE(db->exec("CREATE TRIGGER no_writes BEFORE INSERT ON shopping_list_items BEGIN SELECT RAISE(ABORT, 'refused'); END;"

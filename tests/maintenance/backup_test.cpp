@@ -17,11 +17,11 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kMarchTenth = 1773144000;  // 2026-03-10 12:00:00 UTC (the tests run with TZ=UTC)
+constexpr std::int64_t kBackupDay = 1773144000;  // 2026-03-10 12:00:00 UTC (the tests run with TZ=UTC)
 
-fs::path backups_dir(TestApp& app) { return fs::path(app.db_path()).parent_path() / "backups"; }
+fs::path backup_folder(TestApp& app) { return fs::path(app.db_path()).parent_path() / "backups"; }
 
-std::vector<std::string> names_in(const fs::path& dir) {
+std::vector<std::string> backup_names(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -37,36 +37,36 @@ std::string count_in_copy(const fs::path& file, const char* table) {
     return n ? std::to_string(*n) : n.error();
 }
 
-void add_item(TestApp& app, const char* name) { app.ok("create_shopping_item", {{"payload", {{"name", name}}}}); }
+void add_backup_item(TestApp& app, const char* name) { app.ok("create_shopping_item", {{"payload", {{"name", name}}}}); }
 
 TEST(Backups, ARegularBackupIsACompleteCopyNamedByTheLocalTime) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
-    add_item(app, "Milk");
+    add_backup_item(app, "Milk");
     const fs::path written = app.ok("create_backup", {{"customDestFolder", "   "}}).get<std::string>();
-    EXPECT_EQ(written, backups_dir(app) / "tavrine_20260310_120000.db");
+    EXPECT_EQ(written, backup_folder(app) / "tavrine_20260310_120000.db");
     EXPECT_EQ(count_in_copy(written, "shopping_list_items"), "1");
     EXPECT_EQ(app.scalar("SELECT last_backup_at FROM app_settings"), "2026-03-10 12:00:00");
-    EXPECT_EQ(names_in(backups_dir(app)), (std::vector<std::string>{"tavrine_20260310_120000.db"}));
+    EXPECT_EQ(backup_names(backup_folder(app)), (std::vector<std::string>{"tavrine_20260310_120000.db"}));
 
     // Within the same second the later copy replaces the first; a missing key means no folder.
-    add_item(app, "Bread");
+    add_backup_item(app, "Bread");
     app.ok("create_backup");
-    EXPECT_EQ(names_in(backups_dir(app)).size(), 1u);
+    EXPECT_EQ(backup_names(backup_folder(app)).size(), 1u);
     EXPECT_EQ(count_in_copy(written, "shopping_list_items"), "2");
 }
 
 TEST(Backups, ACustomFolderIsTrimmedCreatedAndNeverPruned) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
     const fs::path custom = app.root() / "usb" / "deep" / "Backups";
     for (int i = 0; i < 12; ++i) {
         clock.advance(1);
         app.ok("create_backup", {{"customDestFolder", "  " + custom.string() + "\t"}});
     }
-    EXPECT_EQ(names_in(custom).size(), 12u);
+    EXPECT_EQ(backup_names(custom).size(), 12u);
     EXPECT_EQ(app.scalar("SELECT last_backup_at FROM app_settings"), "2026-03-10 12:00:12");
-    EXPECT_FALSE(fs::exists(backups_dir(app) / "tavrine_20260310_120012.db"));
+    EXPECT_FALSE(fs::exists(backup_folder(app) / "tavrine_20260310_120012.db"));
 
     for (const char* relative : {"Backups", "~/Backups", "./x"})
         EXPECT_EQ(app.err("create_backup", {{"customDestFolder", relative}}),
@@ -76,9 +76,9 @@ TEST(Backups, ACustomFolderIsTrimmedCreatedAndNeverPruned) {
 }
 
 TEST(Backups, PruningKeepsTheTenNewestRegularBackupsAndEverySafetyCopy) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
-    const fs::path dir = backups_dir(app);
+    const fs::path dir = backup_folder(app);
     fs::create_directories(dir / "folder.db");
     for (int i = 0; i < 12; ++i) touch(dir / ("tavrine_202601" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "_080000.db"));
     for (int i = 1; i <= 3; ++i) touch(dir / ("tavrine_pre_restore_2025010" + std::to_string(i) + "_080000.db"));
@@ -86,7 +86,7 @@ TEST(Backups, PruningKeepsTheTenNewestRegularBackupsAndEverySafetyCopy) {
 
     app.ok("create_backup");
 
-    const auto names = names_in(dir);
+    const auto names = backup_names(dir);
     const std::vector<std::string> expected = {
         "folder.db", "nodot", "notes.txt", "old.DB",
         "tavrine_20260105_080000.db", "tavrine_20260106_080000.db", "tavrine_20260107_080000.db",
@@ -110,14 +110,14 @@ TEST(Backups, PruningKeepsTheTenNewestRegularBackupsAndEverySafetyCopy) {
 TEST(Backups, TheListReportsSizesAndModificationTimes) {
     TestApp app;
     EXPECT_EQ(app.ok("get_backups_list"), Json::array());  // the folder is made on first use
-    EXPECT_TRUE(fs::is_directory(backups_dir(app)));
+    EXPECT_TRUE(fs::is_directory(backup_folder(app)));
 
-    const fs::path file = backups_dir(app) / "tavrine_20250101_000000.db";
+    const fs::path file = backup_folder(app) / "tavrine_20250101_000000.db";
     std::ofstream(file) << std::string(1234, 'x');
-    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{kMarchTenth}});
+    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{kBackupDay}});
     fs::last_write_time(file, when);
-    fs::create_symlink(file, backups_dir(app) / "link.db");
-    fs::create_symlink(app.root() / "missing", backups_dir(app) / "dangling.db");
+    fs::create_symlink(file, backup_folder(app) / "link.db");
+    fs::create_symlink(app.root() / "missing", backup_folder(app) / "dangling.db");
 
     Json list = app.ok("get_backups_list");
     ASSERT_EQ(list.size(), 2u);
@@ -134,10 +134,10 @@ TEST(Backups, TheListReportsSizesAndModificationTimes) {
 }
 
 TEST(Backups, TheDailyBackupRunsOncePerLocalDay) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
     const Json first = app.ok("check_and_run_daily_backup");
-    EXPECT_EQ(first, (backups_dir(app) / "tavrine_20260310_120000.db").string());
+    EXPECT_EQ(first, (backup_folder(app) / "tavrine_20260310_120000.db").string());
     clock.advance(3600);
     EXPECT_TRUE(app.ok("check_and_run_daily_backup").is_null());
 
@@ -158,20 +158,20 @@ TEST(Backups, TheDailyBackupRunsOncePerLocalDay) {
             ASSERT_TRUE(db->exec(c.sql));
         }
         clock.advance(1);
-        const std::size_t before = names_in(backups_dir(app)).size();
+        const std::size_t before = backup_names(backup_folder(app)).size();
         const Json r = app.ok("check_and_run_daily_backup");
         EXPECT_EQ(!r.is_null(), c.due) << c.sql;
-        EXPECT_EQ(names_in(backups_dir(app)).size(), before + (c.due ? 1 : 0)) << c.sql;
+        EXPECT_EQ(backup_names(backup_folder(app)).size(), before + (c.due ? 1 : 0)) << c.sql;
         auto db = app.db();
         ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO app_settings (id) VALUES (1)"));
     }
 }
 
 TEST(Backups, TheCopyIsReadBesideTheCommandConnectionWhichOnlyTheMarkWaitsFor) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
-    add_item(app, "Milk");
-    const fs::path expected = backups_dir(app) / "tavrine_20260310_120000.db";
+    add_backup_item(app, "Milk");
+    const fs::path expected = backup_folder(app) / "tavrine_20260310_120000.db";
     std::optional<AppState::Guard> held;
     held.emplace(app.state());  // a long command holds the connection
     auto daily = std::async(std::launch::async, [&] { return app.call("check_and_run_daily_backup"); });
@@ -191,7 +191,7 @@ TEST(Backups, TheCopyIsReadBesideTheCommandConnectionWhichOnlyTheMarkWaitsFor) {
 }
 
 TEST(Backups, AManualBackupSuppressesTheDailyOne) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
     app.ok("create_backup", {{"customDestFolder", (app.root() / "elsewhere").string()}});
     clock.advance(60);
@@ -200,9 +200,9 @@ TEST(Backups, AManualBackupSuppressesTheDailyOne) {
 }
 
 TEST(Backups, FailuresLeaveTheMarkAndNoHalfWrittenFile) {
-    FrozenClock clock(kMarchTenth);
+    FrozenClock clock(kBackupDay);
     TestApp app;
-    const fs::path dir = backups_dir(app);
+    const fs::path dir = backup_folder(app);
     fs::create_directories(dir / "tavrine_20260310_120000.db" / "inside");
     const std::string quoted = "\"" + (dir / "tavrine_20260310_120000.db").string() + "\"";
     EXPECT_EQ(app.err("create_backup").rfind("Failed to replace existing file " + quoted + ": ", 0), 0u);
@@ -217,7 +217,7 @@ TEST(Backups, FailuresLeaveTheMarkAndNoHalfWrittenFile) {
               0u);
 
     EXPECT_EQ(app.scalar("SELECT last_backup_at IS NULL FROM app_settings"), "1");
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"tavrine_20260310_120000.db"}));
+    EXPECT_EQ(backup_names(dir), (std::vector<std::string>{"tavrine_20260310_120000.db"}));
     EXPECT_TRUE(fs::is_directory(dir / "tavrine_20260310_120000.db"));
 
     // The mark cannot be written: the copy stays and the database's text is the error.

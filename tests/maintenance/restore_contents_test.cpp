@@ -15,15 +15,13 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-const std::string kNotOurs = "Selected file is not a valid Tavrine database backup: ";
-
 // The book every case starts from: Milk on the list, the account 1 with an opening balance of 10 and the
 // transaction 1, an expense of 2 tagged with the tag 1 (ledger rows 1 and 2).
-struct Book {
+struct ContentsBook {
     FrozenClock clock{kMarchTenth};
     TestApp app;
     std::int64_t account = 0;
-    Book() {
+    ContentsBook() {
         add_item(app, "Milk");
         account = add_account(app, "Cash", "INR", 10, "cash");
         Json p = payload(account, "expense", 2);
@@ -37,12 +35,6 @@ struct Book {
                           " (SELECT count(*) FROM transactions) || ' ' || (SELECT count(*) FROM account_ledger)");
     }
 };
-
-// Writes in the schema without a reload; `sql` may then use what it declares.
-std::string rewritten_schema(const std::string& table, const std::string& from, const std::string& to) {
-    return "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '" + from + "', '" + to +
-           "') WHERE name = '" + table + "'; PRAGMA writable_schema = RESET;";
-}
 
 struct ContentCase {
     const char* name;
@@ -96,7 +88,7 @@ TEST(RestoreContents, FilesTheProgramWouldNeverWriteAreRefusedAndTheBookStaysUnt
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Book b;
+        ContentsBook b;
         const fs::path file = altered_copy(b.app, "PRAGMA foreign_keys = OFF; " + c.sql);
         const std::string before = b.state();
         const std::string error = b.app.err("restore_backup", {{"backupFilePath", file.string()}});
@@ -139,7 +131,7 @@ TEST(RestoreContents, EveryBoundedAmountIsHeldToTheMoneyBound) {
     };
     for (const Column& c : columns) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
-        Book b;
+        ContentsBook b;
         const fs::path file = altered_copy(b.app, "PRAGMA foreign_keys = OFF; " + rows_of_each_table + "UPDATE " + c.table +
                                                       " SET " + c.column + " = -1e300 WHERE id = " + c.row + ";");
         const std::string before = b.state();
@@ -148,14 +140,14 @@ TEST(RestoreContents, EveryBoundedAmountIsHeldToTheMoneyBound) {
                       " holds -1.0e+300, more than any amount may be");
         EXPECT_EQ(b.state(), before);
     }
-    Book b;
+    ContentsBook b;
     const fs::path file = altered_copy(b.app, rows_of_each_table);
     EXPECT_TRUE(b.app.ok("restore_backup", {{"backupFilePath", file.string()}}).is_null());
     EXPECT_EQ(b.app.scalar("SELECT count(*) FROM investment_price_history"), "1");
 }
 
 TEST(RestoreContents, BalancesAreRebuiltFromTheLedgerOfTheFile) {
-    Book b;
+    ContentsBook b;
     const fs::path file = altered_copy(b.app, "UPDATE accounts SET current_balance = 12345;"
                                               " UPDATE account_ledger SET balance_after = -1;");
     add_transaction(b.app, payload(b.account, "income", 500));

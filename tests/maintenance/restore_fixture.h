@@ -19,6 +19,15 @@ inline const char* const kSafetyName = "tavrine_pre_restore_20260310_120100.db";
 inline const std::vector<std::string> kLiveFolder = {".tavrine-staging.lock", "backups", "tavrine.db",
                                                      "tavrine.db-shm", "tavrine.db-wal"};
 
+// The start of the text a restore refuses a file with that is not a backup of ours.
+inline const std::string kNotOurs = "Selected file is not a valid Tavrine database backup: ";
+
+// Writes into the schema text without a reload; the statements after it may use what it declares.
+inline std::string rewritten_schema(const std::string& table, const std::string& from, const std::string& to) {
+    return "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '" + from + "', '" + to +
+           "') WHERE name = '" + table + "'; PRAGMA writable_schema = RESET;";
+}
+
 inline std::filesystem::path backups_dir(TestApp& app) {
     return std::filesystem::path(app.db_path()).parent_path() / "backups";
 }

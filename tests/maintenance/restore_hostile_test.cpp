@@ -18,18 +18,10 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-const std::string kNotOurs = "Selected file is not a valid Tavrine database backup: ";
-
 // The schema as SQLite records it, its own tables aside.
 std::string schema_of(TestApp& app) {
     return app.scalar("SELECT group_concat(type || ' ' || name || ': ' || coalesce(sql, ''), char(10)) FROM"
                       " (SELECT * FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type, name)");
-}
-
-// Writes into the schema text without a reload; the statements after it may use what it declares.
-std::string rewritten_schema(const std::string& table, const std::string& from, const std::string& to) {
-    return "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '" + from + "', '" + to +
-           "') WHERE name = '" + table + "'; PRAGMA writable_schema = RESET;";
 }
 
 // A file at an older version, as that release left it, changed by `sql`.

@@ -466,7 +466,7 @@ TEST(Restore, ASecondRestoreWhileOneRunsIsRefused) {
     EXPECT_EQ(staged_files(app), std::vector<std::string>{});
 }
 
-struct RefusalCase {
+struct RestoreRefusal {
     std::string path;
     std::string error;
     bool whole = true;  // else only the start of the text is fixed
@@ -492,7 +492,7 @@ TEST(Restore, UnsoundFilesAreRefusedAndChangeNothing) {
     const fs::path pipe_log = plain_copy(app, "pipe_log.db");
     ASSERT_EQ(::mkfifo((pipe_log.string() + "-wal").c_str(), 0600), 0);
 
-    const RefusalCase cases[] = {
+    const RestoreRefusal cases[] = {
         {"  " + (dir / "nothing.db").string() + "\n", "Backup file not found at \"" + (dir / "nothing.db").string() + "\""},
         {dir.string(), "Backup file not found at \"" + dir.string() + "\""},
         {(dir / "dangling.db").string(), "Backup file not found at \"" + (dir / "dangling.db").string() + "\""},

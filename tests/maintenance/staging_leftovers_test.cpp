@@ -25,7 +25,7 @@ constexpr std::int64_t kMarchTenth = 1773144000;  // 2026-03-10 12:00:00 UTC (th
 
 fs::path data_folder(TestApp& app) { return fs::path(app.db_path()).parent_path(); }
 
-std::vector<std::string> names_in(const fs::path& dir) {
+std::vector<std::string> leftover_names(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -89,8 +89,8 @@ TEST(StagingLeftovers, AStartRemovesWhatKilledBackupsAndRestoresLeftAndNothingEl
 
     start_program(app);
 
-    EXPECT_FALSE(any_left(data, kRestoreLeftovers)) << ::testing::PrintToString(names_in(data));
-    EXPECT_FALSE(any_left(backups, kBackupLeftovers)) << ::testing::PrintToString(names_in(backups));
+    EXPECT_FALSE(any_left(data, kRestoreLeftovers)) << ::testing::PrintToString(leftover_names(data));
+    EXPECT_FALSE(any_left(backups, kBackupLeftovers)) << ::testing::PrintToString(leftover_names(backups));
     for (const auto& name : kOthersBesideTheDatabase) EXPECT_TRUE(fs::exists(data / name)) << name;
     for (const auto& name : kOthersAmongBackups) EXPECT_TRUE(fs::exists(backups / name)) << name;
     EXPECT_TRUE(fs::is_symlink(data / "tavrine.db.restore.Zz9Zz9"));
@@ -106,20 +106,20 @@ TEST(StagingLeftovers, ABackupFirstRemovesThoseOfItsFolder) {
     make_files(custom, kBackupLeftovers);
     make_files(custom, {"tavrine_20260301_080000.db"});
     const std::string written = app.ok("create_backup", {{"customDestFolder", custom.string()}}).get<std::string>();
-    EXPECT_EQ(names_in(custom), (std::vector<std::string>{"tavrine_20260301_080000.db", "tavrine_20260310_120000.db"}));
+    EXPECT_EQ(leftover_names(custom), (std::vector<std::string>{"tavrine_20260301_080000.db", "tavrine_20260310_120000.db"}));
     EXPECT_EQ(written, (custom / "tavrine_20260310_120000.db").string());
 
     make_files(data_folder(app) / "backups", kBackupLeftovers);
     clock.advance(1);
     app.ok("create_backup");
-    EXPECT_EQ(names_in(data_folder(app) / "backups"), std::vector<std::string>{"tavrine_20260310_120001.db"});
+    EXPECT_EQ(leftover_names(data_folder(app) / "backups"), std::vector<std::string>{"tavrine_20260310_120001.db"});
 }
 
 // The staged copies of restores beside the database (without the files SQLite keeps beside them).
 std::vector<std::string> staged_copies(TestApp& app) {
     const std::string prefix = "tavrine.db.restore.";
     std::vector<std::string> staged;
-    for (const auto& name : names_in(data_folder(app)))
+    for (const auto& name : leftover_names(data_folder(app)))
         if (name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6) staged.push_back(name);
     return staged;
 }
@@ -152,7 +152,7 @@ TEST(StagingLeftovers, AStartLeavesTheFilesOfARestoreThatIsStillRunning) {
     start_program(app);
     EXPECT_FALSE(any_left(data_folder(app), {"tavrine.db.restore-journal", staged[0], staged[0] + "-wal",
                                              staged[0] + "-journal"}))
-        << ::testing::PrintToString(names_in(data_folder(app)));
+        << ::testing::PrintToString(leftover_names(data_folder(app)));
 }
 
 TEST(StagingLeftovers, ABackupLeavesTheFilesOfAnotherProgramsBackupThatIsStillBeingWritten) {
@@ -168,7 +168,7 @@ TEST(StagingLeftovers, ABackupLeavesTheFilesOfAnotherProgramsBackupThatIsStillBe
     }
     clock.advance(1);
     app.ok("create_backup", {{"customDestFolder", custom.string()}});
-    EXPECT_EQ(names_in(custom), (std::vector<std::string>{"tavrine_20260310_120000.db", "tavrine_20260310_120001.db"}));
+    EXPECT_EQ(leftover_names(custom), (std::vector<std::string>{"tavrine_20260310_120000.db", "tavrine_20260310_120001.db"}));
 }
 
 }  // namespace

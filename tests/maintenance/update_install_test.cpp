@@ -18,12 +18,12 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-const std::string kRaw = TRUSTED_UPDATE_URL_PREFIXES[1];
-const std::string kPackageUrl = kRaw + "main/dist-packages/tavrine-0.2.0-linux-x86_64.tar.gz";
-const std::string kSumsUrl = kRaw + "main/dist-packages/SHA256SUMS";
+const std::string kRawFeed = TRUSTED_UPDATE_URL_PREFIXES[1];
+const std::string kPackageUrl = kRawFeed + "main/dist-packages/tavrine-0.2.0-linux-x86_64.tar.gz";
+const std::string kSumsUrl = kRawFeed + "main/dist-packages/SHA256SUMS";
 const std::string kPackageName = "tavrine-0.2.0-linux-x86_64.tar.gz";
 
-std::string read_file(const fs::path& path) {
+std::string file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -79,7 +79,7 @@ public:
     // Shell commands run at every call from now on, before it answers.
     void on_each_call(const std::string& commands) { write_file(dir_ / "on-call", commands + "\n"); }
     void hide_curl() { setenv("PATH", "/nonexistent", 1); }
-    std::string log() const { return read_file(dir_ / "log"); }
+    std::string log() const { return file_text(dir_ / "log"); }
 
 private:
     void write_urls() {
@@ -102,7 +102,7 @@ std::string make_archive(const fs::path& tree, const std::vector<std::string>& m
     argv.insert(argv.end(), members.begin(), members.end());
     auto run = run_child(argv, ChildOptions{});
     EXPECT_TRUE(run.ok() && run->exit_status == 0);
-    return read_file(out);
+    return file_text(out);
 }
 
 class SelfUpdate : public ::testing::Test {
@@ -151,8 +151,8 @@ TEST_F(SelfUpdate, ThePackageTheCheckOfferedIsVerifiedUnpackedAndPutInPlace) {
         fs::create_symlink(app.root() / "victim", target().parent_path() / "tavrine.new");
 
         EXPECT_EQ(install(), "Update installed successfully!");
-        EXPECT_EQ(read_file(app.root() / "victim"), "keep");
-        EXPECT_EQ(read_file(target()), nested ? "#!new nested" : "#!new flat");
+        EXPECT_EQ(file_text(app.root() / "victim"), "keep");
+        EXPECT_EQ(file_text(target()), nested ? "#!new nested" : "#!new flat");
         EXPECT_EQ(fs::status(target()).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
         EXPECT_FALSE(fs::exists(target().parent_path() / "tavrine.new"));
         EXPECT_FALSE(staging_left());
@@ -176,18 +176,18 @@ TEST_F(SelfUpdate, OnlyANewerVersionOfferedByTheLatestCheckIsInstalled) {
         "This package is not a newer version offered by the latest update check. Check for updates again.";
     offer("0.1.9");  // the same version: nothing to install
     EXPECT_EQ(install(), not_offered);
-    offer("0.1.8", kRaw + "main/dist-packages/old.tar.gz");
-    EXPECT_EQ(install(kRaw + "main/dist-packages/old.tar.gz"), not_offered);
+    offer("0.1.8", kRawFeed + "main/dist-packages/old.tar.gz");
+    EXPECT_EQ(install(kRawFeed + "main/dist-packages/old.tar.gz"), not_offered);
     offer("0.2.0");
-    EXPECT_EQ(install(kRaw + "main/dist-packages/other.tar.gz"), not_offered);
+    EXPECT_EQ(install(kRawFeed + "main/dist-packages/other.tar.gz"), not_offered);
 
     EXPECT_EQ(install(nullptr), "No update package URL provided");
     const std::string untrusted =
         "Untrusted update source. Update binaries must originate from the verified official repository.";
     for (const std::string& url : {std::string(""), std::string("https://evil.example/tavrine.tar.gz"),
-                                  kRaw + "main/../x.tar.gz", "http://" + kPackageUrl.substr(8)})
+                                  kRawFeed + "main/../x.tar.gz", "http://" + kPackageUrl.substr(8)})
         EXPECT_EQ(install(url), untrusted) << url;
-    EXPECT_EQ(install(kRaw + "main/dist-packages/tavrine.zip"), "Update URL does not point to a .tar.gz package");
+    EXPECT_EQ(install(kRawFeed + "main/dist-packages/tavrine.zip"), "Update URL does not point to a .tar.gz package");
 
     // An unusable check (the feed is gone) keeps the offer of the latest usable one.
     server.hide_curl();
@@ -196,7 +196,7 @@ TEST_F(SelfUpdate, OnlyANewerVersionOfferedByTheLatestCheckIsInstalled) {
     EXPECT_FALSE(fs::exists(target()));
 }
 
-struct RefusalCase {
+struct PackageRefusal {
     const char* name;
     std::function<void()> arrange;
     std::string error;
@@ -217,7 +217,7 @@ TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
     // A folder outside the staging folder, with an executable in it.
     write_file(app.root() / "elsewhere" / "tavrine", "#!elsewhere");
 
-    const RefusalCase cases[] = {
+    const PackageRefusal cases[] = {
         {"link", [&] { publish(with_link); },
          "Update package holds an unsafe entry (passwd). Update aborted for safety."},
         {"dots", [&] { publish(with_dots); },
@@ -257,13 +257,13 @@ TEST_F(SelfUpdate, RefusedPackagesLeaveTheInstalledFileAndNoStagingFolder) {
         c.arrange();
         write_file(target(), "#!old");
         EXPECT_EQ(install(), c.error) << c.name;
-        EXPECT_EQ(read_file(target()), "#!old") << c.name;
+        EXPECT_EQ(file_text(target()), "#!old") << c.name;
         EXPECT_FALSE(staging_left()) << c.name;
         EXPECT_FALSE(fs::exists(home() / ".cache" / "tavrine" / "tavrine")) << c.name;
     }
     EXPECT_FALSE(app.app().installed_update.has_value());
     // The staging folder went without anything being removed through the link.
-    EXPECT_EQ(read_file(app.root() / "elsewhere" / "tavrine"), "#!elsewhere");
+    EXPECT_EQ(file_text(app.root() / "elsewhere" / "tavrine"), "#!elsewhere");
 }
 
 // A few hundred kilobytes of package can unpack to hundreds of megabytes: the archive stream and the
@@ -286,7 +286,7 @@ TEST_F(SelfUpdate, APackageThatUnpacksPastTwoHundredMegabytesIsRefusedBeforeItIs
         const fs::path out = app.root() / (std::string(name) + ".tar.gz");
         argv.insert(argv.begin() + 2, out.string());  // the archive named right after the switches
         EXPECT_TRUE(run_child(argv, ChildOptions{}).ok());
-        return read_file(out);
+        return file_text(out);
     };
     const std::string stream = archive("stream", {"tar", "-czf", "-C", tree("stream").string(), "tavrine", "padding"});
     const std::string sparse = archive("sparse", {"tar", "-Sczf", "-C", tree("sparse").string(), "tavrine", "a", "b"});
@@ -303,7 +303,7 @@ TEST_F(SelfUpdate, APackageThatUnpacksPastTwoHundredMegabytesIsRefusedBeforeItIs
         publish(package);
         write_file(target(), "#!old");
         EXPECT_EQ(install(), error);
-        EXPECT_EQ(read_file(target()), "#!old");
+        EXPECT_EQ(file_text(target()), "#!old");
         EXPECT_FALSE(staging_left());
     }
 }

@@ -9,15 +9,15 @@ namespace tavrine::platform {
 namespace {
 
 // "Tavrine pages\n" and "", Brotli-compressed.
-const unsigned char kText[] = {139, 6, 128, 84, 97, 118, 114, 105, 110, 101, 32, 112, 97, 103, 101, 115, 10, 3};
+const unsigned char kPageBytes[] = {139, 6, 128, 84, 97, 118, 114, 105, 110, 101, 32, 112, 97, 103, 101, 115, 10, 3};
 const unsigned char kEmpty[] = {59};
 
 const assets::EmbeddedFile kFixture[] = {
-    {"/index.html", "text/html; charset=utf-8", kText, sizeof kText, 14},
+    {"/index.html", "text/html; charset=utf-8", kPageBytes, sizeof kPageBytes, 14},
     {"/empty.txt", "text/plain; charset=utf-8", kEmpty, sizeof kEmpty, 0},
-    {"/short.js", "text/javascript", kText, sizeof kText, 10},   // recorded size too small
-    {"/long.js", "text/javascript", kText, sizeof kText, 20},    // recorded size too large
-    {"/cut.js", "text/javascript", kText, sizeof kText - 3, 14}, // stream cut short
+    {"/short.js", "text/javascript", kPageBytes, sizeof kPageBytes, 10},   // recorded size too small
+    {"/long.js", "text/javascript", kPageBytes, sizeof kPageBytes, 20},    // recorded size too large
+    {"/cut.js", "text/javascript", kPageBytes, sizeof kPageBytes - 3, 14}, // stream cut short
 };
 
 TEST(EmbeddedPages, AnswersTheExactUncompressedBytes) {

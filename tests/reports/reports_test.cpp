@@ -126,7 +126,7 @@ TEST(Reports, SpendingOrderFollowsTheUnroundedSumsThenTheIds) {
     EXPECT_EQ(spending(app, Json::object()), expected);
 }
 
-struct FilterCase {
+struct ReportFilter {
     const char* name;
     Json filter;
     std::vector<std::string> spending;
@@ -141,7 +141,7 @@ TEST(Reports, RangeAndAccountFilters) {
     book.add("expense", std::nullopt, 4, "2025-01-31 18:30:00");   // on the end day, with a time
     book.add("income", std::nullopt, 8, "2025-01-31");
     book.add("expense", std::nullopt, 16, "2025-02-01", true, true);
-    const FilterCase cases[] = {
+    const ReportFilter cases[] = {
         {"all", Json::object(), {"Uncategorized 23.0 100.0 4"},
          {"2024-12 0.0 1.0 -1.0", "2025-01 8.0 6.0 2.0", "2025-02 0.0 16.0 -16.0"}},
         {"range", {{"start_date", " 2025-01-01 "}, {"end_date", "2025-01-31\t"}}, {"Uncategorized 6.0 100.0 2"},
