@@ -11,6 +11,9 @@ packages=(
   xvfb xauth webkit2gtk-driver dbus dbus-x11 xdg-utils curl tar sqlite3 gdb
   # the pages' texts use emoji, drawn as blanks without a font that has them
   fonts-noto-color-emoji
+  # the pages' own font (Helvetica is drawn in Nimbus Sans) and the other families the pages and their
+  # layout checks were measured with; named here because recommended packages are not installed
+  fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-noto-mono fonts-droid-fallback
 )
 
 missing=()
@@ -26,7 +29,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   echo "[setup] installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # The pages' packages, pinned by package-lock.json; reinstalled only when the lock file changed.
