@@ -26,7 +26,7 @@
 // had asked for when the dashboard was painted are listed too: the first screen's module and nothing of
 // the chart library.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { App, BINARY, REPO } from "../lib/app.mjs";
@@ -34,7 +34,7 @@ import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
 import { PROBE_SCRIPT, WAIT_DASHBOARD_PAINTED, launchedAtMs, longestGap, probeEnv, readProbe, startFigures } from "./probe.mjs";
-import { LONG, idle, median, timedCall } from "./timing.mjs";
+import { LONG, idle, median, processTree, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
@@ -43,28 +43,6 @@ const step = (what) => process.stderr.write(`[perf] ${what}\n`);
 
 // Quiet: nothing pending, judged a little more strictly than the default.
 const quiet = (app) => idle(app, 150);
-
-function processTree(root) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const all = [];
-  const walk = (pid) => {
-    all.push(pid);
-    for (const child of children.get(pid) ?? []) walk(child);
-  };
-  walk(root);
-  return all;
-}
 
 // A figure of /proc/PID/status (VmRSS: resident now, VmHWM: the most it has been resident), summed over
 // the program and every process it started.

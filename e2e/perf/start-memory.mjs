@@ -12,12 +12,12 @@
 // Each build keeps its home from one round to the next (an everyday start), after a first start that is
 // not counted; the book is written afresh before each start. TAVRINE_GENERATOR as for large-book.mjs.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { PROBE_SCRIPT, startFigures } from "./probe.mjs";
-import { LONG, median } from "./timing.mjs";
+import { LONG, median, processTree } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const [rounds, transactions, ...binaries] = process.argv.slice(2);
@@ -26,33 +26,11 @@ if (!binaries.length) {
   process.exit(2);
 }
 
-function tree(root) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const all = [];
-  const walk = (pid) => {
-    all.push(pid);
-    for (const child of children.get(pid) ?? []) walk(child);
-  };
-  walk(root);
-  return all;
-}
-
 // Per process of the tree (by its command name): VmHWM, RssAnon, RssFile in MiB, and processor ticks.
 function sample(root) {
   const out = {};
   let programTicks = 0;
-  for (const pid of tree(root)) {
+  for (const pid of processTree(root)) {
     try {
       const status = readFileSync(`/proc/${pid}/status`, "utf8");
       const stat = readFileSync(`/proc/${pid}/stat`, "utf8");

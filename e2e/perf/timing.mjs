@@ -1,6 +1,6 @@
 // What the measurements in this folder share: calls timed inside the page, waiting until the program is
 // quiet, and medians.
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { eventually } from "../lib/pages.mjs";
 
 export const LONG = 600000; // a list of 100,000 rows can take minutes on a busy machine
@@ -45,4 +45,27 @@ export async function emptyAndLargeRounds(generator, rounds, oneBook, onRound = 
     onRound(round, empty.at(-1), large.at(-1));
   }
   return { empty, large };
+}
+
+// A process and every process below it, read from /proc: the program with the web view's processes.
+export function processTree(root) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const all = [];
+  const walk = (pid) => {
+    all.push(pid);
+    for (const child of children.get(pid) ?? []) walk(child);
+  };
+  walk(root);
+  return all;
 }
