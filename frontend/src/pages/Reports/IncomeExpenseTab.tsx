@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { ArrowDownRight, ArrowUpRight, ChartColumn } from "lucide-react";
-import { Bar, BarChart, Legend, Line, Text, Tooltip, XAxis, YAxis, type XAxisTickContentProps } from "recharts";
+import { Bar, BarChart, Line, Text, Tooltip, XAxis, YAxis, type XAxisTickContentProps } from "recharts";
 import { formatCurrency, formatCurrencyShort, formatPercent } from "../../format";
 import type { IncomeExpenseTrendItem } from "../../store/types";
 import { plainBar } from "./plainBar";
@@ -8,7 +8,8 @@ import { SeriesBars, UNDRAWN } from "./seriesBars";
 import { AfterFrames } from "./drawnLater";
 import { CategoryGrid } from "./categoryGrid";
 import { goodSavingsRate, trendFigures } from "./reportFigures";
-import { MeasuredChart, animates } from "../shared/MeasuredChart";
+import { animates } from "../shared/MeasuredChart";
+import { ChartAboveLegend } from "./legendBelow";
 import { FigureTiles } from "../shared/FigureTiles";
 import { ReportEmpty, ReportLoading } from "./ReportStates";
 import { CARD, CARD_CAPTION, CARD_VALUE, CELL, HEAD, TABLE, TOOLTIP_STYLE } from "./reportStyles";
@@ -89,21 +90,21 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
         <>
           <div className={CARD}>
             <h3 className="mb-3 font-bold text-white">Income vs Expense by Month</h3>
-            <div className="h-72" role="img" aria-label="Income vs expense by month chart">
-              <MeasuredChart>
-                {({ width, height }) => (
-                  <BarChart width={width} height={height} data={[...rows]}>
+            <div className="relative h-72" role="img" aria-label="Income vs expense by month chart">
+              <ChartAboveLegend series={TREND_SERIES}>
+                {({ width, height, margin }) => (
+                  <BarChart width={width} height={height} margin={margin} data={[...rows]}>
                     <CategoryGrid first={rows[0].period} strokeDasharray="3 3" stroke="#27272a" />
                     <XAxis dataKey="period" tick={PeriodTick} stroke="#a1a1aa" interval={periodTickInterval(rows.length, width)} />
                     <YAxis tick={{ fontSize: 11 }} stroke="#a1a1aa" tickFormatter={(value) => formatCurrencyShort(value, code)} />
                     <AfterFrames frames={2}>
                       <Tooltip formatter={(value, name) => [formatCurrency(value, code), name]} contentStyle={TOOLTIP_STYLE} />
                     </AfterFrames>
-                    <Legend />
                     {/* A short trend grows the chart's own bars into place. A long one registers each series
-                        with the chart (axes, legend, tooltip) by a line that is never drawn, and draws its bars
-                        as one layer of paths (seriesBars.tsx) a frame after the axes; the tooltip, unseen until
-                        pointed at or reached by the keyboard, joins a frame after that. */}
+                        with the chart (axes, tooltip) by a line that is never drawn, and draws its bars as one
+                        layer of paths (seriesBars.tsx) a frame after the axes; the tooltip, unseen until pointed
+                        at or reached by the keyboard, joins a frame after that. The legend is the page's
+                        (legendBelow.tsx), laid out before the chart is drawn. */}
                     {animated
                       ? TREND_SERIES.map((s) => (
                           <Bar key={s.key} dataKey={s.key} name={s.name} fill={s.fill} shape={TOP_ROUNDED_BAR} isAnimationActive />
@@ -114,7 +115,7 @@ export function IncomeExpenseTab({ rows, loading, code }: IncomeExpenseTabProps)
                     {!animated && <SeriesBars rows={rows} category="period" series={TREND_SERIES} radius={TOP_ROUNDED} />}
                   </BarChart>
                 )}
-              </MeasuredChart>
+              </ChartAboveLegend>
             </div>
           </div>
 

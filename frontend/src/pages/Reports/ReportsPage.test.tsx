@@ -165,11 +165,29 @@ describe("the spending and trend tabs", () => {
 describe("the charts' value axes", () => {
   afterEach(() => vi.unstubAllGlobals());
 
+  // Every chart's box at 640 × 288, a legend laid out below a chart at the height of its one line.
+  function layOut() {
+    stubSizedBoxes(640, 288);
+    const ChartBoxes = globalThis.ResizeObserver;
+    vi.stubGlobal(
+      "ResizeObserver",
+      class extends ChartBoxes {
+        constructor(private readonly heard: ResizeObserverCallback) {
+          super(heard);
+        }
+        observe(target: Element) {
+          if (!target.classList.contains("recharts-legend-wrapper")) return super.observe(target);
+          setTimeout(() => this.heard([{ target, contentRect: { width: 630, height: 24 } } as ResizeObserverEntry], this));
+        }
+      },
+    );
+  }
+
   it.each([
     ["the trend", "reports-tab-income_expense"],
     ["the net worth", "reports-tab-net_worth"],
   ])("write %s in the base currency of the settings", async (_, tab) => {
-    stubSizedBoxes(640, 288);
+    layOut();
     install({ get_net_worth_history: [snapshot(1, "2026-03-01"), { ...snapshot(2, "2026-03-15"), net_worth: 4200 }] });
     await renderPage();
     click(tab);
