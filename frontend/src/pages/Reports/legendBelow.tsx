@@ -33,7 +33,11 @@ export function LegendBelow({ series, onHeight }: { series: readonly LegendSerie
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const node = box.current;
-    if (node === null || typeof ResizeObserver === "undefined") return;
+    if (node === null) return;
+    if (typeof ResizeObserver === "undefined") {
+      onHeight(node.getBoundingClientRect().height);  // no later changes heard without an observer
+      return;
+    }
     const observer = new ResizeObserver(([entry]) => onHeight(entry.contentRect.height));
     observer.observe(node);
     return () => observer.disconnect();
