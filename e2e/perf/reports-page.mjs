@@ -24,49 +24,16 @@ import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
 import { LONG, emptyAndLargeRounds, idle, median, timedCall } from "./timing.mjs";
+import { ANIMATION_MS, CLICK_AND_TIME, EMPTY_STATES, TABS } from "./reports-click.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
-const ANIMATION_MS = 1600;
 
-const TABS = [
-  { id: "spending", container: "spending-tab", rows: "spending-row" },
-  { id: "income_expense", container: "income-expense-tab", rows: "trend-row" },
-  { id: "net_worth", container: "net-worth-tab", rows: "net-worth-row" },
-  // Its loading and empty states stand alone, outside the tab's own container.
-  { id: "investments", container: "reports-page", rows: "performance-row" },
-];
 // A tab opens on "This Month": it comes last, after "Custom", so that every click changes the range and the
 // next tab opens on "This Month" again, as a fresh visit does.
 const RANGES = ["last_month", "last_30_days", "last_90_days", "this_year", "all_time", "custom", "this_month"];
-const EMPTY_STATES = ['[data-testid="report-empty"]', '[data-testid="net-worth-first-snapshot"]'];
 
 const step = (what) => process.stderr.write(`[perf] ${what}\n`);
-
-// Clicks the element (a CSS selector or an element) and resolves at the first frame in which the tab has
-// drawn what the click asked for. A click that asks the back end for nothing counts once its content shows
-// and a second has passed without a call.
-const CLICK_AND_TIME = `
-  const [target, container, rows, empties, done] = arguments;
-  const probe = window.__tavrineProbe;
-  const callsBefore = probe.calls.length;
-  const start = performance.now();
-  (typeof target === "string" ? document.querySelector(target) : target).click();
-  const drawn = () => {
-    const calls = probe.calls.slice(callsBefore);
-    if (calls.length === 0 && performance.now() - start < 1000) return false;
-    if (calls.some((c) => c[1] === null)) return false;
-    const tab = document.querySelector('[data-testid="' + container + '"]');
-    if (!tab || tab.querySelector('[data-testid="report-loading"]')) return false;
-    return tab.querySelector('[data-testid="' + rows + '"]') !== null || empties.some((css) => tab.querySelector(css) !== null);
-  };
-  const check = () => {
-    if (!drawn()) return requestAnimationFrame(check);
-    const frame = performance.now();
-    const rowCount = document.querySelectorAll('[data-testid="' + rows + '"]').length;
-    setTimeout(() => done({ start, frame, rowCount }), ${ANIMATION_MS});
-  };
-  requestAnimationFrame(check);`;
 
 async function clickAndTime(app, target, tab) {
   const result = await app.executeAsync(CLICK_AND_TIME, target, tab.container, tab.rows, EMPTY_STATES);

@@ -18,41 +18,14 @@ import { App, REPO } from "../lib/app.mjs";
 import { tid } from "../lib/pages.mjs";
 import { PROBE_SCRIPT, WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
 import { LONG, idle } from "./timing.mjs";
+import { ANIMATION_MS, CLICK_AND_TIME, EMPTY_STATES as EMPTIES, TABS } from "./reports-click.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const CLICKS = Number(process.argv[2] ?? 1);
 const TRANSACTIONS = Number(process.argv[3] ?? 100000);
 const TAB = process.env.WHATIF_TAB ?? "income_expense";
 const RANGE = process.env.WHATIF_RANGE ?? "all_time";
-const ANIMATION_MS = 1600;
-const CONTAINERS = {
-  spending: ["spending-tab", "spending-row"],
-  income_expense: ["income-expense-tab", "trend-row"],
-  net_worth: ["net-worth-tab", "net-worth-row"],
-};
-const EMPTIES = ['[data-testid="report-empty"]', '[data-testid="net-worth-first-snapshot"]'];
-
-// As in reports-page.mjs: resolves at the first frame that shows what the click asked for, 1.6 s later.
-const CLICK_AND_TIME = `
-  const [target, container, rows, empties, done] = arguments;
-  const probe = window.__tavrineProbe;
-  const callsBefore = probe.calls.length;
-  const start = performance.now();
-  document.querySelector(target).click();
-  const drawn = () => {
-    const calls = probe.calls.slice(callsBefore);
-    if (calls.length === 0 && performance.now() - start < 1000) return false;
-    if (calls.some((c) => c[1] === null)) return false;
-    const tab = document.querySelector('[data-testid="' + container + '"]');
-    if (!tab || tab.querySelector('[data-testid="report-loading"]')) return false;
-    return tab.querySelector('[data-testid="' + rows + '"]') !== null || empties.some((css) => tab.querySelector(css) !== null);
-  };
-  const check = () => {
-    if (!drawn()) return requestAnimationFrame(check);
-    const frame = performance.now();
-    setTimeout(() => done({ start, frame }), ${ANIMATION_MS});
-  };
-  requestAnimationFrame(check);`;
+const CONTAINERS = Object.fromEntries(TABS.map((tab) => [tab.id, [tab.container, tab.rows]]));
 
 const COLLECT = `
   const [a, b] = arguments;
