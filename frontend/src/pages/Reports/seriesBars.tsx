@@ -33,8 +33,9 @@ export interface BarSeries<Row> {
 }
 
 /**
- * Grouped bars drawn as one layer of plain paths, inside a chart whose axes, grid, legend and tooltip the
- * chart draws itself (each series registered there by a line that is not drawn: shape UNDRAWN). The chart's own bar is
+ * Grouped bars drawn as one layer of plain paths, inside a chart whose axes, grid and tooltip the chart
+ * draws itself (each series registered there by a line that is not drawn: shape UNDRAWN); a legend is the
+ * chart's or, for the trend, the page's own (legendBelow.tsx). The chart's own bar is
  * a component per bar, which a chart of hundreds of bars spends a few hundred milliseconds on in one task;
  * these are the same outlines at the same places, in the layer the chart draws its bars in. They are drawn
  * in the task after the frame that shows the chart's axes, so that neither drawing holds the window long.
