@@ -1,7 +1,7 @@
 // A backup and a restore of the generated book through the real commands, each beside what SQLite and the
 // file system alone would do with the same durability: for the backup its own VACUUM INTO through a
-// read-only connection opened for it (the command copies beside the command connection, never through it),
-// flushed and renamed into place; for the restore a flushed safety copy, a copy of the backup made by
+// read-only connection opened for it with the command's settings (the command copies beside the command
+// connection, never through it), flushed and renamed into place; for the restore a flushed safety copy, a copy of the backup made by
 // SQLite and checked for integrity, written into the live book through the online backup API. Registered when the
 // program starts, so the cases run with the others and are paired by the ratio report.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "bench_book.h"
+#include "commands/maintenance/backup_files.h"
 #include "db/connection.h"
 #include "app/commands.h"
 
@@ -113,7 +114,7 @@ void backup_plain(benchmark::State& state) {
                 SQLITE_OK)
                 fail("cannot open the book read-only");
             Db source(handle);
-            if (auto s = source.exec("PRAGMA cache_size = -20000; PRAGMA temp_store = MEMORY;"); !s) fail(s.error());
+            if (auto s = source.exec(kCopySourceSettings); !s) fail(s.error());
             if (auto s = source.run("VACUUM INTO ?1", partial.string()); !s) fail(s.error());
         }
         sync_to_disk(partial);

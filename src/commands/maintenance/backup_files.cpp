@@ -74,9 +74,7 @@ Result<std::unique_ptr<Db>> open_copy_source(const std::string& db_path) {
                      (handle != nullptr ? db->last_error() : std::string(sqlite3_errstr(rc)))};
     }
     sqlite3_busy_timeout(handle, 5000);  // a writer's checkpoint can hold the WAL index for a moment
-    // VACUUM INTO sorts every index of the copy: in memory and with the page cache of the command
-    // connection, as it did there, not through temporary files.
-    TAV_TRY(db->exec("PRAGMA cache_size = -20000; PRAGMA temp_store = MEMORY;"));
+    TAV_TRY(db->exec(kCopySourceSettings));
     return db;
 }
 
