@@ -136,10 +136,8 @@ Status apply_connection_pragmas(Db& db) {
     TAV_TRY(expect_setting(db, "PRAGMA busy_timeout", "5000", "wait for other programs"));
     TAV_TRY(expect_setting(db, "PRAGMA foreign_keys", "1", "enforce foreign keys"));
     TAV_TRY(switch_to_wal(db));
-    return db.exec(
-        "PRAGMA synchronous = NORMAL;"
-        "PRAGMA cache_size = -20000;"
-        "PRAGMA temp_store = MEMORY;");
+    TAV_TRY(db.exec("PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"));
+    return db.exec(kConnectionCacheSize);
 }
 
 Result<std::unique_ptr<Db>> init_database(const std::string& path) {

@@ -15,8 +15,13 @@ Result<std::string> get_db_path(const AppHandle& app);
 // program fails with kNewerDatabase (migrations.h) and is left as it was.
 Result<std::unique_ptr<Db>> init_database(const std::string& path);
 
-// The six connection pragmas, as one batch, busy_timeout first.
+// The six connection pragmas, busy_timeout first.
 Status apply_connection_pragmas(Db& db);
+
+// The command connection's page cache, as `PRAGMA cache_size` takes it (negative: KiB), and SQLite's own
+// default, for a read that passes a whole table once and gains nothing from keeping its pages.
+inline constexpr const char* kConnectionCacheSize = "PRAGMA cache_size = -20000";
+inline constexpr const char* kOnePassCacheSize = "PRAGMA cache_size = -2000";
 
 // "path" with backslash escapes for quotes, backslashes and control characters.
 std::string quoted_path(const std::string& path);
