@@ -1,7 +1,5 @@
 #include "app/run.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,8 +8,6 @@
 #include "commands/command_table.h"
 #include "app/dispatcher.h"
 #include "app/startup.h"
-#include "db/connection.h"
-#include "commands/accounts/transaction_changes.h"
 #include "platform/app_context.h"
 #include "platform/application.h"
 #include "platform/config_thread.h"
@@ -47,20 +43,7 @@ int run(int argc, char** argv) {
         TAV_ASSIGN(state, open_app_state(handle, stderr));
         dispatcher.set_context(CommandContext{state.get(), &handle});
         // The page takes a few hundred milliseconds to start; the list it asks for first is read meanwhile.
-        // That read passes every transaction through the connection's page cache once. With the
-        // connection's 20 MB it fills the cache with pages no first-screen read needs again, and the
-        // memory of those pages stays the process's even once the cache gives them back; read through
-        // SQLite's own 2 MB it is no slower and the start's peak is 5 MiB lower on 100,000 rows. The
-        // connection's own size is set again behind it, and what the read left is given back.
-        if (!state->startup_error()) {
-            dispatcher.run_in_background([&state] {
-                auto conn = state->conn();
-                (void)conn->exec(kOnePassCacheSize);
-                (void)prepare_transaction_list(*conn, conn.book());  // a failure only means the page's own read runs
-                (void)conn->exec(kConnectionCacheSize);
-                sqlite3_db_release_memory(conn->handle());
-            });
-        }
+        if (!state->startup_error()) dispatcher.run_in_background([&state] { read_ahead_transaction_list(*state); });
         return {};
     });
 

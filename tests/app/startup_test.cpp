@@ -49,5 +49,20 @@ TEST(Startup, HealthyStartHasNoReasonAndWritesNothing) {
     std::fclose(err);
 }
 
+// The list written ahead is kept for the page, and the connection goes on with its own page cache: a
+// read ahead that left SQLite's small one behind would slow every command after it.
+TEST(Startup, TheListReadAheadIsKeptAndTheConnectionKeepsItsCache) {
+    TempDir dir;
+    FakeAppHandle app(dir.path());
+    std::FILE* err = std::tmpfile();
+    auto state = open_app_state(app, err);
+    std::fclose(err);
+    ASSERT_TRUE(state.ok()) << state.error();
+    read_ahead_transaction_list(**state);
+    auto db = (*state)->conn();
+    EXPECT_TRUE(db.book().prepared_list.has_value());
+    EXPECT_EQ(*db->query_int64("PRAGMA cache_size"), -20000);
+}
+
 }  // namespace
 }  // namespace tavrine
