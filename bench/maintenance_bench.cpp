@@ -1,9 +1,10 @@
 // A backup and a restore of the generated book through the real commands, each beside what SQLite and the
 // file system alone would do with the same durability: for the backup its own VACUUM INTO through a
 // read-only connection opened for it with the command's settings (the command copies beside the command
-// connection, never through it), flushed and renamed into place; for the restore a flushed safety copy, a copy of the backup made by
-// SQLite and checked for integrity, written into the live book through the online backup API. Registered when the
-// program starts, so the cases run with the others and are paired by the ratio report.
+// connection, never through it), flushed and renamed into place; for the restore a flushed safety copy, a
+// copy of the backup made by SQLite and checked for integrity, written into the live book through the
+// online backup API. Registered when the program starts, so the cases run with the others and are paired
+// by the ratio report.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

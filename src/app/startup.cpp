@@ -22,7 +22,7 @@ Result<std::unique_ptr<AppState>> open_app_state(const AppHandle& app, std::FILE
     return std::make_unique<AppState>(reason, std::move(placeholder).value());
 }
 
-// That read passes every transaction through the connection's page cache once. With the connection's
+// The list's read passes every transaction through the connection's page cache once. With the connection's
 // 20 MB it fills the cache with pages no first-screen read needs again, and the memory of those pages stays
 // the process's even once the cache gives them back; read through SQLite's own 2 MB it is no slower and
 // the start's peak is 5 MiB lower on 100,000 rows. What the read left is given back at once.

@@ -47,7 +47,7 @@ Result<std::filesystem::path> get_backups_dir(const AppHandle& app);
 // sorts nothing: it reads each page of the book once and writes each page of the copy once, and the copy's
 // page cache takes the source's size. SQLite's own 2 MB are all that needs; the command connection's 20 MB
 // held some 35 MiB more at the program's peak on 100,000 transactions (both caches filled with pages never
-// read again) and copied no faster.
+// read again) and copied more slowly.
 inline constexpr const char* kCopySourceSettings = "PRAGMA cache_size = -2000; PRAGMA temp_store = MEMORY;";
 
 // A read-only connection of its own on the book at `db_path`: a copy read through it never holds the
