@@ -1,0 +1,105 @@
+// Two or more builds' everyday start on the same book, interleaved, with the native GTK peer beside them:
+// each round starts every build once (as a user starts it, the home kept from one round to the next after
+// a first start that is not counted) and the peer once, so that a change to the start is judged against
+// the build before it in the same minutes of the machine's load.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- \
+//     node e2e/perf/start-ab.mjs ROUNDS TRANSACTIONS BINARY...
+//
+// TAVRINE_GENERATOR names the generator; TAVRINE_AB_PEER=0 leaves the peer out. Prints one JSON line per
+// start (on standard error) and a table of medians: the launch to the first frame after the dashboard is
+// whole, the page's document start, and the longest stretch without a frame between the first frame and then.
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { App, REPO } from "../lib/app.mjs";
+import { Peer, peerMissing } from "./peer.mjs";
+import { PROBE_SCRIPT, startFigures } from "./probe.mjs";
+import { LONG, median } from "./timing.mjs";
+
+const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
+const [rounds = "3", transactions = "100000", ...binaries] = process.argv.slice(2);
+if (binaries.length === 0) throw new Error("name at least one build");
+const homes = [];
+
+const load = () => readFileSync("/proc/loadavg", "utf8").split(" ")[0];
+
+async function startOnce(binary, root) {
+  const app = new App({ root });
+  rmSync(app.dataDir, { recursive: true, force: true });
+  mkdirSync(app.dataDir, { recursive: true });
+  execFileSync(GENERATOR, [app.dbPath, transactions], { stdio: ["ignore", "ignore", "inherit"] });
+  const env = { ...app.environment(), TAVRINE_AUTOMATION_PRELOAD: PROBE_SCRIPT };
+  const launched = Date.now();
+  const child = spawn("setpriv", ["--pdeathsig", "KILL", "--", binary, "--automation"], {
+    env,
+    detached: true,
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  const exited = new Promise((done) => child.once("exit", done));
+  try {
+    const probe = await new Promise((done, fail) => {
+      let out = "";
+      const timer = setTimeout(() => fail(new Error(`no dashboard painted within ${LONG} ms`)), LONG);
+      child.stderr.on("data", (chunk) => {
+        out += chunk;
+        const at = out.indexOf("tavrine-probe ");
+        const end = at < 0 ? -1 : out.indexOf("\n", at);
+        if (end < 0) return;
+        clearTimeout(timer);
+        done(JSON.parse(out.slice(at + "tavrine-probe ".length, end)));
+      });
+      child.once("exit", (code) => fail(new Error(`${binary} ended (${code}) before its dashboard was painted`)));
+    });
+    return startFigures(probe, launched);
+  } finally {
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // gone already
+    }
+    await exited;
+  }
+}
+
+const missing = process.env.TAVRINE_AB_PEER === "0" ? "left out" : peerMissing();
+if (missing) console.log(`The native GTK peer is skipped: ${missing}`);
+const peer = missing ? null : new Peer();
+const results = binaries.map(() => []);
+const peerRuns = [];
+try {
+  const roots = binaries.map((_, i) => {
+    const root = join(REPO, `e2e/artifacts/start-ab-${process.pid}-${i}`);
+    homes.push(root);
+    return root;
+  });
+  for (const [i, binary] of binaries.entries()) await startOnce(binary, roots[i]); // makes the home's website data
+  for (let round = 0; round < Number(rounds); round++) {
+    // Alternate which build goes first, so neither always follows the peer.
+    const order = binaries.map((_, i) => i);
+    if (round % 2 === 1) order.reverse();
+    for (const i of order) {
+      const before = load();
+      const figures = await startOnce(binaries[i], roots[i]);
+      const row = { build: i, round, load: before, painted: Math.round(figures.painted), documentStart: Math.round(figures.documentStart), longestGap: Math.round(figures.longestGap), longestGapAt: figures.longestGapAt, marks: figures.marks, longTasks: figures.longTasks.map(([s, d]) => [Math.round(s), Math.round(d)]) };
+      results[i].push(row);
+      console.error(JSON.stringify(row));
+    }
+    if (peer) {
+      const ready = peer.start(Number(transactions)).ready;
+      peerRuns.push(ready);
+      console.error(JSON.stringify({ peer: Math.round(ready), round, load: load() }));
+    }
+  }
+} finally {
+  peer?.cleanUp();
+  for (const root of homes) new App({ root }).cleanUp();
+}
+
+console.log(`| build | launch to dashboard painted | document start | longest stretch without a frame | ÷ peer (per-round median) |`);
+console.log(`|---|---:|---:|---:|---:|`);
+for (const [i, runs] of results.entries()) {
+  const ratio = peer ? median(runs.map((r) => r.painted / peerRuns[r.round])).toFixed(2) + "x" : "";
+  console.log(`| ${binaries[i]} | ${median(runs.map((r) => r.painted))} | ${median(runs.map((r) => r.documentStart))} | ${median(runs.map((r) => r.longestGap))} | ${ratio} |`);
+}
+if (peer) console.log(`| the peer | ${Math.round(median(peerRuns))} | | | |`);
