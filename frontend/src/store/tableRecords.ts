@@ -11,19 +11,54 @@ export interface RowTable {
   shared?: Readonly<Record<string, readonly unknown[]>>;
 }
 
-/** Makes the record of one row of a table with these fields and shared texts. */
-export function rowDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (row: readonly unknown[]) => T {
+// What making a table's records needs: each field's name and shared list (null when it has none), and a
+// blank record with every field. Every record starts as a copy of the blank one and has its fields set in
+// place, so that all records of a table share one shape made once, instead of each growing its own field
+// by field: faster to make, and less memory in the web process.
+interface RecordShape {
+  fields: readonly string[];
+  lists: (readonly unknown[] | null)[];
+  blank: Record<string, unknown>;
+}
+
+function recordShape(table: Pick<RowTable, "fields" | "shared">): RecordShape {
   const { fields } = table;
   const shared = table.shared ?? {};
   const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
+  const blank: Record<string, unknown> = {};
+  for (const name of fields) blank[name] = null;
+  return { fields, lists, blank };
+}
+
+// The record of the row whose values begin at `at`.
+function makeRecord({ fields, lists, blank }: RecordShape, values: readonly unknown[], at: number) {
+  const record = { ...blank };
+  for (let f = 0; f < fields.length; f++) {
+    const list = lists[f];
+    const value = values[at + f];
+    record[fields[f]] = list === null || value === null ? value : list[value as number];
+  }
+  return record;
+}
+
+/** Makes the record of one row of a table with these fields and shared texts. */
+export function rowDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (row: readonly unknown[]) => T {
+  const shape = recordShape(table);
+  return (values) => makeRecord(shape, values, 0) as T;
+}
+
+/**
+ * Makes the records of rows sent as their values alone, one row's after another (a long list's parts of
+ * rows: src/platform/large_replies.h); throws when the values are not whole rows.
+ */
+export function valuesDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (values: readonly unknown[]) => T[] {
+  const shape = recordShape(table);
+  const width = shape.fields.length;
   return (values) => {
-    const record: Record<string, unknown> = {};
-    for (let f = 0; f < fields.length; f++) {
-      const list = lists[f];
-      const value = values[f];
-      record[fields[f]] = list === null || value === null ? value : list[value as number];
-    }
-    return record as T;
+    if (width === 0 || values.length % width !== 0) throw new Error("The values are not whole rows");
+    const out = new Array<T>(values.length / width);
+    for (let r = 0; r < out.length; r++) out[r] = makeRecord(shape, values, r * width) as T;
+    return out;
   };
 }
 

@@ -9,7 +9,8 @@
 //
 // Rows are written straight into text while the statement steps, never collected as records first
 // (list_text.h). While it writes, the table notes where its rows may be cut into parts of whole rows
-// (ReplyLayout::row_breaks), so that the bridge never reads the text to find them.
+// (ReplyLayout::row_breaks) and where each row begins (ReplyLayout::row_starts), so that the bridge never
+// reads the text to find them.
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -106,6 +107,7 @@ public:
             w.raw(",");
             if (text_.size() - breaks_.back() >= kRowBreakBytes) breaks_.push_back(text_.size());
         }
+        starts_.push_back(text_.size());
         write_row(w, record, std::make_index_sequence<kFieldCount>{});
         text_.row_written();
     }
@@ -193,7 +195,7 @@ private:
         w.raw(shared_.json());
         w.raw(trailing_members);
         w.raw("}");
-        return PrewrittenJson{text_.finish(), ReplyLayout{table, std::move(breaks_)}};
+        return PrewrittenJson{text_.finish(), ReplyLayout{table, std::move(breaks_), std::move(starts_)}};
     }
 
     ListText text_;
@@ -201,6 +203,7 @@ private:
     bool inside_record_;
     std::size_t rows_begin_ = 0;
     std::vector<std::size_t> breaks_;
+    std::vector<std::size_t> starts_;
 };
 
 }  // namespace tavrine
