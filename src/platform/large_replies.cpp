@@ -79,13 +79,15 @@ bool are_row_starts(std::string_view text, const std::vector<std::size_t>& break
 std::string row_values(std::string_view text, const std::vector<std::size_t>& row_starts, std::size_t from,
                        std::size_t to, std::size_t rows_end) {
     std::string out;
-    out.reserve(to - from);
+    out.reserve(to - from + 2);
+    out += '[';
     auto row = std::lower_bound(row_starts.begin(), row_starts.end(), from);
     for (; row != row_starts.end() && *row < to; ++row) {
         const std::size_t end = row + 1 != row_starts.end() ? *(row + 1) - 1 : rows_end;  // past its "]"
-        if (!out.empty()) out += ',';
+        if (out.size() > 1) out += ',';
         out.append(text.substr(*row + 1, end - *row - 2));
     }
+    out += ']';
     return out;
 }
 

@@ -15,8 +15,8 @@
 // and with the list's "[", the last from its "]" to the end, and each part between holds whole rows, all
 // but the last ending with the comma after its last row. The page reads each of those parts as it arrives.
 // When the writer also noted where each row begins (ReplyLayout::row_starts), each part between goes as
-// the values of its rows alone, one after the other without the rows' brackets ("values":true): the page
-// parses one list per part instead of one per row, some half the time, and groups the values by the
+// one list of the values of its rows, one row's after another without the rows' own brackets
+// ("values":true): the page parses one list per part instead of one per row and groups the values by the
 // table's number of fields as it makes the records.
 //
 // Each part goes out deflated (the zlib format, at the fastest level), compressed on the command's side
@@ -108,8 +108,8 @@ struct OutgoingReply {
 std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts,
                                        const std::vector<std::size_t>& row_starts = {});
 
-// The values of the rows that begin in [from, to) at `row_starts`, the last of them ending at `rows_end` (the
-// list's "]") or before the next row's comma: "[1,2],[3,4]," gives "1,2,3,4".
+// The values of the rows that begin in [from, to) at `row_starts` as one list, the last row ending at
+// `rows_end` (the list's "]") or before the next row's comma: "[1,2],[3,4]," gives "[1,2,3,4]".
 std::string row_values(std::string_view text, const std::vector<std::size_t>& row_starts, std::size_t from,
                        std::size_t to, std::size_t rows_end);
 

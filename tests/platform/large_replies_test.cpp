@@ -175,7 +175,7 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastThe
         Json flat = Json::array();
         for (const Json& row : Json::parse("[" + text + "]"))
             for (const Json& value : row) flat.push_back(value);
-        EXPECT_EQ(Json::parse("[" + inflated + "]"), flat) << "part " << i;
+        EXPECT_EQ(Json::parse(inflated), flat) << "part " << i;
         values += flat.size();
     }
     EXPECT_EQ(values, 60000u * 8u);

@@ -58,11 +58,10 @@ function cutAroundRows(record: Record<string, unknown>, rows: unknown[][], rowsP
   return parts;
 }
 
-// The same with each part of rows as the rows' values alone, one row's after another, no trailing comma.
+// The same with each part of rows as one list of the rows' values, one row's after another.
 function valuesAroundRows(record: Record<string, unknown>, rows: unknown[][], rowsPerPart: number): string[] {
   const parts = cutAroundRows(record, rows, rowsPerPart);
-  for (let i = 1; i < parts.length - 1; i++)
-    parts[i] = rows.slice((i - 1) * rowsPerPart, i * rowsPerPart).map((row) => JSON.stringify(row).slice(1, -1)).join(",");
+  for (let i = 1; i < parts.length - 1; i++) parts[i] = JSON.stringify(rows.slice((i - 1) * rowsPerPart, i * rowsPerPart).flat(1));
   return parts;
 }
 
@@ -145,7 +144,7 @@ describe("the bridge's answers", () => {
     expect(asRecords.map((r) => Object.keys(r))).toEqual(rows.map(() => FIELDS));
 
     const broken = valuesAroundRows({ fields: FIELDS }, rows, 7);
-    broken[3] += ",1"; // one value too many
+    broken[3] = broken[3].replace(/\]$/, ",1]"); // one value too many
     const noFields = valuesAroundRows({ epoch: 3 }, rows, 7);
     for (const parts of [broken, noFields]) {
       const scheme = fakeScheme(parts);

@@ -131,8 +131,8 @@ type RecordWithRows = Omit<RowTable, "rows"> & { rows: unknown[] };
 // waiting for the whole list at once. A record holding a table (its "fields" beside the rows: the
 // transaction list's changes) has its records made the same way and comes without "fields" and "shared"
 // (store/tableRecords.ts takes such rows as they stand): no second pass over the rows, and each part's
-// arrays are garbage as soon as it is read. With `values` each part between holds its rows' values alone, one
-// row's after another (one list to parse instead of one per row), grouped by the table's fields as its
+// arrays are garbage as soon as it is read. With `values` each part between is one list of its rows' values,
+// one row's after another (one list to parse instead of one per row), grouped by the table's fields as its
 // records are made. The ends are asked for first and the first parts of rows beside them. Every part is
 // fetched whatever fails, so that the reply's slot is given back.
 async function readRowParts(
@@ -142,7 +142,7 @@ async function readRowParts(
   values: boolean,
 ): Promise<unknown> {
   const rowsOf = (text: string) => JSON.parse("[" + (text.endsWith(",") ? text.slice(0, -1) : text) + "]") as unknown[][];
-  const valuesOf = (text: string) => JSON.parse("[" + text + "]") as unknown[];
+  const valuesOf = (text: string) => JSON.parse(text) as unknown[];
   const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
   const ends = Promise.all([quiet(part(0)), quiet(part(parts - 1))]);
   const coming: Promise<string>[] = [];

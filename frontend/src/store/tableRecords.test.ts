@@ -18,6 +18,14 @@ describe("the records of a table", () => {
     }
   });
 
+  it("gives records with equal lists one list, frozen", () => {
+    const table = CASES.find((c) => c.name.startsWith("a field of lists"))!.table;
+    const [first, second, third] = decodeRows<{ tags: string[] }>(table);
+    expect(third.tags).toBe(first.tags);
+    expect(second.tags).not.toBe(first.tags);
+    expect(Object.isFrozen(second.tags)).toBe(true);
+  });
+
   it("takes a table whose records the bridge made as it arrived as it stands", async () => {
     const made = { rows: CASES[0].records };
     expect(decodeRows(made)).toBe(made.rows);

@@ -1,7 +1,9 @@
 // A long list crosses from the back end as one table: the field names once, each row as its values in
 // field order, and the texts that many rows repeat listed once per field in `shared`, where a row holds
-// the index into that list (a missing value stays null). This is the one reader of that form: the bridge
-// makes the records of a list answered so, and the store those of the transaction list's changes. A long
+// the index into that list (a missing value stays null); a field of lists (a transaction's tags) is always
+// shared so, and records with equal lists hold the same frozen one. This is the one reader of that form:
+// the bridge makes the records of a list answered so, and the store those of the transaction list's
+// changes. A long
 // list the bridge read part by part as it arrived has its records made there already: such a table comes
 // with its rows as records and without `fields` or `shared`, and is taken as it stands.
 
@@ -24,7 +26,14 @@ interface RecordShape {
 function recordShape(table: Pick<RowTable, "fields" | "shared">): RecordShape {
   const { fields } = table;
   const shared = table.shared ?? {};
-  const lists = fields.map((_, f) => (Object.hasOwn(shared, String(f)) ? shared[String(f)] : null));
+  const lists = fields.map((_, f) => {
+    if (!Object.hasOwn(shared, String(f))) return null;
+    const list = shared[String(f)];
+    // A shared list of texts (a transaction's tags) is held by every record that has it: frozen, so that a
+    // change through one record can never show in another.
+    for (const item of list) if (typeof item === "object" && item !== null) Object.freeze(item);
+    return list;
+  });
   const blank: Record<string, unknown> = {};
   for (const name of fields) blank[name] = null;
   return { fields, lists, blank };
