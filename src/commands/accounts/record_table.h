@@ -160,6 +160,12 @@ private:
         return out;
     }
 
+    static std::array<std::int64_t, kFieldCount> filled(std::int64_t value) {
+        std::array<std::int64_t, kFieldCount> out;
+        out.fill(value);
+        return out;
+    }
+
     // The fields that hold a list of texts.
     static std::vector<std::size_t> list_field_indexes() {
         std::vector<std::size_t> out;
@@ -188,6 +194,10 @@ private:
         } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
             if (value && shared_.shares(I)) return w.integer(shared_.index(I, *value));
         } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+            if (value.empty()) {  // most rows: the one empty list, looked up once
+                if (empty_list_[I] < 0) empty_list_[I] = shared_.index(I, "[]");
+                return w.integer(empty_list_[I]);
+            }
             JsonWriter list(std::move(list_text_));  // its room kept from row to row
             write_json(list, value);
             list_text_ = list.take();
@@ -235,6 +245,7 @@ private:
     std::vector<std::size_t> breaks_;
     std::vector<std::size_t> starts_;
     std::string list_text_;  // a list field's JSON text, the key of its shared list
+    std::array<std::int64_t, kFieldCount> empty_list_ = filled(-1);  // a list field's empty list, once written
 };
 
 }  // namespace tavrine
