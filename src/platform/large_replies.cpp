@@ -63,15 +63,20 @@ std::vector<std::size_t> row_cuts(std::size_t size, const std::vector<std::size_
 constexpr unsigned kDeflateThreads = 4;
 constexpr std::size_t kPartsPerThread = 8;
 
-// Whether `starts` are where rows of `text` begin, inside the rows between the breaks.
-bool are_row_starts(std::string_view text, const std::vector<std::size_t>& breaks,
+// Whether `starts` are where the rows of `text` begin, between the second and the second to last of the
+// row cuts, each cut between them at a row's start.
+bool are_row_starts(std::string_view text, const std::vector<std::size_t>& cuts,
                     const std::vector<std::size_t>& starts) {
-    if (starts.empty() || starts.front() != breaks.front() || starts.back() >= breaks.back()) return false;
+    const std::size_t rows_end = cuts[cuts.size() - 2];
+    if (starts.empty() || starts.front() != cuts[1] || starts.back() >= rows_end || text[rows_end - 1] != ']')
+        return false;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         if (text[starts[i]] != '[') return false;
         if (i > 0 && (starts[i] <= starts[i - 1] + 2 || text.substr(starts[i] - 2, 2) != "],")) return false;
     }
-    return text[breaks.back() - 1] == ']';
+    for (std::size_t i = 2; i + 2 < cuts.size(); ++i)
+        if (!std::binary_search(starts.begin(), starts.end(), cuts[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -212,7 +217,7 @@ OutgoingReply LargeReplies::prepare(PrewrittenJson reply) {
     out.row_parts = breaks.size() >= 2;
     out.cuts = out.row_parts ? row_cuts(out.json.size(), breaks) : even_cuts(out.json);
     const std::vector<std::size_t>& starts = reply.layout.row_starts;
-    const bool values = out.row_parts && are_row_starts(out.json, breaks, starts);
+    const bool values = out.row_parts && are_row_starts(out.json, out.cuts, starts);
     assert((!out.row_parts || starts.empty() || values) && "row starts that are not where rows begin");
     out.packed = deflate_parts(out.json, out.cuts, values ? starts : std::vector<std::size_t>{});
     // Without a compressor the parts go as the text stands, rows and all.

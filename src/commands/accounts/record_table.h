@@ -4,9 +4,9 @@
 // the field names once, each row as its values in field order, and the texts of the fields that many rows
 // repeat (an account's name, a currency, a date) listed once per field in "shared", where a row holds the
 // index into its field's list (a missing value stays null). A field that holds a list of texts (a
-// transaction's tags) is always shared so: each distinct list once. In a list of transactions the keys alone were
-// two thirds of the text, and the page makes each shared text once instead of once per row. The pages read
-// it with one decoder (frontend/src/store/tableRecords.ts).
+// transaction's tags) is always shared so: each distinct list once. In a list of transactions the keys
+// alone were two thirds of the text, and the page makes each shared text once instead of once per row. The
+// pages read it with one decoder (frontend/src/store/tableRecords.ts).
 //
 // Rows are written straight into text while the statement steps, never collected as records first
 // (list_text.h). While it writes, the table notes where its rows may be cut into parts of whole rows
@@ -194,7 +194,7 @@ private:
         } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
             if (value && shared_.shares(I)) return w.integer(shared_.index(I, *value));
         } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
-            if (value.empty()) {  // most rows: the one empty list, looked up once
+            if (value.empty()) {  // the list of many rows, looked up once
                 if (empty_list_[I] < 0) empty_list_[I] = shared_.index(I, "[]");
                 return w.integer(empty_list_[I]);
             }
