@@ -3,9 +3,8 @@
 // the index into that list (a missing value stays null); a field of lists (a transaction's tags) is always
 // shared so, and records with equal lists hold the same frozen one. This is the one reader of that form:
 // the bridge makes the records of a list answered so, and the store those of the transaction list's
-// changes. A long
-// list the bridge read part by part as it arrived has its records made there already: such a table comes
-// with its rows as records and without `fields` or `shared`, and is taken as it stands.
+// changes. A long list the bridge read part by part as it arrived has its records made there already: such
+// a table comes with its rows as records and without `fields` or `shared`, and is taken as it stands.
 
 export interface RowTable {
   fields: readonly string[];
@@ -15,8 +14,9 @@ export interface RowTable {
 
 // What making a table's records needs: each field's name and shared list (null when it has none), and a
 // blank record with every field. Every record starts as a copy of the blank one and has its fields set in
-// place, so that all records of a table share one shape made once, instead of each growing its own field
-// by field: faster to make, and less memory in the web process.
+// place, so that all records of a table share one shape made once instead of each growing its own field
+// by field: no faster to make in this web view, but some 10 MiB less of the web process's memory on
+// 100,000 transactions.
 interface RecordShape {
   fields: readonly string[];
   lists: (readonly unknown[] | null)[];
@@ -64,7 +64,8 @@ export function valuesDecoder<T>(table: Pick<RowTable, "fields" | "shared">): (v
   const shape = recordShape(table);
   const width = shape.fields.length;
   return (values) => {
-    if (width === 0 || values.length % width !== 0) throw new Error("The values are not whole rows");
+    if (!Array.isArray(values) || width === 0 || values.length % width !== 0)
+      throw new Error("The values are not whole rows");
     const out = new Array<T>(values.length / width);
     for (let r = 0; r < out.length; r++) out[r] = makeRecord(shape, values, r * width) as T;
     return out;
