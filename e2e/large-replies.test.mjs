@@ -23,14 +23,20 @@ appTest("a list of several megabytes arrives whole, as the same records the data
     `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000)
      INSERT INTO transactions (account_id, type, amount, base_amount, txn_date, note)
      SELECT ${account.id}, 'expense', i / 100.0, i / 100.0, printf('2024-%02d-%02d', 1 + i % 12, 1 + i % 28),
-            'note ' || i || ' € ' || hex(randomblob(200)) FROM n;`,
+            'note ' || i || ' € ' || hex(randomblob(200)) FROM n;
+     INSERT INTO tags (name) VALUES ('trip'), ('home');
+     INSERT INTO transaction_tags (transaction_id, tag_id) SELECT t.id, g.id FROM transactions t JOIN tags g
+       ON (g.name = 'trip' AND t.id % 3 = 0) OR (g.name = 'home' AND t.id % 5 = 0);`,
   ]);
 
   const list = await app.invoke("get_transactions", { filter: {} });
-  const expected = sql(app.dbPath, "SELECT id, amount, substr(note, 1, 12) AS head, length(note) AS size FROM transactions ORDER BY txn_date DESC, id DESC");
+  const expected = sql(app.dbPath, `SELECT id, amount, substr(note, 1, 12) AS head, length(note) AS size,
+    (SELECT coalesce(group_concat(name), '') FROM (SELECT g.name FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id
+       WHERE tt.transaction_id = transactions.id ORDER BY g.name)) AS tags
+    FROM transactions ORDER BY txn_date DESC, id DESC`);
   assert.equal(JSON.stringify(list).length > 1 << 20, true);
   assert.deepEqual(
-    list.map((t) => ({ id: t.id, amount: t.amount, head: t.note.slice(0, 12), size: t.note.length })),
+    list.map((t) => ({ id: t.id, amount: t.amount, head: t.note.slice(0, 12), size: t.note.length, tags: t.tags.join() })),
     expected,
   );
 

@@ -17,6 +17,9 @@ struct ReplyLayout {
     // the comma that ends a row every so many bytes, and at its "]". Empty when there is no such list or it
     // has no rows.
     std::vector<std::size_t> row_breaks;
+    // Where each row of that list begins (its "["), when the writer noted them: a long reply's parts of rows
+    // then go as the rows' values alone, one list per part (platform/large_replies.h).
+    std::vector<std::size_t> row_starts;
 };
 
 // JSON text as it was written, with its layout: a command's answer, or a long list written straight into

@@ -63,9 +63,55 @@ std::vector<std::size_t> row_cuts(std::size_t size, const std::vector<std::size_
 constexpr unsigned kDeflateThreads = 4;
 constexpr std::size_t kPartsPerThread = 8;
 
+// Whether `starts` are where the rows of `text` begin, between the second and the second to last of the
+// row cuts, each cut between them at a row's start.
+bool are_row_starts(std::string_view text, const std::vector<std::size_t>& cuts,
+                    const std::vector<std::size_t>& starts) {
+    const std::size_t rows_end = cuts[cuts.size() - 2];
+    if (starts.empty() || starts.front() != cuts[1] || starts.back() >= rows_end || text[rows_end - 1] != ']')
+        return false;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (text[starts[i]] != '[') return false;
+        if (i > 0 && (starts[i] <= starts[i - 1] + 2 || text.substr(starts[i] - 2, 2) != "],")) return false;
+    }
+    for (std::size_t i = 2; i + 2 < cuts.size(); ++i)
+        if (!std::binary_search(starts.begin(), starts.end(), cuts[i])) return false;
+    return true;
+}
+
 }  // namespace
 
-std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts) {
+std::string row_values(std::string_view text, const std::vector<std::size_t>& row_starts, std::size_t from,
+                       std::size_t to, std::size_t rows_end) {
+    std::string out;
+    out.reserve(to - from + 2);
+    out += '[';
+    auto row = std::lower_bound(row_starts.begin(), row_starts.end(), from);
+    for (; row != row_starts.end() && *row < to; ++row) {
+        const std::size_t end = row + 1 != row_starts.end() ? *(row + 1) - 1 : rows_end;  // past its "]"
+        if (out.size() > 1) out += ',';
+        out.append(text.substr(*row + 1, end - *row - 2));
+    }
+    out += ']';
+    return out;
+}
+
+namespace {
+
+// One part as it goes: the text between its cuts, or for a part of rows with their starts noted, the rows'
+// values alone (written into `scratch`).
+std::string_view part_text(std::string_view text, const std::vector<std::size_t>& cuts,
+                           const std::vector<std::size_t>& row_starts, std::size_t i, std::string& scratch) {
+    const std::size_t parts = cuts.size() - 1;
+    if (row_starts.empty() || i == 0 || i + 1 == parts) return text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+    scratch = row_values(text, row_starts, cuts[i], cuts[i + 1], cuts[parts - 1]);
+    return scratch;
+}
+
+}  // namespace
+
+std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts,
+                                       const std::vector<std::size_t>& row_starts) {
     const std::size_t parts = cuts.size() - 1;
     const std::size_t threads =
         std::clamp<std::size_t>((parts + kPartsPerThread - 1) / kPartsPerThread, 1, kDeflateThreads);
@@ -77,8 +123,9 @@ std::vector<std::string> deflate_parts(std::string_view text, const std::vector<
         out.resize(parts);
         std::atomic<std::size_t> next{0};
         const auto work = [&](libdeflate_compressor* compressor) {
+            std::string scratch;
             for (std::size_t i; (i = next.fetch_add(1)) < parts;) {
-                const std::string_view part = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+                const std::string_view part = part_text(text, cuts, row_starts, i, scratch);
                 std::string& packed = out[i];
                 packed.resize(libdeflate_zlib_compress_bound(compressor, part.size()));
                 packed.resize(libdeflate_zlib_compress(compressor, part.data(), part.size(), packed.data(),
@@ -169,7 +216,12 @@ OutgoingReply LargeReplies::prepare(PrewrittenJson reply) {
     const std::vector<std::size_t>& breaks = reply.layout.row_breaks;
     out.row_parts = breaks.size() >= 2;
     out.cuts = out.row_parts ? row_cuts(out.json.size(), breaks) : even_cuts(out.json);
-    out.packed = deflate_parts(out.json, out.cuts);
+    const std::vector<std::size_t>& starts = reply.layout.row_starts;
+    const bool values = out.row_parts && are_row_starts(out.json, out.cuts, starts);
+    assert((!out.row_parts || starts.empty() || values) && "row starts that are not where rows begin");
+    out.packed = deflate_parts(out.json, out.cuts, values ? starts : std::vector<std::size_t>{});
+    // Without a compressor the parts go as the text stands, rows and all.
+    out.values_only = values && !out.packed.empty();
     if (!out.packed.empty()) out.json = std::string();  // its parts are all that is served
     out.slot = wait_for_slot();
     return out;
@@ -181,7 +233,8 @@ std::string LargeReplies::keep_as_stream(OutgoingReply reply) {
     const KeptReply kept =
         keep(std::move(reply.json), std::move(reply.slot), std::move(reply.cuts), std::move(reply.packed));
     return "{\"ok\":true,\"stream\":\"" + kept.token + "\",\"parts\":" + std::to_string(kept.parts) +
-           (reply.row_parts ? ",\"rows\":true" : "") + (reply.table ? ",\"table\":true" : "") +
+           (reply.row_parts ? ",\"rows\":true" : "") + (reply.values_only ? ",\"values\":true" : "") +
+           (reply.table ? ",\"table\":true" : "") +
            (deflated ? ",\"deflate\":true}" : "}");
 }
 

@@ -14,6 +14,10 @@
 // in one task, which would draw no frame for half a second on a ten-year book: the first part runs up to
 // and with the list's "[", the last from its "]" to the end, and each part between holds whole rows, all
 // but the last ending with the comma after its last row. The page reads each of those parts as it arrives.
+// When the writer also noted where each row begins (ReplyLayout::row_starts), each part between goes as
+// one list of the values of its rows, one row's after another without the rows' own brackets
+// ("values":true): the page parses one list per part instead of one per row and groups the values by the
+// table's number of fields as it makes the records.
 //
 // Each part goes out deflated (the zlib format, at the fastest level), compressed on the command's side
 // before the page is told of the reply: the page inflates it as it arrives (a DecompressionStream). A
@@ -92,13 +96,22 @@ struct OutgoingReply {
     bool table = false;              // the page's bridge makes the records of the table again
     bool large = false;              // through the scheme
     bool row_parts = false;          // cut around a list "rows" (see above)
+    bool values_only = false;        // its parts of rows are the rows' values alone (see above)
     std::vector<std::size_t> cuts;   // a large reply's parts: from 0 to the text's size
     std::vector<std::string> packed; // a large reply's parts deflated, one per pair of cuts
     ReplySlot slot;                  // a large reply's slot among the kept ones
 };
 
-// Each of the parts of `text` between `cuts` deflated in the zlib format, several at once.
-std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts);
+// Each of the parts of `text` between `cuts` deflated in the zlib format, several at once. With
+// `row_starts` (sorted, each at a row's "[" between the second and the second to last cut) each part between
+// the first and the last holds the values of its rows alone instead, the rows' brackets left out.
+std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts,
+                                       const std::vector<std::size_t>& row_starts = {});
+
+// The values of the rows that begin in [from, to) at `row_starts` as one list, the last row ending at
+// `rows_end` (the list's "]") or before the next row's comma: "[1,2],[3,4]," gives "[1,2,3,4]".
+std::string row_values(std::string_view text, const std::vector<std::size_t>& row_starts, std::size_t from,
+                       std::size_t to, std::size_t rows_end);
 
 // The large replies of one window's page: the slots and the replies kept for the page to fetch. The
 // bridge owns it; the slots may be waited for on any thread, the kept replies are used on the main thread
@@ -130,7 +143,8 @@ public:
 
     // On the main thread, for a large reply: keeps it and answers the text the page's bridge receives,
     // {"ok":true,"stream":"<token>","parts":<n>} with "rows":true when it is cut around its rows,
-    // "table":true when it is a table and "deflate":true when its parts are deflated.
+    // "values":true when those parts hold the rows' values alone, "table":true when it is a table and
+    // "deflate":true when its parts are deflated.
     std::string keep_as_stream(OutgoingReply reply);
 
     // Keeps `json` in `slot`, cut at `cuts` (evenly between characters when none are given), and answers

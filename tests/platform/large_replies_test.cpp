@@ -67,12 +67,14 @@ TEST(LargeReplies, ALongReplyIsCutBetweenCharactersAndEachPartIsGivenOnce) {
     EXPECT_EQ(joined, text);
 }
 
-// A part as the page reads it: inflated, `size` bytes long.
+// A part as the page reads it: inflated, at most `size` bytes long.
 std::string inflate(const std::string& packed, std::size_t size) {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     std::string out(size, '\0');
-    const libdeflate_result r = libdeflate_zlib_decompress(d, packed.data(), packed.size(), out.data(), size, nullptr);
+    std::size_t got = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress(d, packed.data(), packed.size(), out.data(), size, &got);
     libdeflate_free_decompressor(d);
+    out.resize(got);
     return r == LIBDEFLATE_SUCCESS ? out : "(does not inflate)";
 }
 
@@ -83,7 +85,8 @@ PrewrittenJson ledger_table(std::size_t rows, std::size_t note_bytes = 0) {
     AccountLedgerEntry e{0, 1, "expense", -100.25, 5000.5, "transaction", 7, "2024-05-17 10:00:00"};
     for (std::size_t i = 0; i < rows; ++i) {
         e.id = static_cast<std::int64_t>(i);
-        e.txn_date = "2024-05-17 10:00:00" + std::string(note_bytes, 'n');
+        // Brackets and commas inside a text, as a row's own would be.
+        e.txn_date = "2024-05-17 10:00:00" + (note_bytes > 4 ? "\"],[" + std::string(note_bytes - 4, 'n') : "");
         table.add(e);
     }
     return table.finish_as_records();
@@ -127,6 +130,7 @@ TEST(LargeReplies, WhateverItsSizeATableIsMarkedAsOneOnItsWay) {
         EXPECT_EQ(envelope.contains("stream"), c.streamed) << c.what;
         EXPECT_EQ(envelope.value("table", false), c.reply.layout.table) << c.what;
         EXPECT_EQ(envelope.value("rows", false), c.rows) << c.what;
+        EXPECT_EQ(envelope.value("values", false), c.rows) << c.what;  // the writer notes where rows begin
         EXPECT_EQ(envelope.value("deflate", false), c.streamed) << c.what;
         if (!c.streamed) {
             EXPECT_EQ(envelope.at("value"), Json::parse(c.reply.text)) << c.what;
@@ -151,14 +155,30 @@ TEST(LargeReplies, AReplyWithNotedRowBreaksIsCutBetweenRowsIntoPartsOfAtLeastThe
         EXPECT_GE(cuts[i] - cuts[i - 1], kRowPartBytes) << "part " << i - 1;
         EXPECT_LT(cuts[i] - cuts[i - 1], kRowPartBytes + kRowBreakBytes + 400) << "part " << i - 1;
     }
-    // Each part goes deflated, and inflates to the text between its cuts.
+    // Each part goes deflated: the head and the tail inflate to the text between their cuts, each part
+    // between to the values of its rows in order, without the rows' brackets.
+    ASSERT_TRUE(reply.values_only);
     ASSERT_EQ(reply.packed.size(), cuts.size() - 1);
+    const std::size_t parts = cuts.size() - 1;
     std::size_t packed_bytes = 0;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    std::size_t values = 0;
+    for (std::size_t i = 0; i < parts; ++i) {
         const std::size_t size = cuts[i + 1] - cuts[i];
-        EXPECT_EQ(inflate(reply.packed[i], size), table.text.substr(cuts[i], size)) << "part " << i;
+        std::string text = table.text.substr(cuts[i], size);
+        const std::string inflated = inflate(reply.packed[i], size);
         packed_bytes += reply.packed[i].size();
+        if (i == 0 || i + 1 == parts) {
+            EXPECT_EQ(inflated, text) << "part " << i;
+            continue;
+        }
+        if (text.back() == ',') text.pop_back();
+        Json flat = Json::array();
+        for (const Json& row : Json::parse("[" + text + "]"))
+            for (const Json& value : row) flat.push_back(value);
+        EXPECT_EQ(Json::parse(inflated), flat) << "part " << i;
+        values += flat.size();
     }
+    EXPECT_EQ(values, 60000u * 8u);
     EXPECT_LT(packed_bytes, table.text.size() / 3);
 
     // A very long reply is cut into a bounded number of parts.

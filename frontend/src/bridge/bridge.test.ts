@@ -58,6 +58,13 @@ function cutAroundRows(record: Record<string, unknown>, rows: unknown[][], rowsP
   return parts;
 }
 
+// The same with each part of rows as one list of the rows' values, one row's after another.
+function valuesAroundRows(record: Record<string, unknown>, rows: unknown[][], rowsPerPart: number): string[] {
+  const parts = cutAroundRows(record, rows, rowsPerPart);
+  for (let i = 1; i < parts.length - 1; i++) parts[i] = JSON.stringify(rows.slice((i - 1) * rowsPerPart, i * rowsPerPart).flat(1));
+  return parts;
+}
+
 // Ledger-like rows of a table: ids, a shared type, a note with characters that need escaping.
 const FIELDS = ["id", "txn_type", "note"];
 const SHARED = { "1": ["expense", "income"] };
@@ -122,6 +129,28 @@ describe("the bridge's answers", () => {
     const table = cutAroundRows({ fields: FIELDS, shared: SHARED }, rows, 9);
     const asRecords = bridgeAnswering(stream(table.length, { rows: true, table: true }), fakeScheme(table));
     expect(await asRecords.invoke("get_transactions")).toEqual(records(rows));
+  });
+
+  it("makes the records of parts that hold their rows' values alone, and rejects values that are not whole rows", async () => {
+    const rows = tableRows(100);
+    const changes = { epoch: 3, seq: 9, full: true, fields: FIELDS, shared: SHARED, removed: [7] };
+    const { fields: _f, shared: _s, ...made } = changes;
+    const values = { rows: true, values: true };
+    const inRecord = bridgeAnswering(stream(17, values), fakeScheme(valuesAroundRows(changes, rows, 7), [], true));
+    expect(await inRecord.invoke("get_transaction_changes")).toEqual({ ...made, rows: records(rows) });
+    const table = valuesAroundRows({ fields: FIELDS, shared: SHARED }, rows, 9);
+    const asRecords = (await bridgeAnswering(stream(table.length, { ...values, table: true }), fakeScheme(table)).invoke("x")) as object[];
+    expect(asRecords).toEqual(records(rows));
+    expect(asRecords.map((r) => Object.keys(r))).toEqual(rows.map(() => FIELDS));
+
+    const broken = valuesAroundRows({ fields: FIELDS }, rows, 7);
+    broken[3] = broken[3].replace(/\]$/, ",1]"); // one value too many
+    const noFields = valuesAroundRows({ epoch: 3 }, rows, 7);
+    for (const parts of [broken, noFields]) {
+      const scheme = fakeScheme(parts);
+      await expect(bridgeAnswering(stream(parts.length, values), scheme).invoke("x")).rejects.toBe(UNREADABLE);
+      expect(scheme.allTaken()).toBe(true);
+    }
   });
 
   it.each([

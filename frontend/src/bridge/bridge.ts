@@ -4,11 +4,12 @@
 // handler with the per-run secret only this script knows, and its answer comes back as one JSON text:
 //   {"ok":true,"value":...} or {"ok":false,"error":"..."}; "table":true beside a value that is a list of
 //   records sent as one table (store/tableRecords.ts), made the records again here;
-//   {"ok":true,"stream":"<token>","parts":n} with "rows":true, "table":true and "deflate":true as they
-//   apply: an answer of a megabyte or more, kept for the page and fetched in parts (src/platform/large_replies.h),
-//   each part deflated (the zlib format) when "deflate" says so, inflated here as it arrives.
+//   {"ok":true,"stream":"<token>","parts":n} with "rows":true, "values":true, "table":true and
+//   "deflate":true as they apply: an answer of a megabyte or more, kept for the page and fetched in parts
+//   (src/platform/large_replies.h), each part deflated (the zlib format) when "deflate" says so, inflated
+//   here as it arrives.
 // A call rejects with the plain error text.
-import { nextTask, rowDecoder, decodeRows, type RowTable } from "../store/tableRecords";
+import { nextTask, rowDecoder, valuesDecoder, decodeRows, type RowTable } from "../store/tableRecords";
 
 export const UNREADABLE = "The answer could not be read";
 
@@ -27,6 +28,7 @@ interface Envelope {
   stream?: unknown;
   parts?: unknown;
   rows?: unknown;
+  values?: unknown;
   deflate?: unknown;
 }
 
@@ -103,7 +105,9 @@ function readAnswer(reply: unknown, fetchPart: FetchPart): unknown {
   const parts = Number(answer.parts);
   const deflated = answer.deflate === true;
   const part = (i: number) => fetchPart(token, i, deflated);
-  return answer.rows === true && parts >= 3 ? readRowParts(parts, part, table) : readWhole(parts, part, table);
+  return answer.rows === true && parts >= 3
+    ? readRowParts(parts, part, table, answer.values === true)
+    : readWhole(parts, part, table);
 }
 
 // Every part asked for at once and joined. A part that fails rejects the call, and the others are still
@@ -127,10 +131,18 @@ type RecordWithRows = Omit<RowTable, "rows"> & { rows: unknown[] };
 // waiting for the whole list at once. A record holding a table (its "fields" beside the rows: the
 // transaction list's changes) has its records made the same way and comes without "fields" and "shared"
 // (store/tableRecords.ts takes such rows as they stand): no second pass over the rows, and each part's
-// arrays are garbage as soon as it is read. The ends are asked for first and the first parts of rows beside
-// them. Every part is fetched whatever fails, so that the reply's slot is given back.
-async function readRowParts(parts: number, part: (i: number) => Promise<string>, table: boolean): Promise<unknown> {
+// arrays are garbage as soon as it is read. With `values` each part between is one list of its rows' values,
+// one row's after another (one list to parse instead of one per row), grouped by the table's fields as its
+// records are made. The ends are asked for first and the first parts of rows beside them. Every part is
+// fetched whatever fails, so that the reply's slot is given back.
+async function readRowParts(
+  parts: number,
+  part: (i: number) => Promise<string>,
+  table: boolean,
+  values: boolean,
+): Promise<unknown> {
   const rowsOf = (text: string) => JSON.parse("[" + (text.endsWith(",") ? text.slice(0, -1) : text) + "]") as unknown[][];
+  const valuesOf = (text: string) => JSON.parse(text) as unknown[];
   const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
   const ends = Promise.all([quiet(part(0)), quiet(part(parts - 1))]);
   const coming: Promise<string>[] = [];
@@ -145,7 +157,11 @@ async function readRowParts(parts: number, part: (i: number) => Promise<string>,
   } catch {
     failed = true;
   }
-  const decode = value !== null && (table || Array.isArray(value.fields)) ? rowDecoder(value) : null;
+  const holdsTable = value !== null && (table || Array.isArray(value.fields));
+  const decode = holdsTable && !values ? rowDecoder(value!) : null;
+  const decodeValues = holdsTable && values ? valuesDecoder(value!) : null;
+  // Values alone cannot be told apart into rows without the table's fields.
+  if (values && decodeValues === null) failed = true;
   const lists: unknown[][] = [];
   let taskStart = performance.now();
   while (coming.length > 0) {
@@ -167,6 +183,16 @@ async function readRowParts(parts: number, part: (i: number) => Promise<string>,
       taskStart = performance.now();
     };
     await yieldIfLong();
+    if (decodeValues) {
+      try {
+        const read = valuesOf(text);
+        await yieldIfLong();
+        lists.push(decodeValues(read));
+      } catch {
+        failed = true;
+      }
+      continue;
+    }
     let rows: unknown[][];
     try {
       rows = rowsOf(text);
@@ -181,7 +207,7 @@ async function readRowParts(parts: number, part: (i: number) => Promise<string>,
   const all = ([] as unknown[]).concat(...lists);
   if (table) return all;
   const record: Partial<RecordWithRows> = value;
-  if (decode) {
+  if (holdsTable) {
     delete record.fields;
     delete record.shared;
   }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import fixture from "./tableRecords.cases.json";
-import { decodeRows, decodeRowsInSlices, type RowTable } from "./tableRecords";
+import { decodeRows, decodeRowsInSlices, valuesDecoder, type RowTable } from "./tableRecords";
 
 // The same cases are read by the back end's tests through their own reader of tables; a change here
 // that the cases follow fails there until that reader follows too.
@@ -10,10 +10,20 @@ const keysOf = (records: readonly object[]) => records.map((record) => Object.ke
 
 describe("the records of a table", () => {
   it.each(CASES)("$name", async ({ table, records }) => {
-    for (const decoded of [decodeRows<object>(table), await decodeRowsInSlices<object>(table)]) {
+    // A long list's parts send the same rows as their values alone, one row's after another.
+    const asValues = valuesDecoder<object>(table)(table.rows.flat(1));
+    for (const decoded of [decodeRows<object>(table), await decodeRowsInSlices<object>(table), asValues]) {
       expect(decoded).toEqual(records);
       expect(keysOf(decoded)).toEqual(keysOf(records));
     }
+  });
+
+  it("gives records with equal lists one list, frozen", () => {
+    const table = CASES.find((c) => c.name.startsWith("a field of lists"))!.table;
+    const [first, second, third] = decodeRows<{ tags: string[] }>(table);
+    expect(third.tags).toBe(first.tags);
+    expect(second.tags).not.toBe(first.tags);
+    expect(Object.isFrozen(second.tags)).toBe(true);
   });
 
   it("takes a table whose records the bridge made as it arrived as it stands", async () => {

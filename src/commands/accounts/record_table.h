@@ -3,13 +3,15 @@
 //   {"fields":["id","account_name",...],"rows":[[7,0,...],[6,1,...]],"shared":{"2":["Wallet","Travel"]}}
 // the field names once, each row as its values in field order, and the texts of the fields that many rows
 // repeat (an account's name, a currency, a date) listed once per field in "shared", where a row holds the
-// index into its field's list (a missing value stays null). In a list of transactions the keys alone were
-// two thirds of the text, and the page makes each shared text once instead of once per row. The pages read
-// it with one decoder (frontend/src/store/tableRecords.ts).
+// index into its field's list (a missing value stays null). A field that holds a list of texts (a
+// transaction's tags) is always shared so: each distinct list once. In a list of transactions the keys
+// alone were two thirds of the text, and the page makes each shared text once instead of once per row. The
+// pages read it with one decoder (frontend/src/store/tableRecords.ts).
 //
 // Rows are written straight into text while the statement steps, never collected as records first
 // (list_text.h). While it writes, the table notes where its rows may be cut into parts of whole rows
-// (ReplyLayout::row_breaks), so that the bridge never reads the text to find them.
+// (ReplyLayout::row_breaks) and where each row begins (ReplyLayout::row_starts), so that the bridge never
+// reads the text to find them.
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -35,11 +37,15 @@ namespace tavrine {
 // Row breaks are noted at most this often; the bridge joins them into parts of its own size.
 inline constexpr std::size_t kRowBreakBytes = std::size_t{256} << 10;
 
-// The texts of the shared fields, each kept once per field in the order first written.
+// The texts of the shared fields, each kept once per field in the order first written. A field of lists
+// keeps each list as its JSON text.
 class SharedTexts {
 public:
-    SharedTexts(std::size_t field_count, const std::vector<std::size_t>& shared_fields) : columns_(field_count) {
+    SharedTexts(std::size_t field_count, const std::vector<std::size_t>& shared_fields,
+                const std::vector<std::size_t>& list_fields)
+        : columns_(field_count) {
         for (std::size_t f : shared_fields) columns_[f].emplace();
+        for (std::size_t f : list_fields) columns_[f].emplace().lists = true;
     }
 
     bool shares(std::size_t field) const { return columns_[field].has_value(); }
@@ -61,7 +67,11 @@ public:
             w.begin_array();
             for (const std::string* text : columns_[f]->texts) {
                 w.next();
-                w.string(*text);
+                if (columns_[f]->lists) {
+                    w.raw(*text);
+                } else {
+                    w.string(*text);
+                }
             }
             w.end_array();
         }
@@ -73,6 +83,7 @@ private:
     struct Column {
         std::unordered_map<std::string, std::int64_t> index;
         std::vector<const std::string*> texts;  // in index order; the map's keys never move
+        bool lists = false;                     // the texts are lists written as JSON
     };
     std::vector<std::optional<Column>> columns_;
 };
@@ -85,7 +96,7 @@ public:
     RecordTable(std::span<const std::string_view> shared_fields, std::size_t most_bytes, TextLength length,
                 std::string_view leading_members = {})
         : text_(most_bytes, length),
-          shared_(kFieldCount, field_indexes(shared_fields)),
+          shared_(kFieldCount, field_indexes(shared_fields), list_field_indexes()),
           inside_record_(!leading_members.empty()) {
         JsonWriter& w = text_.writer();
         w.raw("{");
@@ -106,6 +117,7 @@ public:
             w.raw(",");
             if (text_.size() - breaks_.back() >= kRowBreakBytes) breaks_.push_back(text_.size());
         }
+        starts_.push_back(text_.size());
         write_row(w, record, std::make_index_sequence<kFieldCount>{});
         text_.row_written();
     }
@@ -148,6 +160,27 @@ private:
         return out;
     }
 
+    static std::array<std::int64_t, kFieldCount> filled(std::int64_t value) {
+        std::array<std::int64_t, kFieldCount> out;
+        out.fill(value);
+        return out;
+    }
+
+    // The fields that hold a list of texts.
+    static std::vector<std::size_t> list_field_indexes() {
+        std::vector<std::size_t> out;
+        std::size_t i = 0;
+        std::apply(
+            [&](auto... fs) {
+                ((std::is_same_v<std::decay_t<decltype(std::declval<T>().*(fs.member))>, std::vector<std::string>>
+                      ? out.push_back(i++)
+                      : void(i++)),
+                 ...);
+            },
+            RecordFields<T>::fields);
+        return out;
+    }
+
     template <std::size_t... I>
     void write_row(JsonWriter& w, const T& record, std::index_sequence<I...>) {
         ((w.raw(I == 0 ? "[" : ","), write_field<I>(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
@@ -160,6 +193,15 @@ private:
             if (shared_.shares(I)) return w.integer(shared_.index(I, value));
         } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
             if (value && shared_.shares(I)) return w.integer(shared_.index(I, *value));
+        } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+            if (value.empty()) {  // the list of many rows, looked up once
+                if (empty_list_[I] < 0) empty_list_[I] = shared_.index(I, "[]");
+                return w.integer(empty_list_[I]);
+            }
+            JsonWriter list(std::move(list_text_));  // its room kept from row to row
+            write_json(list, value);
+            list_text_ = list.take();
+            return w.integer(shared_.index(I, list_text_));
         }
         write_value(w, value);
     }
@@ -193,7 +235,7 @@ private:
         w.raw(shared_.json());
         w.raw(trailing_members);
         w.raw("}");
-        return PrewrittenJson{text_.finish(), ReplyLayout{table, std::move(breaks_)}};
+        return PrewrittenJson{text_.finish(), ReplyLayout{table, std::move(breaks_), std::move(starts_)}};
     }
 
     ListText text_;
@@ -201,6 +243,9 @@ private:
     bool inside_record_;
     std::size_t rows_begin_ = 0;
     std::vector<std::size_t> breaks_;
+    std::vector<std::size_t> starts_;
+    std::string list_text_;  // a list field's JSON text, the key of its shared list
+    std::array<std::int64_t, kFieldCount> empty_list_ = filled(-1);  // a list field's empty list, once written
 };
 
 }  // namespace tavrine
