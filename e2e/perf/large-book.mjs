@@ -33,7 +33,16 @@ import { App, BINARY, REPO } from "../lib/app.mjs";
 import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
-import { PROBE_SCRIPT, WAIT_DASHBOARD_PAINTED, launchedAtMs, longestGap, probeEnv, readProbe, startFigures } from "./probe.mjs";
+import {
+  PROBE_SCRIPT,
+  WAIT_DASHBOARD_PAINTED,
+  launchedAtMs,
+  longestGap,
+  probeEnv,
+  probeFromStderr,
+  readProbe,
+  startFigures,
+} from "./probe.mjs";
 import { LONG, idle, median, processTree, timedCall } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
@@ -167,19 +176,7 @@ async function startAsAUser(transactions, root = homeFor(`user-${transactions}`)
       detached: true,
       stdio: ["ignore", "ignore", "pipe"],
     });
-    const probe = await new Promise((resolve, reject) => {
-      let out = "";
-      const timer = setTimeout(() => reject(new Error(`no dashboard painted within ${LONG} ms`)), LONG);
-      child.stderr.on("data", (chunk) => {
-        out += chunk;
-        const at = out.indexOf("tavrine-probe ");
-        const end = at < 0 ? -1 : out.indexOf("\n", at);
-        if (end < 0) return;
-        clearTimeout(timer);
-        resolve(JSON.parse(out.slice(at + "tavrine-probe ".length, end)));
-      });
-      child.once("exit", (code) => reject(new Error(`the program ended (${code}) before its dashboard was painted`)));
-    });
+    const probe = await probeFromStderr(child, "the program");
     return startFigures(probe, launched);
   } finally {
     if (child?.pid) {

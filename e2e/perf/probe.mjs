@@ -4,6 +4,7 @@
 import { readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { REPO } from "../lib/app.mjs";
+import { LONG } from "./timing.mjs";
 
 export const PROBE_SCRIPT = resolve(join(REPO, "e2e/perf/page-probe.js"));
 
@@ -19,6 +20,24 @@ export function probeEnv(root) {
 export const launchedAtMs = (root) => Number(readFileSync(join(root, "launched-at"), "utf8").trim()) / 1e6;
 
 export const readProbe = (app) => app.execute("return window.__tavrineProbe;");
+
+// The probe's figures a program launched with --automation (and TAVRINE_AUTOMATION_PRELOAD) writes to its
+// standard error once its dashboard is painted; rejects after LONG, or when `child` ends first.
+export function probeFromStderr(child, what) {
+  return new Promise((resolve, reject) => {
+    let out = "";
+    const timer = setTimeout(() => reject(new Error(`no dashboard painted within ${LONG} ms`)), LONG);
+    child.stderr.on("data", (chunk) => {
+      out += chunk;
+      const at = out.indexOf("tavrine-probe ");
+      const end = at < 0 ? -1 : out.indexOf("\n", at);
+      if (end < 0) return;
+      clearTimeout(timer);
+      resolve(JSON.parse(out.slice(at + "tavrine-probe ".length, end)));
+    });
+    child.once("exit", (code) => reject(new Error(`${what} ended (${code}) before its dashboard was painted`)));
+  });
+}
 
 // Resolves once the dashboard is in the page with every card's data (no card busy) and a frame after it
 // has been drawn.

@@ -14,8 +14,8 @@ import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
-import { PROBE_SCRIPT, startFigures } from "./probe.mjs";
-import { LONG, median } from "./timing.mjs";
+import { PROBE_SCRIPT, probeFromStderr, startFigures } from "./probe.mjs";
+import { median } from "./timing.mjs";
 
 const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const [rounds = "3", transactions = "100000", ...binaries] = process.argv.slice(2);
@@ -38,19 +38,7 @@ async function startOnce(binary, root) {
   });
   const exited = new Promise((done) => child.once("exit", done));
   try {
-    const probe = await new Promise((done, fail) => {
-      let out = "";
-      const timer = setTimeout(() => fail(new Error(`no dashboard painted within ${LONG} ms`)), LONG);
-      child.stderr.on("data", (chunk) => {
-        out += chunk;
-        const at = out.indexOf("tavrine-probe ");
-        const end = at < 0 ? -1 : out.indexOf("\n", at);
-        if (end < 0) return;
-        clearTimeout(timer);
-        done(JSON.parse(out.slice(at + "tavrine-probe ".length, end)));
-      });
-      child.once("exit", (code) => fail(new Error(`${binary} ended (${code}) before its dashboard was painted`)));
-    });
+    const probe = await probeFromStderr(child, binary);
     return startFigures(probe, launched);
   } finally {
     try {
