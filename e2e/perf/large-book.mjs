@@ -26,7 +26,7 @@
 // had asked for when the dashboard was painted are listed too: the first screen's module and nothing of
 // the chart library.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { App, BINARY, REPO } from "../lib/app.mjs";
@@ -44,8 +44,8 @@ import {
   startFigures,
 } from "./probe.mjs";
 import { LONG, idle, median, processTree, timedCall } from "./timing.mjs";
+import { writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
 
 const step = (what) => process.stderr.write(`[perf] ${what}\n`);
@@ -104,12 +104,6 @@ const homeFor = (kind) => {
 };
 // As App removes a test's folders, a desktop service's mount under a home included.
 const removeHomes = () => homes.forEach((root) => new App({ root }).cleanUp());
-
-function writeBook(app, transactions) {
-  rmSync(app.dataDir, { recursive: true, force: true });
-  mkdirSync(app.dataDir, { recursive: true });
-  execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
-}
 
 // The floor's environment: its own home, kept like the program's, or one made for this start alone.
 function floorHome(root = homeFor("floor")) {
@@ -333,8 +327,7 @@ async function main() {
       peerEmpty.push(peer.start(0));
     }
     const app = new App();
-    mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath, "100000"], { stdio: ["ignore", "ignore", "inherit"] });
+    writeBook(app, "100000");
     shell.push(sqliteJson(app.dbPath));
     app.cleanUp();
   }

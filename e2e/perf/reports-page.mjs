@@ -14,19 +14,18 @@
 // To compare builds at the same load, TAVRINE_COMPARE names them, "before=PATH,after=PATH" (any labels, any
 // number): each round then runs every build in turn, one program at a time, each in a process of its own,
 // and the tables come out per build with the load average (one minute) beside each round.
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { spawn } from "node:child_process";
 import { loadavg } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { App, REPO } from "../lib/app.mjs";
+import { App } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
 import { LONG, emptyAndLargeRounds, idle, median, timedCall } from "./timing.mjs";
 import { ANIMATION_MS, CLICK_AND_TIME, EMPTY_STATES, TABS } from "./reports-click.mjs";
+import { GENERATOR, writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
 
 // A tab opens on "This Month": it comes last, after "Custom", so that every click changes the range and the
@@ -51,8 +50,7 @@ async function oneBook(transactions) {
   app.options.env = probeEnv(app.root);
   const figures = {};
   try {
-    mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    writeBook(app, transactions);
     step(`start on ${transactions} transactions`);
     await app.start();
     await app.driver.setTimeouts({ script: LONG });

@@ -10,17 +10,16 @@
 // drawn frame) and where it lies, the gaps over 30 ms, the stretches without a timer's turn, the React
 // commits, and inside the longest gap every read that made the page lay itself out (reports-profile.js),
 // summed by kind, and the chart store's actions. Compare builds by running it for each in turn.
-import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { tid } from "../lib/pages.mjs";
 import { PROBE_SCRIPT, WAIT_PAGE_QUIET, longestGap, probeEnv } from "./probe.mjs";
 import { LONG, idle } from "./timing.mjs";
 import { ANIMATION_MS, CLICK_AND_TIME, EMPTY_STATES as EMPTIES, TABS } from "./reports-click.mjs";
+import { writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const CLICKS = Number(process.argv[2] ?? 1);
 const TRANSACTIONS = Number(process.argv[3] ?? 100000);
 const TAB = process.env.WHATIF_TAB ?? "income_expense";
@@ -52,8 +51,7 @@ async function main() {
   writeFileSync(preload, readFileSync(PROBE_SCRIPT, "utf8") + "\n" + readFileSync(join(REPO, "e2e/perf/reports-profile.js"), "utf8"));
   app.options.env = { ...probeEnv(app.root), TAVRINE_AUTOMATION_PRELOAD: preload };
   try {
-    mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath, String(TRANSACTIONS)], { stdio: ["ignore", "ignore", "inherit"] });
+    writeBook(app, TRANSACTIONS);
     await app.start();
     await app.driver.setTimeouts({ script: LONG });
     await app.find(tid("dashboard-page"), LONG);

@@ -9,15 +9,15 @@
 // TAVRINE_GENERATOR names the generator; TAVRINE_AB_PEER=0 leaves the peer out. Prints one JSON line per
 // start (on standard error) and a table of medians: the launch to the first frame after the dashboard is
 // whole, the page's document start, and the longest stretch without a frame between the first frame and then.
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { App, REPO } from "../lib/app.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
 import { PROBE_SCRIPT, probeFromStderr, startFigures } from "./probe.mjs";
 import { median } from "./timing.mjs";
+import { writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const [rounds = "3", transactions = "100000", ...binaries] = process.argv.slice(2);
 if (binaries.length === 0) throw new Error("name at least one build");
 const homes = [];
@@ -26,9 +26,7 @@ const load = () => readFileSync("/proc/loadavg", "utf8").split(" ")[0];
 
 async function startOnce(binary, root) {
   const app = new App({ root });
-  rmSync(app.dataDir, { recursive: true, force: true });
-  mkdirSync(app.dataDir, { recursive: true });
-  execFileSync(GENERATOR, [app.dbPath, transactions], { stdio: ["ignore", "ignore", "inherit"] });
+  writeBook(app, transactions);
   const env = { ...app.environment(), TAVRINE_AUTOMATION_PRELOAD: PROBE_SCRIPT };
   const launched = Date.now();
   const child = spawn("setpriv", ["--pdeathsig", "KILL", "--", binary, "--automation"], {

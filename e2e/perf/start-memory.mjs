@@ -11,15 +11,15 @@
 //
 // Each build keeps its home from one round to the next (an everyday start), after a first start that is
 // not counted; the book is written afresh before each start. TAVRINE_GENERATOR as for large-book.mjs.
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { App, REPO } from "../lib/app.mjs";
+import { join } from "node:path";
+import { App } from "../lib/app.mjs";
 import { PROBE_SCRIPT, startFigures } from "./probe.mjs";
 import { LONG, median, processTree } from "./timing.mjs";
+import { writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const [rounds, transactions, ...binaries] = process.argv.slice(2);
 if (!binaries.length) {
   console.error("usage: start-memory.mjs ROUNDS TRANSACTIONS BINARY [BINARY...]");
@@ -68,9 +68,7 @@ const until = async (what, check) => {
 
 async function startOnce(binary, root) {
   const app = new App({ root });
-  rmSync(app.dataDir, { recursive: true, force: true });
-  mkdirSync(app.dataDir, { recursive: true });
-  execFileSync(GENERATOR, [app.dbPath, transactions], { stdio: ["ignore", "ignore", "inherit"] });
+  writeBook(app, transactions);
   const launched = Date.now();
   const child = spawn("setpriv", ["--pdeathsig", "KILL", "--", binary, "--automation"], {
     env: { ...app.environment(), TAVRINE_AUTOMATION_PRELOAD: PROBE_SCRIPT },

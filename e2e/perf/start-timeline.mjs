@@ -6,22 +6,18 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- node e2e/perf/start-timeline.mjs [TRANSACTIONS]
 //
 // TAVRINE_BINARY and TAVRINE_GENERATOR as for large-book.mjs; TRANSACTIONS defaults to 100000.
-import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { App, REPO } from "../lib/app.mjs";
+import { App } from "../lib/app.mjs";
 import { tid } from "../lib/pages.mjs";
 import { WAIT_DASHBOARD_PAINTED, launchedAtMs, probeEnv, readProbe, startFigures } from "./probe.mjs";
 import { LONG } from "./timing.mjs";
+import { writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const transactions = Number(process.argv[2] ?? 100000);
 
 const app = new App();
 app.options.env = probeEnv(app.root);
 try {
-  mkdirSync(app.dataDir, { recursive: true });
-  execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+  writeBook(app, transactions);
   await app.start();
   await app.driver.setTimeouts({ script: LONG });
   await app.find(tid("dashboard-page"), LONG);

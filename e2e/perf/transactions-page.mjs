@@ -15,16 +15,13 @@
 //   keys caused is answered and the page shows the count of the rows the back end lists for it;
 // - the unfiltered list through the bridge, four calls one after the other: from the call to its last row
 //   read, and to its answer (the command through the dispatcher, its envelope back).
-import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { App, REPO } from "../lib/app.mjs";
+import { App } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { WAIT_DASHBOARD_PAINTED, WAIT_PAGE_QUIET, longestGap, paintedAfter, probeEnv, readProbe } from "./probe.mjs";
 import { LONG, emptyAndLargeRounds, idle, median, timedCall } from "./timing.mjs";
+import { GENERATOR, writeBook } from "./book.mjs";
 
-const GENERATOR = resolve(process.env.TAVRINE_GENERATOR ?? join(REPO, "build/bench/tavrine_generate_book"));
 const ROUNDS = Number(process.argv[2] ?? 3);
 const SEARCH = "doctor"; // a word of the generated notes: some thousands of the 100,000 rows
 const AFTER_START_MS = 10000;
@@ -128,8 +125,7 @@ async function oneBook(transactions) {
   app.options.env = probeEnv(app.root);
   const figures = {};
   try {
-    mkdirSync(app.dataDir, { recursive: true });
-    execFileSync(GENERATOR, [app.dbPath, String(transactions)], { stdio: ["ignore", "ignore", "inherit"] });
+    writeBook(app, transactions);
     step(`start on ${transactions} transactions`);
     await app.start();
     await app.driver.setTimeouts({ script: LONG });
