@@ -13,6 +13,7 @@ import {
   choose,
   clickCss,
   closeWizard,
+  csvPreviewRows,
   eventually,
   openPage,
   snap,
@@ -189,7 +190,7 @@ appTest("a CSV statement with one bad row imports the good rows and names the ba
   assert.deepEqual(await chosen(tid("csv-target-account")), ["Statement Account (₹1,000.00)"]);
   await waitText(app, tid("csv-valid-count"), "2 Valid Transactions Ready");
   await waitText(app, tid("csv-invalid-count"), "1 row(s) contain errors and will be clearly reported");
-  assert.equal((await texts(app, tid("csv-preview-row"))).length, 3);
+  await csvPreviewRows(app, 3);
   await snap(app, "csv-import");
 
   await clickCss(app, tid("csv-import-button"));

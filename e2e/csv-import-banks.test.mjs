@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { appTest } from "./lib/app.mjs";
-import { SLOW, choose, clickCss, closeWizard, eventually, openPage, sidebarLabels, snap, sql, texts, tid, waitText } from "./lib/pages.mjs";
+import { SLOW, choose, clickCss, closeWizard, csvPreviewRows, openPage, sidebarLabels, snap, sql, texts, tid, waitText } from "./lib/pages.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 
@@ -51,16 +51,8 @@ appTest("statements of a US and a European bank import with the files' own dates
     await app.find(tid("csv-mapping"), SLOW);
     await choose(app, tid("csv-target-account"), new RegExp(`^${account.name} \\(`));
     await waitText(app, tid("csv-valid-count"), `${statement.rows.length} Valid Transactions Ready`);
-    // The preview numbers the data rows from 1 and already shows the dates as they will be stored. Its rows
-    // are read from the file after the counts are shown, so they are waited for.
-    const total = statement.rows.length + statement.refused.length;
-    const preview = await eventually(`the preview's ${total} rows of ${statement.file}`, async () => {
-      const shown = await app.execute(
-        `return [...document.querySelectorAll(arguments[0])].map((row) => [...row.cells].slice(0, 3).map((c) => c.innerText.trim()));`,
-        tid("csv-preview-row"),
-      );
-      return shown.length === total && shown.every(([, status]) => status !== "") ? shown : null;
-    });
+    // The preview numbers the data rows from 1 and already shows the dates as they will be stored.
+    const preview = await csvPreviewRows(app, statement.rows.length + statement.refused.length);
     assert.deepEqual(
       preview.filter(([, status]) => status === "Valid").map(([, , date]) => date),
       statement.rows.map(([date]) => date),

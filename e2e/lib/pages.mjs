@@ -137,6 +137,18 @@ export async function waitText(app, css, check, timeoutMs = SLOW) {
   );
 }
 
+// The CSV preview's rows as their first three cells (number, status, date), once all `count` rows are in:
+// the preview asks the file's reader for its rows after the counts are shown, so they are waited for.
+export function csvPreviewRows(app, count) {
+  return eventually(`the CSV preview's ${count} rows`, async () => {
+    const shown = await app.execute(
+      `return [...document.querySelectorAll(arguments[0])].map((row) => [...row.cells].slice(0, 3).map((c) => c.innerText.trim()));`,
+      tid("csv-preview-row"),
+    );
+    return shown.length === count && shown.every(([, status]) => status !== "") ? shown : null;
+  });
+}
+
 // The sidebar's page entries, once the main layout is up.
 export async function sidebarLabels(app) {
   await eventually("the sidebar", async () => (await texts(app, "aside nav button")).length > 0);
