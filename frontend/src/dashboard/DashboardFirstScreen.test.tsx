@@ -1,6 +1,6 @@
 import { afterEach, expect, it, vi } from "vitest";
-import { render, screen, waitFor } from "@testing-library/react";
-import type { AppStore, NetWorthSnapshotItem, NetWorthSummary } from "../store";
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { useAppStore, type AppStore, type NetWorthSnapshotItem, type NetWorthSummary } from "../store";
 import { StepwiseRevealContext } from "../shell/stepwiseReveal";
 import { resetStore, settingsWith } from "../test/testStore";
 import { DashboardPage } from "./DashboardPage";
@@ -16,11 +16,17 @@ vi.mock("recharts", async (importOriginal) => {
 
 afterEach(() => vi.unstubAllGlobals());
 
+const snapshot = (id: number, net_worth: number) =>
+  ({ id, snapshot_date: `2024-03-0${id}`, total_accounts: net_worth, total_investments: 0, total_debts: 0, net_worth }) as NetWorthSnapshotItem;
+const loads = ["loadAccounts", "loadTransactions", "loadMonthSummary", "loadGoals", "loadBills", "loadNetWorthSummary", "loadNetWorthHistory", "checkAndSnapshotNetWorth"];
+
+const frames = (count: number) =>
+  act(async () => {
+    for (let i = 0; i < count; i++) await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
+  });
+
 it("draws the first screen, net-worth trend included, without loading the chart library", async () => {
   stubSizedBoxes(640, 128);
-  const snapshot = (id: number, net_worth: number) =>
-    ({ id, snapshot_date: `2024-03-0${id}`, total_accounts: net_worth, total_investments: 0, total_debts: 0, net_worth }) as NetWorthSnapshotItem;
-  const loads = ["loadAccounts", "loadTransactions", "loadMonthSummary", "loadGoals", "loadBills", "loadNetWorthSummary", "loadNetWorthHistory", "checkAndSnapshotNetWorth"];
   resetStore({
     settings: settingsWith({ base_currency: "INR" }),
     isUnlocked: true,
@@ -47,4 +53,34 @@ it("draws the first screen, net-worth trend included, without loading the chart 
   expect(screen.getByTestId("upcoming-bills")).toBeInTheDocument(); // the last part
   await new Promise((settled) => setTimeout(settled, 50));
   expect(chartLibraryLoaded).not.toHaveBeenCalled();
+});
+
+it("holds the parts below the header while the net-worth history is on its way, then draws them in order", async () => {
+  stubSizedBoxes(640, 128);
+  resetStore({
+    settings: settingsWith({ base_currency: "INR" }),
+    isUnlocked: true,
+    isLoading: false,
+    netWorthSummary: { net_worth: 1800, total_accounts: 1800, total_investments: 0, total_debts: 0 } as NetWorthSummary,
+    netWorthHistory: [],
+    collectionsArriving: ["netWorthHistory"],
+    recentTransactions: [],
+    ...(Object.fromEntries(loads.map((name) => [name, vi.fn(async () => {})])) as Partial<AppStore>),
+  });
+  render(
+    <StepwiseRevealContext.Provider value={() => true}>
+      <DashboardPage />
+    </StepwiseRevealContext.Provider>,
+  );
+  const page = screen.getByTestId("dashboard-page");
+  // Without the hold the next part would be drawn after the first frame, as its loading card.
+  await frames(3);
+  expect(page).toHaveAttribute("aria-busy", "true");
+  expect(screen.queryByTestId("net-worth-card")).toBeNull();
+  expect(screen.queryByText("Loading...")).toBeNull();
+
+  act(() => useAppStore.setState({ netWorthHistory: [snapshot(1, 1000), snapshot(2, 1800)], collectionsArriving: [] }));
+  await waitFor(() => expect(page).not.toHaveAttribute("aria-busy"));
+  expect(screen.getByTestId("net-worth-card")).toBeInTheDocument();
+  expect(screen.getByTestId("upcoming-bills")).toBeInTheDocument();
 });

@@ -1,10 +1,10 @@
-import { memo, useEffect, useRef, useState, type MouseEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
 import clsx from "clsx";
 import { Camera, Eye, EyeOff, Plus } from "lucide-react";
 import { TransactionFormModal } from "../pages/shared/TransactionFormModal";
 import { APP_VERSION } from "../shell/appInfo";
 import { RevealHoldContext, useStepwiseReveal } from "../shell/stepwiseReveal";
-import { useAppStore } from "../store";
+import { anyArriving, useAppStore } from "../store";
 import { activeAccountsCard } from "./ActiveAccountsCard";
 import { balanceTiles } from "./BalanceTiles";
 import { cashflowProjectionCard } from "./CashflowProjectionCard";
@@ -96,6 +96,13 @@ export function DashboardPage() {
   // The first screen after the splash is drawn top first, a part per frame (shell/stepwiseReveal.ts).
   const { shown: sections, hold } = useStepwiseReveal(SECTIONS);
   const light = theme === "light";
+  // The start-up shows the page before the net-worth history is in (it is read behind the day's
+  // snapshot): the net-worth part, drawn next, waits for it rather than show its loading card for a frame.
+  const netWorthArriving = useAppStore(anyArriving(DASHBOARD_CARDS.netWorth.reads));
+  useLayoutEffect(() => {
+    if (hold === null || sections !== 1 || !netWorthArriving) return;
+    return hold();
+  }, [hold, sections, netWorthArriving]);
 
   // Once per mount, also under strict mode's repeated effects; nothing is awaited.
   const loaded = useRef(false);

@@ -99,7 +99,8 @@ export interface CollectionLoadOptions {
 export interface StartupSteps {
   /**
    * The maintenance steps, started before any read is sent and run beside the reads. They are given the
-   * loads of `heldBack`, to send once their own writes are sent; the first screen waits for them too.
+   * loads of `heldBack`, to send once their own writes are sent. The first screen waits for the steps but
+   * not for those loads: what shows them waits for them itself, while the screen around it is drawn.
    */
   maintenance?: (loadHeldBack: () => Promise<void>) => Promise<unknown>;
   /** First-screen loads that read what the maintenance steps write. */
@@ -111,14 +112,16 @@ export interface StartupSteps {
 /**
  * The collection loads of a start: the maintenance steps first (their reads held back behind their
  * writes), then the small read of the recent rows (sent first of the reads, so answered first), then the
- * other small collections all at once; once they and the maintenance steps are in, the first screen shows,
- * `afterFirstScreen` starts, and after the frame that shows that screen the transaction list is asked for.
+ * other small collections all at once; once they and the maintenance steps are in, the first screen shows;
+ * once the held-back reads are in too, `afterFirstScreen` starts; and after the frame that shows that
+ * screen the transaction list is asked for.
  * When the small read comes up short, the list is asked for as soon as it does, and nothing holds it
  * back. Resolves once everything is in.
  */
 export async function loadCollections(api: StoreAccess, options: CollectionLoadOptions & StartupSteps = {}) {
   const held = options.heldBack ?? [];
-  const loadHeldBack = () => loadMarking(api, held);
+  let heldLoads: Promise<void> | null = null;
+  const loadHeldBack = () => (heldLoads ??= loadMarking(api, held));
   const maintained = options.maintenance ? options.maintenance(loadHeldBack) : loadHeldBack();
   let list: Promise<void> | null = null;
   const loadList = () => (list ??= loadMarking(api, [LIST_LOAD]));
@@ -129,6 +132,8 @@ export async function loadCollections(api: StoreAccess, options: CollectionLoadO
   });
   await Promise.all([loadMarking(api, FIRST_SCREEN_LOADS.filter((name) => !held.includes(name))), maintained]);
   options.onFirstScreen?.();
+  // The held-back reads follow the maintenance's writes; what starts after the first screen follows both.
+  await heldLoads;
   const after = options.afterFirstScreen?.();
   // The list waits until the first screen is committed (its page then holds whole list reads while it
   // draws in steps) and drawn; a busy machine can have the data in before React has drawn anything.

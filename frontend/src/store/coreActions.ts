@@ -156,23 +156,24 @@ export function createCoreActions(set: Set, get: Get, session: StoreSession): Co
       // after it anyway). The snapshot is written once processing has answered, and the history read right
       // behind it: both run on the command thread in the order they are sent, so the read sees the snapshot
       // without waiting for its answer. The daily backup changes nothing the first screen shows (a copy of
-      // the file, its time in the settings): it starts once that screen's collections are in.
-      const maintenance = async (loadHistory: () => Promise<void>) => {
-        let snapshot: Promise<unknown> = Promise.resolve();
-        await store.processRecurringRules({
+      // the file, its time in the settings): it starts once that screen's collections and the snapshot are
+      // in. The first screen waits for processing and what it posted, not for the snapshot and its history:
+      // the net-worth card waits for those itself, while the rest of the screen is drawn.
+      let snapshot: Promise<unknown> = Promise.resolve();
+      const maintenance = (loadHistory: () => Promise<void>) =>
+        store.processRecurringRules({
           reloads: STARTUP_POSTING_RELOADS,
           onAnswered: () => {
             snapshot = Promise.all([snapshotNetWorth(), loadHistory()]);
           },
         });
-        await snapshot;
-      };
       await loadCollections(api, {
         ...options,
         maintenance,
         heldBack: ["loadNetWorthHistory"],
         afterFirstScreen: () => store.checkAndRunDailyBackup(),
       });
+      await snapshot;
     },
 
     async processRecurringRules(options = {}) {

@@ -152,6 +152,22 @@ describe("the first screen and the transaction list", () => {
     expect(store.getState().collectionsArriving).toEqual([]);
   });
 
+  it("end the splash before the net-worth history read behind the snapshot; the daily backup waits for it", async () => {
+    const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
+    bridge.hold("get_net_worth_history");
+    const store = createAppStore();
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(store.getState().isLoading).toBe(false));
+    await flush();
+    expect(store.getState().collectionsArriving).toContain("netWorthHistory");
+    expect(bridge.commands()).not.toContain("check_and_run_daily_backup");
+    bridge.release();
+    await started;
+    const cmds = bridge.commands();
+    expect(cmds.indexOf("check_and_run_daily_backup")).toBeGreaterThan(cmds.indexOf("get_net_worth_history"));
+    expect(store.getState().collectionsArriving).toEqual([]);
+  });
+
   it("ask for the list only once the root shows the main layout, however soon the rest is in", async () => {
     const bridge = installFakeBridge({ get_transactions: RECENT_ROWS });
     const store = createAppStore();
