@@ -26,10 +26,11 @@
 // had asked for when the dashboard was painted are listed too: the first screen's module and nothing of
 // the chart library.
 import { execFileSync, spawn } from "node:child_process";
+import { buildFloor, chosenRenderer, floorHome, startFloor } from "./floor.mjs";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { App, BINARY, REPO } from "../lib/app.mjs";
+import { App, BINARY } from "../lib/app.mjs";
 import { clickCss, findByText, tid, waitGone } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
 import { Peer, peerMissing } from "./peer.mjs";
@@ -72,26 +73,6 @@ function treeMiB(root, field) {
 const residentMiB = (root) => treeMiB(root, "VmRSS");
 const peakMiB = (root) => treeMiB(root, "VmHWM");
 
-// The rendering variables the program set for itself, as its web process received them (the others of
-// WebKit's variables there, such as the driver's inspector server, are the harness's).
-const RENDERING_VARIABLES = ["WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE"];
-
-function chosenRenderer(root) {
-  const chosen = {};
-  for (const pid of processTree(root)) {
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
-      for (const entry of readFileSync(`/proc/${pid}/environ`, "utf8").split("\0")) {
-        const at = entry.indexOf("=");
-        if (at > 0 && RENDERING_VARIABLES.includes(entry.slice(0, at))) chosen[entry.slice(0, at)] = entry.slice(at + 1);
-      }
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return chosen;
-}
-
 // Each kind of start (the program through the driver or as a user starts it, on either book, and the floor)
 // keeps one home for the whole run, as a user's stays from one start to the next. WebKit makes its website
 // data there at a first start (storage databases, slow to create on these disks: it added 0.5-2 s to some
@@ -106,52 +87,16 @@ const homeFor = (kind) => {
 const removeHomes = () => homes.forEach((root) => new App({ root }).cleanUp());
 
 // The floor's environment: its own home, kept like the program's, or one made for this start alone.
-function floorHome(root = homeFor("floor")) {
-  return { HOME: root, XDG_DATA_HOME: join(root, "data"), XDG_CACHE_HOME: join(root, "cache"), XDG_CONFIG_HOME: join(root, "config") };
-}
-
-// The floor, compiled from floor.c into a folder of its own (never installed).
-function buildFloor(dir) {
-  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" })
-    .trim().split(/\s+/);
-  const binary = join(dir, "floor");
-  execFileSync("gcc", ["-O2", "-o", binary, join(REPO, "e2e/perf/floor.c"), ...flags], { stdio: ["ignore", "ignore", "inherit"] });
-  return binary;
-}
+const keptFloorHome = (root = homeFor("floor")) => floorHome(root);
 
 // How long the floor stays after its paint, for its memory to be read (it ends by itself then).
 const FLOOR_STAY_MS = 1000;
 
 // One start of the floor: milliseconds from its launch to its page's first painted frame, and the peak
 // memory of it and its web view's processes, read while it stays after the paint.
-async function startFloor(binary, renderer, home = floorHome()) {
-  const env = { ...process.env, ...home, NO_AT_BRIDGE: "1", FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer };
-  // The wall clock, as the page's time origin is: this process's own clock keeps its distance from the
-  // wall clock as it was when the process started, and the machine's clock may be set meanwhile.
-  const launched = Date.now();
-  const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "ignore"] });
-  const exited = new Promise((done) => (child.exitCode !== null ? done() : child.once("exit", done)));
-  try {
-    const line = await new Promise((resolve, reject) => {
-      let out = "";
-      const timer = setTimeout(() => reject(new Error(`the floor painted nothing within ${LONG} ms`)), LONG);
-      child.stdout.on("data", (chunk) => {
-        out += chunk;
-        const end = out.indexOf("\n");
-        if (end < 0) return;
-        clearTimeout(timer);
-        resolve(JSON.parse(out.slice(0, end)));
-      });
-      child.once("exit", (code) => {
-        clearTimeout(timer);
-        reject(new Error(`the floor ended (${code}) before it painted`));
-      });
-    });
-    return { painted: line.page.timeOrigin + line.page.painted - launched, peak: peakMiB(child.pid) };
-  } finally {
-    if (child.exitCode === null) child.kill("SIGTERM");
-    await exited;
-  }
+async function startFloorOnce(binary, renderer, home = keptFloorHome()) {
+  const line = await startFloor(binary, { ...home, FLOOR_STAY_MS: String(FLOOR_STAY_MS), ...renderer }, (child) => peakMiB(child.pid));
+  return { painted: line.page.timeOrigin + line.page.painted - line.launched, peak: line.measured };
 }
 
 // One start of the program as a user starts it: launched directly, with no driver to set up a session
@@ -305,7 +250,7 @@ async function main() {
   await oneRun(100000);
   await startAsAUser(0);
   await startAsAUser(100000);
-  await startFloor(floor, {});
+  await startFloorOnce(floor, {});
   for (let round = 0; round < ROUNDS; round += 1) {
     empty.push(await oneRun(0));
     large.push(await oneRun(100000));
@@ -313,13 +258,13 @@ async function main() {
     userEmpty.push(await startAsAUser(0));
     userLarge.push(await startAsAUser(100000));
     step(`the floor with the program's renderer ${JSON.stringify(large.at(-1).renderer)}`);
-    floorSame.push(await startFloor(floor, large.at(-1).renderer));
+    floorSame.push(await startFloorOnce(floor, large.at(-1).renderer));
     step("the floor as a user starts it");
-    floorDefault.push(await startFloor(floor, {}));
+    floorDefault.push(await startFloorOnce(floor, {}));
     step("first starts in fresh homes: the program on an empty file and on 100000 transactions, the floor");
     freshEmpty.push(await firstStart((root) => startAsAUser(0, root)));
     freshLarge.push(await firstStart((root) => startAsAUser(100000, root)));
-    freshFloor.push(await firstStart((root) => startFloor(floor, large.at(-1).renderer, floorHome(root))));
+    freshFloor.push(await firstStart((root) => startFloorOnce(floor, large.at(-1).renderer, floorHome(root))));
     if (peer) {
       step("the native GTK peer on 100000 transactions");
       peerLarge.push(peer.start(100000));
