@@ -34,6 +34,15 @@ void reserve_large_text(std::string& text, std::size_t bytes) {
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void give_back_pages(std::string& text, std::size_t from, std::size_t to) {
+    if (text.capacity() < kHugePageAdviceFrom || from >= to || to > text.size()) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = (start + from + page - 1) & ~(page - 1);
+    const auto end = (start + to) & ~(page - 1);
+    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 std::string take_scratch_buffer() {
     std::string buffer = std::move(scratch);
     scratch = std::string();

@@ -20,6 +20,11 @@ void reserve_large_text(std::string& text, std::size_t bytes);
 // This thread's scratch buffer, empty, with at least kScratchBytes of capacity; hand it back with
 // return_scratch_buffer.
 std::string take_scratch_buffer();
+// Gives the memory of the whole pages within bytes [from, to) of a long text back to the system, for a text
+// whose bytes there are read no more before it is dropped (they read as zeros afterwards). A short text
+// is left as it is.
+void give_back_pages(std::string& text, std::size_t from, std::size_t to);
+
 // Keeps `buffer` for the next take_scratch_buffer on this thread (one that grew past twice the scratch
 // size is freed instead).
 void return_scratch_buffer(std::string buffer);

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -15,6 +16,7 @@
 
 #include <libdeflate.h>
 
+#include "lib/large_text.h"
 #include "platform/main_thread.h"
 #include "platform/random_token.h"
 
@@ -81,36 +83,41 @@ bool are_row_starts(std::string_view text, const std::vector<std::size_t>& cuts,
 
 }  // namespace
 
-std::string row_values(std::string_view text, const std::vector<std::size_t>& row_starts, std::size_t from,
-                       std::size_t to, std::size_t rows_end) {
-    std::string out;
-    out.reserve(to - from + 2);
-    out += '[';
+std::size_t row_values_in_place(std::string& text, const std::vector<std::size_t>& row_starts,
+                                std::size_t from, std::size_t to, std::size_t rows_end) {
+    // Each row's values move left by the brackets left out before them, so nothing is overwritten before
+    // it is read.
+    char* const base = text.data();
+    std::size_t at = from;
+    base[at++] = '[';
     auto row = std::lower_bound(row_starts.begin(), row_starts.end(), from);
     for (; row != row_starts.end() && *row < to; ++row) {
         const std::size_t end = row + 1 != row_starts.end() ? *(row + 1) - 1 : rows_end;  // past its "]"
-        if (out.size() > 1) out += ',';
-        out.append(text.substr(*row + 1, end - *row - 2));
+        if (at > from + 1) base[at++] = ',';
+        const std::size_t length = end - *row - 2;
+        std::memmove(base + at, base + *row + 1, length);
+        at += length;
     }
-    out += ']';
-    return out;
+    base[at++] = ']';
+    return at - from;
 }
 
 namespace {
 
 // One part as it goes: the text between its cuts, or for a part of rows with their starts noted, the rows'
-// values alone (written into `scratch`).
-std::string_view part_text(std::string_view text, const std::vector<std::size_t>& cuts,
-                           const std::vector<std::size_t>& row_starts, std::size_t i, std::string& scratch) {
+// values alone, rewritten in the part's own place.
+std::string_view part_text(std::string& text, const std::vector<std::size_t>& cuts,
+                           const std::vector<std::size_t>& row_starts, std::size_t i) {
     const std::size_t parts = cuts.size() - 1;
-    if (row_starts.empty() || i == 0 || i + 1 == parts) return text.substr(cuts[i], cuts[i + 1] - cuts[i]);
-    scratch = row_values(text, row_starts, cuts[i], cuts[i + 1], cuts[parts - 1]);
-    return scratch;
+    if (row_starts.empty() || i == 0 || i + 1 == parts)
+        return std::string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i]);
+    const std::size_t size = row_values_in_place(text, row_starts, cuts[i], cuts[i + 1], cuts[parts - 1]);
+    return std::string_view(text).substr(cuts[i], size);
 }
 
 }  // namespace
 
-std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts,
+std::vector<std::string> deflate_parts(std::string& text, const std::vector<std::size_t>& cuts,
                                        const std::vector<std::size_t>& row_starts) {
     const std::size_t parts = cuts.size() - 1;
     const std::size_t threads =
@@ -123,14 +130,15 @@ std::vector<std::string> deflate_parts(std::string_view text, const std::vector<
         out.resize(parts);
         std::atomic<std::size_t> next{0};
         const auto work = [&](libdeflate_compressor* compressor) {
-            std::string scratch;
+            std::string packing;  // room for the longest a part may pack to, kept from part to part
             for (std::size_t i; (i = next.fetch_add(1)) < parts;) {
-                const std::string_view part = part_text(text, cuts, row_starts, i, scratch);
-                std::string& packed = out[i];
-                packed.resize(libdeflate_zlib_compress_bound(compressor, part.size()));
-                packed.resize(libdeflate_zlib_compress(compressor, part.data(), part.size(), packed.data(),
-                                                       packed.size()));  // the bound always fits
-                packed.shrink_to_fit();
+                const std::string_view part = part_text(text, cuts, row_starts, i);
+                packing.resize(std::max(packing.size(), libdeflate_zlib_compress_bound(compressor, part.size())));
+                const std::size_t size = libdeflate_zlib_compress(compressor, part.data(), part.size(),
+                                                                  packing.data(), packing.size());
+                out[i].assign(packing.data(), size);  // the bound always fits
+                // No other part reads these bytes: their memory goes before the next part is packed.
+                give_back_pages(text, cuts[i], cuts[i + 1]);
             }
         };
         std::vector<std::jthread> helpers;

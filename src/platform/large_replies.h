@@ -104,14 +104,18 @@ struct OutgoingReply {
 
 // Each of the parts of `text` between `cuts` deflated in the zlib format, several at once. With
 // `row_starts` (sorted, each at a row's "[" between the second and the second to last cut) each part between
-// the first and the last holds the values of its rows alone instead, the rows' brackets left out.
-std::vector<std::string> deflate_parts(std::string_view text, const std::vector<std::size_t>& cuts,
+// the first and the last holds the values of its rows alone instead, the rows' brackets left out. The text
+// is used up: each part is rewritten in its own place, and once packed its memory is given back, so that
+// the text and all its packed parts are never held at once. Only its packed parts are to be used
+// afterwards; when none could be packed (no compressor) the text is as it was and the answer is empty.
+std::vector<std::string> deflate_parts(std::string& text, const std::vector<std::size_t>& cuts,
                                        const std::vector<std::size_t>& row_starts = {});
 
-// The values of the rows that begin in [from, to) at `row_starts` as one list, the last row ending at
-// `rows_end` (the list's "]") or before the next row's comma: "[1,2],[3,4]," gives "[1,2,3,4]".
-std::string row_values(std::string_view text, const std::vector<std::size_t>& row_starts, std::size_t from,
-                       std::size_t to, std::size_t rows_end);
+// Rewrites the rows that begin in [from, to) at `row_starts` in place as one list of their values, the last
+// row ending at `rows_end` (the list's "]") or before the next row's comma, and answers its length:
+// "[1,2],[3,4]," becomes "[1,2,3,4]" at `from`. The list is never longer than its rows.
+std::size_t row_values_in_place(std::string& text, const std::vector<std::size_t>& row_starts,
+                                std::size_t from, std::size_t to, std::size_t rows_end);
 
 // The large replies of one window's page: the slots and the replies kept for the page to fetch. The
 // bridge owns it; the slots may be waited for on any thread, the kept replies are used on the main thread

@@ -89,6 +89,36 @@ TEST(RecordTable, ItsRecordsAreExactlyWhatTheRecordMappingWrites) {
     EXPECT_EQ(records_of(parsed(ledger.finish_as_records())), Json::parse(to_json_text(std::vector{entry})));
 }
 
+// A field's list stops growing at its most texts: the texts first met after that are written in their rows,
+// those already listed still go by index, and the records are the same either way.
+TEST(RecordTable, TextsBeyondAFieldsMostAreWrittenInTheirRows) {
+    constexpr std::string_view shared[] = {"txn_date", "note"};
+    std::vector<model::Transaction> rows;
+    RecordTable<model::Transaction> table(shared, 0, TextLength::Unknown);
+    const auto add = [&](std::size_t i) {
+        model::Transaction row;
+        row.id = static_cast<std::int64_t>(rows.size());
+        row.txn_date = "2024-01-01";
+        row.note = "note " + std::to_string(i);
+        row.tags = {"tag " + std::to_string(i)};
+        rows.push_back(row);
+        table.add(row);
+    };
+    for (std::size_t i = 0; i < kMostSharedTexts + 100; ++i) add(i);
+    add(0);
+    add(kMostSharedTexts + 1);
+    const Json written = parsed(table.finish_as_records());
+    EXPECT_EQ(records_of(written), Json::parse(to_json_text(rows)));
+    EXPECT_EQ(written["shared"]["17"].size(), kMostSharedTexts);
+    EXPECT_EQ(written["shared"]["20"].size(), kMostSharedTexts);
+    const Json& again = written["rows"][kMostSharedTexts + 100];
+    EXPECT_EQ(again[17], 0);
+    EXPECT_EQ(again[20], 0);
+    const Json& late = written["rows"][kMostSharedTexts + 101];
+    EXPECT_EQ(late[17], "note " + std::to_string(kMostSharedTexts + 1));
+    EXPECT_EQ(late[20], Json::array({"tag " + std::to_string(kMostSharedTexts + 1)}));
+}
+
 // The breaks the table notes are where its rows may be cut into parts of whole rows: just past the list's
 // "[", after the comma that ends a row (never closer than the break size), and at its "]".
 TEST(RecordTable, ItNotesWhereItsRowsMayBeCut) {

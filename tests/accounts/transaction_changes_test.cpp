@@ -202,7 +202,7 @@ TEST(TransactionChanges, AnUnchangedListCostsAnEmptyAnswerAndAnotherWriterStarts
     }
     Json after = app.ok("get_transaction_changes", {{"filter", Json::object()}, {"since", cursor}});
     EXPECT_EQ(after["full"], true);
-    EXPECT_EQ(after["rows"][0][17], "changed elsewhere");  // notes are never shared
+    EXPECT_EQ(records_of(after)[0]["note"], "changed elsewhere");
     EXPECT_TRUE(reader.refresh(app));
     EXPECT_EQ(reader.list(), reader.expected(app));
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/large_text.h"
 
@@ -87,6 +92,37 @@ TEST(LargeText, EachThreadKeepsOneScratchBufferOfAtLeastTheScratchSize) {
         std::string grown = take_scratch_buffer();
         EXPECT_TRUE(a_fresh_scratch_buffer(grown)) << grown.capacity();
     }).join();
+}
+
+// Resident pages of the text's bytes [from, to).
+std::size_t resident_pages(const std::string& text, std::size_t from, std::size_t to) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(text.data()) + from) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(text.data()) + to;
+    std::vector<unsigned char> in((end - begin + page - 1) / page);
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(begin), end - begin, in.data()), 0);
+    std::size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+}
+
+// Giving back the pages of a range of a long text lets their memory go and leaves every byte outside the
+// range as it was, those sharing a page with the range included; a short text is left whole.
+TEST(LargeText, PagesGivenBackLeaveTheBytesAroundThemAsTheyWere) {
+    std::string text;
+    reserve_large_text(text, 8 * MiB);
+    for (std::size_t i = 0; i < 8 * MiB; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    const std::string copy = text;
+    const std::size_t from = MiB + 123;
+    const std::size_t to = 5 * MiB + 4567;
+    give_back_pages(text, from, to);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i < from || i >= to) ASSERT_EQ(text[i], copy[i]) << "byte " << i;
+    EXPECT_LE(resident_pages(text, from, to), 2u) << "but the pages it shares at either end";
+
+    std::string short_text(100000, 'x');
+    give_back_pages(short_text, 0, short_text.size());
+    EXPECT_EQ(short_text, std::string(100000, 'x'));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // What the page's bridge makes of a list sent as one table (commands/accounts/record_table.h): the
-// records again, keys in the order of `fields`, a shared field's index looked up in its list, a missing
-// value null. The page's own decoder (frontend/src/store/tableRecords.ts) and this one read the same
-// cases (frontend/src/store/tableRecords.cases.json, table_records_test.cpp): a change to either that the
-// other does not follow fails a test.
+// records again, keys in the order of `fields`, a shared field's index looked up in its list (any other
+// value as it stands), a missing value null. The page's own decoder (frontend/src/store/tableRecords.ts)
+// and this one read the same cases (frontend/src/store/tableRecords.cases.json, table_records_test.cpp):
+// a change to either that the other does not follow fails a test.
 #include "lib/json.h"
 
 namespace tavrine::testing {
@@ -17,7 +17,7 @@ inline Json records_of(const Json& table) {
         Json record = Json::object();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const std::string column = std::to_string(i);
-            const bool listed = shared.contains(column) && !row.at(i).is_null();
+            const bool listed = shared.contains(column) && row.at(i).is_number();
             record[fields[i].get<std::string>()] =
                 listed ? shared.at(column).at(row.at(i).get<std::size_t>()) : row.at(i);
         }

@@ -1,7 +1,8 @@
 // A long list crosses from the back end as one table: the field names once, each row as its values in
 // field order, and the texts that many rows repeat listed once per field in `shared`, where a row holds
-// the index into that list (a missing value stays null); a field of lists (a transaction's tags) is always
-// shared so, and records with equal lists hold the same frozen one. This is the one reader of that form:
+// the index into that list (a missing value stays null, and a text the list had no room for stands as it
+// is); a field of lists (a transaction's tags) is shared so too, and records with equal lists hold the same
+// frozen one. This is the one reader of that form:
 // the bridge makes the records of a list answered so, and the store those of the transaction list's
 // changes. A long list the bridge read part by part as it arrived has its records made there already: such
 // a table comes with its rows as records and without `fields` or `shared`, and is taken as it stands.
@@ -45,7 +46,7 @@ function makeRecord({ fields, lists, blank }: RecordShape, values: readonly unkn
   for (let f = 0; f < fields.length; f++) {
     const list = lists[f];
     const value = values[at + f];
-    record[fields[f]] = list === null || value === null ? value : list[value as number];
+    record[fields[f]] = list === null || typeof value !== "number" ? value : list[value];
   }
   return record;
 }

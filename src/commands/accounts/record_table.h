@@ -4,9 +4,11 @@
 // the field names once, each row as its values in field order, and the texts of the fields that many rows
 // repeat (an account's name, a currency, a date) listed once per field in "shared", where a row holds the
 // index into its field's list (a missing value stays null). A field that holds a list of texts (a
-// transaction's tags) is always shared so: each distinct list once. In a list of transactions the keys
-// alone were two thirds of the text, and the page makes each shared text once instead of once per row. The
-// pages read it with one decoder (frontend/src/store/tableRecords.ts).
+// transaction's tags) is shared so too: each distinct list once. A field's list holds at most
+// kMostSharedTexts; a text first met after that goes in its row as it stands, so that a field whose texts
+// hardly repeat costs no more than written in every row. In a list of transactions the keys alone were two
+// thirds of the text, and the page makes each shared text once instead of once per row. The pages read it
+// with one decoder (frontend/src/store/tableRecords.ts).
 //
 // Rows are written straight into text while the statement steps, never collected as records first
 // (list_text.h). While it writes, the table notes where its rows may be cut into parts of whole rows
@@ -37,6 +39,9 @@ namespace tavrine {
 // Row breaks are noted at most this often; the bridge joins them into parts of its own size.
 inline constexpr std::size_t kRowBreakBytes = std::size_t{256} << 10;
 
+// The most texts one field's shared list holds.
+inline constexpr std::size_t kMostSharedTexts = std::size_t{1} << 14;
+
 // The texts of the shared fields, each kept once per field in the order first written. A field of lists
 // keeps each list as its JSON text.
 class SharedTexts {
@@ -50,8 +55,13 @@ public:
 
     bool shares(std::size_t field) const { return columns_[field].has_value(); }
 
+    // The text's index in its field's list; -1 for a text not listed once the list is full.
     std::int64_t index(std::size_t field, const std::string& text) {
         Column& c = *columns_[field];
+        if (c.texts.size() >= kMostSharedTexts) {
+            const auto at = c.index.find(text);
+            return at == c.index.end() ? -1 : at->second;
+        }
         auto [at, added] = c.index.try_emplace(text, static_cast<std::int64_t>(c.texts.size()));
         if (added) c.texts.push_back(&at->first);
         return at->second;
@@ -190,20 +200,27 @@ private:
     template <std::size_t I, class V>
     void write_field(JsonWriter& w, const V& value) {
         if constexpr (std::is_same_v<V, std::string>) {
-            if (shared_.shares(I)) return w.integer(shared_.index(I, value));
+            if (shared_.shares(I)) return write_shared(w, shared_.index(I, value), value);
         } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
-            if (value && shared_.shares(I)) return w.integer(shared_.index(I, *value));
+            if (value && shared_.shares(I)) return write_shared(w, shared_.index(I, *value), *value);
         } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
             if (value.empty()) {  // the list of many rows, looked up once
                 if (empty_list_[I] < 0) empty_list_[I] = shared_.index(I, "[]");
-                return w.integer(empty_list_[I]);
+                if (empty_list_[I] >= 0) return w.integer(empty_list_[I]);
+                return w.raw("[]");
             }
             JsonWriter list(std::move(list_text_));  // its room kept from row to row
             write_json(list, value);
             list_text_ = list.take();
-            return w.integer(shared_.index(I, list_text_));
+            const std::int64_t at = shared_.index(I, list_text_);
+            return at >= 0 ? w.integer(at) : w.raw(list_text_);
         }
         write_value(w, value);
+    }
+
+    static void write_shared(JsonWriter& w, std::int64_t index, const std::string& text) {
+        if (index >= 0) return w.integer(index);
+        write_value(w, text);
     }
 
     // Printable ASCII without quote or backslash is written as it stands; anything else goes through the

@@ -28,10 +28,11 @@ namespace {
 // A row of the table is some 150-300 bytes; notes make some longer.
 constexpr std::size_t kReservedBytesPerRow = 512;
 
-// The fields whose texts many rows repeat: what an account, a category or a day shows.
+// The fields whose texts many rows repeat: what an account, a category or a day shows, and the notes
+// written again and again ("Rent", "Groceries").
 constexpr std::string_view kSharedTransactionTexts[] = {
     "account_name",  "account_currency", "type", "category_name", "category_icon", "category_color",
-    "transfer_to_account_name", "transfer_to_account_currency", "payment_type", "txn_date"};
+    "transfer_to_account_name", "transfer_to_account_currency", "payment_type", "txn_date", "note"};
 
 constexpr const char* kSelectById = TAV_TRANSACTION_SELECT " WHERE t.id = ?1";
 constexpr const char* kSelectTagsOfOne =
