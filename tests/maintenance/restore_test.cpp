@@ -218,6 +218,11 @@ TEST(Restore, DamagedOrNewerBackupsAreRefusedAndTheLiveDataStaysUntouched) {
              return altered_copy(app, "INSERT INTO accounts (name, type, opening_balance) VALUES ('Cash', 'cash', x'0102')");
          }, "Selected file is not a valid Tavrine database backup: the column accounts.opening_balance holds a blob where "
             "a number is expected"},
+        {"blobs in two columns of a table, the later column's row first", [](TestApp& app, std::uint64_t&) {
+             return altered_copy(app, "INSERT INTO accounts (name, type, current_balance) VALUES ('Cash', 'cash', x'01');"
+                                      "INSERT INTO accounts (name, type, opening_balance) VALUES ('Bank', 'bank', x'02')");
+         }, "Selected file is not a valid Tavrine database backup: the column accounts.opening_balance holds a blob where "
+            "a number is expected"},
         {"text in a money column", [](TestApp& app, std::uint64_t&) {
              return altered_copy(app, "INSERT INTO accounts (name, type) VALUES ('Cash', 'cash');"
                                       "INSERT INTO transactions (account_id, type, amount, base_amount) "

@@ -213,18 +213,27 @@ Status check_foreign_keys(Db& book) {
 
 // The storage classes a declared type is read as, with the reader's word for them.
 struct Expected {
-    const char* classes;  // for typeof(...) NOT IN (...)
+    std::vector<const char*> classes;
     const char* words;
 };
 
 const Expected* expected_for(const std::string& declared) {
-    static const Expected kNumber{"'real', 'integer', 'null'", "a number"};
-    static const Expected kInteger{"'integer', 'null'", "an integer"};
-    static const Expected kText{"'text', 'null'", "text"};
+    static const Expected kNumber{{"real", "integer", "null"}, "a number"};
+    static const Expected kInteger{{"integer", "null"}, "an integer"};
+    static const Expected kText{{"text", "null"}, "text"};
     if (declared == "REAL") return &kNumber;
     if (declared == "INTEGER") return &kInteger;
     if (declared == "TEXT") return &kText;
     return nullptr;
+}
+
+// The condition that `column` holds a class outside the expected ones, as a chain of comparisons: SQLite
+// evaluates NOT IN over a list of three through a lookup table on every row, some three times slower.
+std::string holds_other_class(const Column& column, const Expected& expected) {
+    std::string out;
+    for (const char* type : expected.classes)
+        out += std::string(out.empty() ? "(" : " AND ") + "typeof(" + quoted_name(column.name) + ") <> '" + type + "'";
+    return out + ")";
 }
 
 std::string class_words(const std::string& type) {
@@ -239,12 +248,23 @@ std::string class_words(const std::string& type) {
 // where a number belongs). The row reader would refuse such a value on every read of its table.
 Status check_storage_classes(Db& book, const std::vector<Table>& tables) {
     for (const Table& table : tables) {
+        // One pass over the table finds whether any column holds a wrong class; only then is each column
+        // looked at alone, so that the answer names the first such column.
+        std::string any_wrong;
+        for (const Column& column : table.columns)
+            if (const Expected* expected = expected_for(column.declared))
+                any_wrong += (any_wrong.empty() ? "" : " OR ") + holds_other_class(column, *expected);
+        if (any_wrong.empty()) continue;
+        TAV_ASSIGN(Stmt screen, book.prepare_once("SELECT 1 FROM main." + quoted_name(table.name) + " WHERE " + any_wrong +
+                                                  " LIMIT 1"));
+        TAV_ASSIGN(const bool wrong, screen.step());
+        if (!wrong) continue;
         for (const Column& column : table.columns) {
             const Expected* expected = expected_for(column.declared);
             if (!expected) continue;
-            const std::string name = quoted_name(column.name);
-            TAV_ASSIGN(Stmt stmt, book.prepare_once("SELECT rowid, typeof(" + name + ") FROM main." + quoted_name(table.name) +
-                                                    " WHERE typeof(" + name + ") NOT IN (" + expected->classes + ") LIMIT 1"));
+            TAV_ASSIGN(Stmt stmt, book.prepare_once("SELECT rowid, typeof(" + quoted_name(column.name) + ") FROM main." +
+                                                    quoted_name(table.name) + " WHERE " +
+                                                    holds_other_class(column, *expected) + " LIMIT 1"));
             TAV_ASSIGN(const bool found, stmt.step());
             if (!found) continue;
             return not_ours("the column " + table.name + "." + column.name + " holds " + class_words(stmt.text(1)) +
