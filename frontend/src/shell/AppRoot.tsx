@@ -9,6 +9,7 @@ import { anyArriving, useAppStore } from "../store";
 import { mainLayoutThemeClasses } from "../styles/themeClasses";
 import { CommandPalette } from "./CommandPalette";
 import { takeEarlyStart } from "./earlyStart";
+import { stopFontWarmUp } from "./fontWarmUp";
 import { useAutoLock } from "./hooks/useAutoLock";
 import { useBookWatch } from "./hooks/useBookWatch";
 import { useFocusLanding } from "./hooks/useFocusLanding";
@@ -95,6 +96,13 @@ export function AppRoot() {
     if (takeEarlyStart()) return;
     void initApp();
   }, [initApp]);
+
+  // The main module starts the font look-ups and the splash ends them; when the start-up is through before
+  // the splash was ever committed, they end with whatever screen comes first instead, or they would go on
+  // forcing layouts between the first screen's steps.
+  useLayoutEffect(() => {
+    if (!isLoading) stopFontWarmUp();
+  }, [isLoading]);
 
   // Whether the page area is committed, for the start-up's list read (store/firstScreenGate.ts).
   const mainLayout = startupError === null && !isLoading && isUnlocked;
