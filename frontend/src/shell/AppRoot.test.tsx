@@ -4,6 +4,7 @@ import { STORAGE_KEYS } from "../format";
 import { useAppStore, type Account, type AppStore } from "../store";
 import { AppRoot } from "./AppRoot";
 import { startAppEarly } from "./earlyStart";
+import { startFontWarmUp } from "./fontWarmUp";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { autoLockDelayMs } from "./hooks/useAutoLock";
 import { makeTransaction } from "../test/records";
@@ -69,6 +70,16 @@ describe("screen choice", () => {
     render(<AppRoot />);
     expect(screen.getByTestId("dashboard-page")).toHaveAttribute("aria-busy", "true");
     expect(setDrawingFirstScreen).toHaveBeenCalledWith(true);
+  });
+
+  it("ends the main module's font look-ups when the start-up was through before the splash was committed", () => {
+    resetStore(unlocked());
+    startFontWarmUp();
+    const lookUps = () => document.body.querySelector(':scope > [aria-hidden="true"][style*="contain: strict"]');
+    expect(lookUps()).not.toBeNull();
+    render(<AppRoot />);
+    expect(screen.getByTestId("dashboard-page")).toBeInTheDocument();
+    expect(lookUps()).toBeNull();
   });
 
   it("loads a page module on demand and keeps the page across lock and unlock", async () => {
