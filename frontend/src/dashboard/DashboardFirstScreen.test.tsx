@@ -25,26 +25,31 @@ const frames = (count: number) =>
     for (let i = 0; i < count; i++) await new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0)));
   });
 
-it("draws the first screen, net-worth trend included, without loading the chart library", async () => {
+// The dashboard drawn in steps, as the first page after the splash is, on a store with `state` over a
+// net worth of 1,800.
+function drawFirstScreen(state: Partial<AppStore>) {
   stubSizedBoxes(640, 128);
   resetStore({
     settings: settingsWith({ base_currency: "INR" }),
     isUnlocked: true,
     isLoading: false,
     netWorthSummary: { net_worth: 1800, total_accounts: 1800, total_investments: 0, total_debts: 0 } as NetWorthSummary,
-    netWorthHistory: [snapshot(1, 1000), snapshot(2, 1500), snapshot(3, 1800)],
     recentTransactions: [],
     ...(Object.fromEntries(loads.map((name) => [name, vi.fn(async () => {})])) as Partial<AppStore>),
+    ...state,
   });
-  // Drawn in steps, as the first page after the splash is.
   render(
     <StepwiseRevealContext.Provider value={() => true}>
       <DashboardPage />
     </StepwiseRevealContext.Provider>,
   );
+  return screen.getByTestId("dashboard-page");
+}
+
+it("draws the first screen, net-worth trend included, without loading the chart library", async () => {
+  const page = drawFirstScreen({ netWorthHistory: [snapshot(1, 1000), snapshot(2, 1500), snapshot(3, 1800)] });
 
   // Painted: every part in, nothing marked busy, the trend drawn.
-  const page = screen.getByTestId("dashboard-page");
   await waitFor(() => {
     expect(page.querySelector('[aria-busy="true"]')).toBeNull();
     expect(page).not.toHaveAttribute("aria-busy");
@@ -56,23 +61,7 @@ it("draws the first screen, net-worth trend included, without loading the chart 
 });
 
 it("holds the parts below the header while the net-worth history is on its way, then draws them in order", async () => {
-  stubSizedBoxes(640, 128);
-  resetStore({
-    settings: settingsWith({ base_currency: "INR" }),
-    isUnlocked: true,
-    isLoading: false,
-    netWorthSummary: { net_worth: 1800, total_accounts: 1800, total_investments: 0, total_debts: 0 } as NetWorthSummary,
-    netWorthHistory: [],
-    collectionsArriving: ["netWorthHistory"],
-    recentTransactions: [],
-    ...(Object.fromEntries(loads.map((name) => [name, vi.fn(async () => {})])) as Partial<AppStore>),
-  });
-  render(
-    <StepwiseRevealContext.Provider value={() => true}>
-      <DashboardPage />
-    </StepwiseRevealContext.Provider>,
-  );
-  const page = screen.getByTestId("dashboard-page");
+  const page = drawFirstScreen({ netWorthHistory: [], collectionsArriving: ["netWorthHistory"] });
   // Without the hold the next part would be drawn after the first frame, as its loading card.
   await frames(3);
   expect(page).toHaveAttribute("aria-busy", "true");
