@@ -131,55 +131,5 @@ TEST_P(LedgerPath, AnotherConnectionsCommitIsNotHiddenByCheckpoints) {
     EXPECT_EQ(differences_from_full_rebuild(a), "");
 }
 
-// Every running balance (by row id), then every current balance (by account id), as stored.
-std::vector<std::pair<std::int64_t, double>> stored_balances(Db& db) {
-    std::vector<std::pair<std::int64_t, double>> out;
-    for (const char* sql : {"SELECT id, balance_after FROM account_ledger ORDER BY id",
-                            "SELECT id, current_balance FROM accounts ORDER BY id"}) {
-        auto stmt = db.prepare(sql);
-        EXPECT_TRUE(stmt.ok());
-        if (!stmt) return out;
-        while (true) {
-            auto row = stmt->step();
-            if (!row || !*row) break;
-            out.emplace_back(stmt->int64(0), stmt->real(1));
-        }
-    }
-    return out;
-}
-
-// The rebuild of the whole book at once stores, to the last bit, what one recompute per account stores:
-// accounts of several currencies, amounts of more than two decimals, interleaved rows, an account without
-// rows, and stale figures before each rebuild.
-TEST_P(LedgerPath, EveryBalanceAtOnceStoresWhatEachRecomputeStores) {
-    TestApp app;
-    const std::vector<std::int64_t> accounts = {add_account(app, "Wallet", "INR", 250.5),
-                                                add_account(app, "Card", "USD", -13.37),
-                                                add_account(app, "Euro", "EUR", 0), add_account(app, "Empty", "JPY", 9)};
-    auto db = app.db();
-    ASSERT_TRUE(db->run("DELETE FROM account_ledger WHERE account_id = ?1", accounts[3]).ok());
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> pick(0, 2), cents(-99999, 99999);
-    for (int i = 0; i < 900; ++i) {
-        const double amount = i % 3 == 0 ? cents(rng) / 1000.0 : cents(rng) / 100.0;
-        ASSERT_TRUE(insert_ledger_row(*db, LedgerRow{accounts[pick(rng)], "income", amount, "transaction", i}).ok());
-    }
-    // A recompute trusts the running balances up to its checkpoints; only the new rows are stale for it.
-    ASSERT_TRUE(db->exec("UPDATE accounts SET current_balance = 7.77").ok());
-    for (const std::int64_t id : accounts) ASSERT_TRUE(recompute_account_balance(*db, id).ok());
-    const auto expected = stored_balances(*db);
-
-    ASSERT_TRUE(db->exec("UPDATE account_ledger SET balance_after = 7.77; UPDATE accounts SET current_balance = 7.77").ok());
-    auto rebuilt = rebuild_every_account_balance(*db);
-    ASSERT_TRUE(rebuilt.ok()) << rebuilt.error();
-    ASSERT_EQ(stored_balances(*db), expected);
-    ASSERT_EQ(rebuilt->size(), accounts.size());
-    for (std::size_t i = 0; i < accounts.size(); ++i) {
-        EXPECT_EQ((*rebuilt)[i].account_id, accounts[i]);
-        EXPECT_EQ((*rebuilt)[i].balance, expected[expected.size() - accounts.size() + i].second);
-    }
-    EXPECT_EQ((*rebuilt)[3].balance, 0.0);
-}
-
 }  // namespace
 }  // namespace tavrine

@@ -92,19 +92,6 @@ constexpr const char* kRewriteAllBalances =
     " WHERE account_ledger.id = r.id AND account_ledger.balance_after IS NOT r.balance";
 constexpr const char* kLedgerTotal = "SELECT ROUND(COALESCE(SUM(amount), 0), 2) FROM account_ledger WHERE account_id = ?1";
 
-// Every account at once: the same window per account, in id order, as kRewriteAllBalances.
-constexpr const char* kRewriteEveryBalance =
-    "UPDATE account_ledger SET balance_after = r.balance FROM ("
-    " SELECT id, ROUND(SUM(amount) OVER (PARTITION BY account_id ORDER BY id ROWS UNBOUNDED PRECEDING), 2) AS balance"
-    " FROM account_ledger) AS r"
-    " WHERE account_ledger.id = r.id AND account_ledger.balance_after IS NOT r.balance";
-// The last row's running balance is the rounded sum of all the account's rows; an account without rows
-// has 0.
-constexpr const char* kSetEveryCurrentBalance =
-    "UPDATE accounts SET current_balance = coalesce((SELECT l.balance_after FROM account_ledger l"
-    " WHERE l.account_id = accounts.id ORDER BY l.id DESC LIMIT 1), 0.0)";
-constexpr const char* kEveryCurrentBalance = "SELECT id, current_balance FROM accounts ORDER BY id";
-
 constexpr const char* kSetCurrentBalance = "UPDATE accounts SET current_balance = ?1 WHERE id = ?2";
 
 Status ensure_checkpoint_objects(Db& db) {
@@ -225,21 +212,6 @@ Result<double> recompute_account_balance(Db& db, std::int64_t account_id) {
     TAV_ASSIGN(double total, from_checkpoint ? rebuild_from_checkpoint(db, account_id) : rebuild_all(db, account_id));
     TAV_TRY(db.run(kSetCurrentBalance, total, account_id));
     return total;
-}
-
-Result<std::vector<AccountBalance>> rebuild_every_account_balance(Db& db) {
-    TAV_TRY(db.exec(kRewriteEveryBalance));
-    TAV_TRY(db.exec(kSetEveryCurrentBalance));
-    TAV_ASSIGN(Stmt stmt, db.prepare_once(kEveryCurrentBalance));
-    std::vector<AccountBalance> balances;
-    while (true) {
-        TAV_ASSIGN(bool row, stmt.step());
-        if (!row) return balances;
-        AccountBalance b;
-        RowReader r(stmt);
-        TAV_TRY(r.int64(0, b.account_id).number(1, b.balance).status());
-        balances.push_back(b);
-    }
 }
 
 // The fields whose texts many rows repeat.

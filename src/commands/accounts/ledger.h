@@ -64,19 +64,6 @@ Result<std::vector<BalanceMove>> delete_transaction_ledger_rows(Db& db, std::int
 // those of a rebuild of every row.
 Result<double> recompute_account_balance(Db& db, std::int64_t account_id);
 
-// One account's current balance, as a rebuild set it.
-struct AccountBalance {
-    std::int64_t account_id = 0;
-    double balance = 0;
-};
-
-// Rewrites the running balances of every account's rows and every account's current balance, with the
-// very sums and rounding of recompute_account_balance, over the whole book in a few statements, and
-// answers every account's balance in id order. It records no checkpoints and makes no TEMP objects: it
-// is for a connection that writes the whole book once and is closed (a restore). Runs inside the
-// caller's transaction.
-Result<std::vector<AccountBalance>> rebuild_every_account_balance(Db& db);
-
 // Where a rebuild starts summing. Automatic: at the latest checkpoint where that gives the very sums of
 // a rebuild from the first row, which holds before SQLite 3.43 (from 3.43 on SUM compensates rounding
 // errors with hidden state that one seed value cannot carry), else at the first row. Tests choose each

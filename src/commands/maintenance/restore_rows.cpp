@@ -80,6 +80,17 @@ Status check_money_column(Db& db, const MoneyColumn& c) {
                  " holds " + stmt.text(1) + ", more than any amount may be"};
 }
 
+Result<std::vector<std::int64_t>> account_ids(Db& db) {
+    TAV_ASSIGN(Stmt stmt, db.prepare("SELECT id FROM accounts ORDER BY id"));
+    std::vector<std::int64_t> ids;
+    while (true) {
+        TAV_ASSIGN(const bool row, stmt.step());
+        if (!row) return ids;
+        TAV_ASSIGN(const std::int64_t id, column_int64(stmt, 0));
+        ids.push_back(id);
+    }
+}
+
 }  // namespace
 
 Status check_references(Db& db) {
@@ -99,14 +110,13 @@ Status check_money_figures(Db& db) {
 
 Status rebuild_balances(Db& db) {
     TAV_ASSIGN(DbTransaction txn, DbTransaction::begin(db));
-    // This connection is closed once the book is built: checkpoints of the running sums would go unused.
-    TAV_ASSIGN(const std::vector<AccountBalance> balances, rebuild_every_account_balance(db));
-    for (const AccountBalance& b : balances) {
-        if (fits_in_money(b.balance)) continue;
-        TAV_ASSIGN(const auto stored,
-                   db.query_opt_text("SELECT current_balance FROM accounts WHERE id = ?1", b.account_id));
-        return Error{"the ledger of the account " + std::to_string(b.account_id) + " adds up to " +
-                     stored.value_or("") + ", more than any balance may be"};
+    TAV_ASSIGN(const std::vector<std::int64_t> ids, account_ids(db));
+    for (const std::int64_t id : ids) {
+        TAV_ASSIGN(const double balance, recompute_account_balance(db, id));
+        if (fits_in_money(balance)) continue;
+        TAV_ASSIGN(const auto stored, db.query_opt_text("SELECT current_balance FROM accounts WHERE id = ?1", id));
+        return Error{"the ledger of the account " + std::to_string(id) + " adds up to " + stored.value_or("") +
+                     ", more than any balance may be"};
     }
     return txn.commit();
 }
