@@ -339,10 +339,12 @@ void check_money_bound(Collector& c) {
 
 }  // namespace
 
-std::vector<BookDisagreement> check_book(Db& db, std::size_t limit, FiguresSetByHand by_hand) {
+std::vector<BookDisagreement> check_book(Db& db, std::size_t limit, FiguresSetByHand by_hand,
+                                         KeysAndBounds keys_and_bounds) {
     Collector c(limit);
     c.use(db);
-    check_foreign_keys(c);
+    const bool keys_and_bounds_here = keys_and_bounds == KeysAndBounds::Checked;
+    if (keys_and_bounds_here) check_foreign_keys(c);
     check_account_balances(c);
     check_transaction_rows(c);
     check_ledger_producers(c);
@@ -352,7 +354,7 @@ std::vector<BookDisagreement> check_book(Db& db, std::size_t limit, FiguresSetBy
         check_bills(c);
         check_goals(c);
     }
-    check_money_bound(c);
+    if (keys_and_bounds_here) check_money_bound(c);
     return c.take();
 }
 

@@ -38,8 +38,13 @@ struct BookDisagreement {
 // those comparisons, while the tests, which know every step the book took, keep them.
 enum class FiguresSetByHand { Compared, Skipped };
 
+// A restore holds the book it builds to its foreign keys, to the money bound and to a number in every
+// amount column by checks of its own, which answer in its own words; it need not pay for them twice.
+enum class KeysAndBounds { Checked, CheckedBefore };
+
 // Every disagreement in the book, most basic first (foreign keys, then ledger, then the rest), at most `limit`.
 std::vector<BookDisagreement> check_book(Db& db, std::size_t limit = 50,
-                                         FiguresSetByHand by_hand = FiguresSetByHand::Compared);
+                                         FiguresSetByHand by_hand = FiguresSetByHand::Compared,
+                                         KeysAndBounds keys_and_bounds = KeysAndBounds::Checked);
 
 }  // namespace tavrine

@@ -310,8 +310,11 @@ Status check_pin_hash(Db& book) {
     });
 }
 
+// check_foreign_keys, check_storage_classes, check_money_figures and rebuild_balances have held the book
+// to its references and to the money bound already.
 Status check_book_agrees(Db& book) {
-    const std::vector<BookDisagreement> found = check_book(book, 1, FiguresSetByHand::Skipped);
+    const std::vector<BookDisagreement> found =
+        check_book(book, 1, FiguresSetByHand::Skipped, KeysAndBounds::CheckedBefore);
     if (found.empty()) return {};
     return not_ours(found.front().text);
 }
