@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "commands/accounts/record_table.h"
@@ -117,6 +118,33 @@ TEST(RecordTable, TextsBeyondAFieldsMostAreWrittenInTheirRows) {
     const Json& late = written["rows"][kMostSharedTexts + 101];
     EXPECT_EQ(late[17], "note " + std::to_string(kMostSharedTexts + 1));
     EXPECT_EQ(late[20], Json::array({"tag " + std::to_string(kMostSharedTexts + 1)}));
+}
+
+// Each shared text is listed once, in the order first met, whether it comes again in the next row, after
+// others, or after thousands of others have grown the field's list; and every row holds its own text's
+// index, texts that start alike or are empty included.
+TEST(RecordTable, EachSharedTextIsListedOnceInTheOrderFirstMet) {
+    constexpr std::string_view shared[] = {"note"};
+    std::vector<std::string> texts = {"b", "b", "a", "b", "", "ab", "a", "a", "abc", "", "b", "ab"};
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back("n" + std::to_string(i));
+        texts.push_back(texts[static_cast<std::size_t>(i * 7) % texts.size()]);
+    }
+    std::vector<std::string> listed;
+    std::map<std::string, std::size_t> index_of;
+    RecordTable<model::Transaction> table(shared, 0, TextLength::Unknown);
+    for (const std::string& text : texts) {
+        if (index_of.try_emplace(text, listed.size()).second) listed.push_back(text);
+        model::Transaction row;
+        row.note = text;
+        table.add(row);
+    }
+    const Json written = parsed(table.finish_as_records());
+    ASSERT_EQ(written["shared"]["17"], Json(listed));
+    const Json& rows = written["rows"];
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t r = 0; r < texts.size(); ++r)
+        ASSERT_EQ(rows[r][17], index_of.at(texts[r])) << "row " << r << " (" << texts[r] << ")";
 }
 
 // The breaks the table notes are where its rows may be cut into parts of whole rows: just past the list's

@@ -16,16 +16,17 @@
 // reads the text to find them.
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,10 @@ inline constexpr std::size_t kMostSharedTexts = std::size_t{1} << 14;
 
 // The texts of the shared fields, each kept once per field in the order first written. A field of lists
 // keeps each list as its JSON text.
+//
+// Each row looks up some ten texts, so the look-up is kept cheap: a text equal to its field's previous one
+// (a day's rows, an account's run of rows) is settled by one comparison, and the others go to an open table
+// of hashes and indexes, where the common case is one probe and one comparison, with no node per text.
 class SharedTexts {
 public:
     SharedTexts(std::size_t field_count, const std::vector<std::size_t>& shared_fields,
@@ -56,15 +61,23 @@ public:
     bool shares(std::size_t field) const { return columns_[field].has_value(); }
 
     // The text's index in its field's list; -1 for a text not listed once the list is full.
-    std::int64_t index(std::size_t field, const std::string& text) {
+    std::int64_t index(std::size_t field, std::string_view text) {
         Column& c = *columns_[field];
-        if (c.texts.size() >= kMostSharedTexts) {
-            const auto at = c.index.find(text);
-            return at == c.index.end() ? -1 : at->second;
+        if (c.last >= 0 && std::string_view(c.texts[static_cast<std::size_t>(c.last)]) == text) return c.last;
+        const std::size_t hash = std::hash<std::string_view>{}(text);
+        if (c.slots.empty()) c.slots.assign(kFirstSlots, Slot{});
+        std::size_t at = hash & (c.slots.size() - 1);
+        for (; c.slots[at].index >= 0; at = (at + 1) & (c.slots.size() - 1)) {
+            const Slot& slot = c.slots[at];
+            if (slot.hash == hash && std::string_view(c.texts[static_cast<std::size_t>(slot.index)]) == text)
+                return c.last = slot.index;
         }
-        auto [at, added] = c.index.try_emplace(text, static_cast<std::int64_t>(c.texts.size()));
-        if (added) c.texts.push_back(&at->first);
-        return at->second;
+        if (c.texts.size() >= kMostSharedTexts) return -1;
+        c.last = static_cast<std::int64_t>(c.texts.size());
+        c.slots[at] = Slot{hash, c.last};
+        c.texts.emplace_back(text);
+        if (2 * c.texts.size() > c.slots.size()) c.grow();
+        return c.last;
     }
 
     // {"<field>":["text",...],...}, for the fields that hold any text.
@@ -75,12 +88,12 @@ public:
             if (!columns_[f] || columns_[f]->texts.empty()) continue;
             w.key(std::to_string(f));
             w.begin_array();
-            for (const std::string* text : columns_[f]->texts) {
+            for (const std::string& text : columns_[f]->texts) {
                 w.next();
                 if (columns_[f]->lists) {
-                    w.raw(*text);
+                    w.raw(text);
                 } else {
-                    w.string(*text);
+                    w.string(text);
                 }
             }
             w.end_array();
@@ -90,12 +103,74 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFirstSlots = 64;  // a power of two, as every size of the table
+
+    struct Slot {
+        std::size_t hash = 0;
+        std::int64_t index = -1;  // into texts; -1 for a free slot
+    };
     struct Column {
-        std::unordered_map<std::string, std::int64_t> index;
-        std::vector<const std::string*> texts;  // in index order; the map's keys never move
-        bool lists = false;                     // the texts are lists written as JSON
+        std::vector<Slot> slots;         // at most half full
+        std::vector<std::string> texts;  // in index order
+        std::int64_t last = -1;          // the index last answered
+        bool lists = false;              // the texts are lists written as JSON
+
+        void grow() {
+            std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(2 * slots.size()));
+            for (const Slot& slot : old) {
+                if (slot.index < 0) continue;
+                std::size_t at = slot.hash & (slots.size() - 1);
+                while (slots[at].index >= 0) at = (at + 1) & (slots.size() - 1);
+                slots[at] = slot;
+            }
+        }
     };
     std::vector<std::optional<Column>> columns_;
+};
+
+// One row's bytes gathered before they go to the text: a row is some forty small pieces (brackets,
+// commas, indexes, short texts), and handing each to the writer on its own cost more than the pieces.
+class RowBytes {
+public:
+    explicit RowBytes(JsonWriter& w) : w_(w) {}
+    RowBytes(const RowBytes&) = delete;
+    RowBytes& operator=(const RowBytes&) = delete;
+
+    void put(char c) {
+        if (size_ == kBytes) flush();
+        bytes_[size_++] = c;
+    }
+    void put(std::string_view text) {
+        if (text.size() > kBytes - size_) {
+            flush();
+            if (text.size() > kBytes) return w_.raw(text);
+        }
+        std::memcpy(bytes_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    // The same digits as JsonWriter::integer.
+    void integer(std::int64_t v) {
+        if (kBytes - size_ < kLongestInteger) flush();
+        size_ = static_cast<std::size_t>(std::to_chars(bytes_.data() + size_, bytes_.data() + kBytes, v).ptr -
+                                         bytes_.data());
+    }
+    // The writer itself, for what it writes better (numbers, escaped texts), after the bytes gathered so far.
+    JsonWriter& writer() {
+        flush();
+        return w_;
+    }
+    void flush() {
+        if (size_ == 0) return;
+        w_.raw(std::string_view(bytes_.data(), size_));
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBytes = 512;
+    static constexpr std::size_t kLongestInteger = 20;  // "-9223372036854775808"
+    JsonWriter& w_;
+    std::array<char, kBytes> bytes_;
+    std::size_t size_ = 0;
 };
 
 template <class T>
@@ -128,7 +203,9 @@ public:
             if (text_.size() - breaks_.back() >= kRowBreakBytes) breaks_.push_back(text_.size());
         }
         starts_.push_back(text_.size());
-        write_row(w, record, std::make_index_sequence<kFieldCount>{});
+        RowBytes row(w);
+        write_row(row, record, std::make_index_sequence<kFieldCount>{});
+        row.flush();
         text_.row_written();
     }
 
@@ -192,57 +269,78 @@ private:
     }
 
     template <std::size_t... I>
-    void write_row(JsonWriter& w, const T& record, std::index_sequence<I...>) {
-        ((w.raw(I == 0 ? "[" : ","), write_field<I>(w, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
-        w.raw("]");
+    void write_row(RowBytes& b, const T& record, std::index_sequence<I...>) {
+        ((b.put(I == 0 ? '[' : ','), write_field<I>(b, record.*(std::get<I>(RecordFields<T>::fields).member))), ...);
+        b.put(']');
     }
 
     template <std::size_t I, class V>
-    void write_field(JsonWriter& w, const V& value) {
+    void write_field(RowBytes& b, const V& value) {
         if constexpr (std::is_same_v<V, std::string>) {
-            if (shared_.shares(I)) return write_shared(w, shared_.index(I, value), value);
+            if (shared_.shares(I)) return write_shared(b, shared_.index(I, value), value);
         } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
-            if (value && shared_.shares(I)) return write_shared(w, shared_.index(I, *value), *value);
+            if (value && shared_.shares(I)) return write_shared(b, shared_.index(I, *value), *value);
         } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
             if (value.empty()) {  // the list of many rows, looked up once
                 if (empty_list_[I] < 0) empty_list_[I] = shared_.index(I, "[]");
-                if (empty_list_[I] >= 0) return w.integer(empty_list_[I]);
-                return w.raw("[]");
+                if (empty_list_[I] >= 0) return b.integer(empty_list_[I]);
+                return b.put("[]");
             }
-            JsonWriter list(std::move(list_text_));  // its room kept from row to row
-            write_json(list, value);
-            list_text_ = list.take();
+            write_list_text(value);
             const std::int64_t at = shared_.index(I, list_text_);
-            return at >= 0 ? w.integer(at) : w.raw(list_text_);
+            return at >= 0 ? b.integer(at) : b.put(list_text_);
         }
-        write_value(w, value);
+        write_value(b, value);
     }
 
-    static void write_shared(JsonWriter& w, std::int64_t index, const std::string& text) {
-        if (index >= 0) return w.integer(index);
-        write_value(w, text);
+    // A list's JSON text into list_text_, whose room is kept from row to row; the bytes are those
+    // write_json writes.
+    void write_list_text(const std::vector<std::string>& list) {
+        list_text_.assign("[");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) list_text_ += ',';
+            if (is_plain_ascii(list[i])) {
+                list_text_ += '"';
+                list_text_ += list[i];
+                list_text_ += '"';
+            } else {
+                JsonWriter escaped;
+                escaped.string(list[i]);
+                list_text_ += escaped.text();
+            }
+        }
+        list_text_ += ']';
+    }
+
+    static void write_shared(RowBytes& b, std::int64_t index, const std::string& text) {
+        if (index >= 0) return b.integer(index);
+        write_value(b, text);
     }
 
     // Printable ASCII without quote or backslash is written as it stands; anything else goes through the
-    // writer's escaping. Either way the bytes are those write_json writes.
+    // writer's escaping. Either way the bytes are those write_json writes, as are those of integers and
+    // missing values.
     static bool is_plain_ascii(std::string_view s) {
         for (unsigned char c : s)
             if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
         return true;
     }
     template <class V>
-    static void write_value(JsonWriter& w, const V& value) {
+    static void write_value(RowBytes& b, const V& value) {
         if constexpr (std::is_same_v<V, std::string>) {
             if (is_plain_ascii(value)) {
-                w.raw("\"");
-                w.raw(value);
-                w.raw("\"");
+                b.put('"');
+                b.put(value);
+                b.put('"');
                 return;
             }
-        } else if constexpr (std::is_same_v<V, std::optional<std::string>>) {
-            if (value) return write_value(w, *value);
+        } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
+            return b.integer(static_cast<std::int64_t>(value));
+        } else if constexpr (is_optional<V>::value) {
+            if (!value) return b.put("null");
+            return write_value(b, *value);
         }
-        write_json(w, value);
+        write_json(b.writer(), value);
     }
 
     PrewrittenJson finish(std::string_view trailing_members, bool table) {
