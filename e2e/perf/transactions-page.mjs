@@ -11,8 +11,10 @@
 // - the start: the longest stretch without a frame from the dashboard painted until ten seconds later, or
 //   until the transaction list is in when that is later;
 // - the page opened: from the click to the frame that shows its first rows (or its empty message);
-// - a six-letter search typed, then cleared: from the first key to the first frame in which every call the
-//   keys caused is answered and the page shows the count of the rows the back end lists for it;
+// - a six-letter search typed, then cleared: from the first key to the first frame in which the list the
+//   keys asked for (get_transaction_changes with that search, or with none) is answered and the page shows the
+//   count of the rows the back end lists for it; another call answered meanwhile (the poll for changes)
+//   does not end it, also where the page showed that count before the keys;
 // - the unfiltered list through the bridge, four calls one after the other: from the call to its last row
 //   read, and to its answer (the command through the dispatcher, its envelope back).
 import { App } from "../lib/app.mjs";
@@ -40,10 +42,10 @@ const CLICK_AND_TIME = `
   };
   requestAnimationFrame(check);`;
 
-// Marks the first key pressed in the search box, then resolves at the first frame in which every call sent
-// since is answered (at least one: the page's load) and the page shows `count` rows.
+// Marks the first key pressed in the search box, then resolves at the first frame in which the list for
+// `query` ("" for none) asked since is answered and the page shows `count` rows.
 const KEYS_AND_TIME = `
-  const [count, done] = arguments;
+  const [query, count, done] = arguments;
   const probe = window.__tavrineProbe;
   const box = document.querySelector('[data-testid="filter-search"]');
   const mark = (window.__tavrineKeys = { firstKey: null, frame: null });
@@ -53,26 +55,27 @@ const KEYS_AND_TIME = `
     mark.firstKey = performance.now();
     callsBefore = probe.calls.length;
   });
+  const asked = ([, answered, cmd, , args]) => {
+    if (cmd !== "get_transaction_changes" || answered === null || args === null) return false;
+    return (JSON.parse(args).filter?.search_query ?? "") === query;
+  };
   const shows = () => {
     const shown = document.querySelector('[data-testid="totals-count"]');
     if (count === 0) return shown === null && document.querySelector('[data-testid="transactions-empty"]') !== null;
     return shown !== null && shown.innerText.trim().replace(/,/g, "") === count + " txns" && document.querySelector('[data-testid="transaction-row"]') !== null;
   };
   const check = () => {
-    if (mark.firstKey !== null) {
-      const calls = probe.calls.slice(callsBefore);
-      if (calls.length > 0 && calls.every((c) => c[1] !== null) && shows()) {
-        mark.frame = performance.now();
-        return;
-      }
+    if (mark.firstKey !== null && probe.calls.slice(callsBefore).some(asked) && shows()) {
+      mark.frame = performance.now();
+      return;
     }
     requestAnimationFrame(check);
   };
   requestAnimationFrame(check);
   done(true);`;
 
-async function keysAndTime(app, keys, count) {
-  await app.executeAsync(KEYS_AND_TIME, count);
+async function keysAndTime(app, keys, query, count) {
+  await app.executeAsync(KEYS_AND_TIME, query, count);
   await app.driver.sendKeys(await app.find(tid("filter-search")), keys);
   const mark = await app.executeAsync(`
     const done = arguments[0];
@@ -80,6 +83,7 @@ async function keysAndTime(app, keys, count) {
     check();`);
   const probe = await readProbe(app);
   const painted = paintedAfter(probe, mark.frame) ?? mark.frame;
+  step(`${query ? "typed" : "cleared"}: ${JSON.stringify(timeline(probe, mark.firstKey, painted))}`);
   return { drawn: painted - mark.firstKey, gap: longestGap(probe.frames, mark.firstKey, painted).gap };
 }
 
@@ -156,11 +160,11 @@ async function oneBook(transactions) {
     const found = (await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } })).rows;
     await idle(app);
     await app.executeAsync(WAIT_PAGE_QUIET);
-    figures.typed = await keysAndTime(app, SEARCH, found);
+    figures.typed = await keysAndTime(app, SEARCH, SEARCH, found);
     figures.typed.rows = found;
     await idle(app);
     await app.executeAsync(WAIT_PAGE_QUIET);
-    figures.cleared = await keysAndTime(app, BACKSPACE.repeat(SEARCH.length), transactions);
+    figures.cleared = await keysAndTime(app, BACKSPACE.repeat(SEARCH.length), "", transactions);
     figures.cleared.rows = transactions;
     await idle(app);
     if (transactions > 0) {
