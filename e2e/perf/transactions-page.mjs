@@ -12,11 +12,12 @@
 //   until the transaction list is in when that is later;
 // - the page opened: from the click to the frame that shows its first rows (or its empty message);
 // - a six-letter search typed, then cleared: from the first key to the first frame in which the list the
-//   keys asked for (get_transaction_changes with that search, or with none) is answered and the page shows the
-//   count of the rows the back end lists for it; another call answered meanwhile (the poll for changes)
-//   does not end it, also where the page showed that count before the keys;
-// - the unfiltered list through the bridge, four calls one after the other: from the call to its last row
-//   read, and to its answer (the command through the dispatcher, its envelope back).
+//   keys asked for (get_transaction_changes with that search, or with none) is answered and the page
+//   shows the count of the rows the back end lists for it; another call answered meanwhile (the poll for
+//   changes) does not end it, also where the page showed that count before the keys;
+// - the unfiltered list through the bridge, four calls one after the other, and a search every row
+//   matches, two calls: from the call to its last row read, and to its answer (the command through the
+//   dispatcher, its envelope back).
 import { App } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
@@ -26,6 +27,7 @@ import { GENERATOR, writeBook } from "./book.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 3);
 const SEARCH = "doctor"; // a word of the generated notes: some thousands of the 100,000 rows
+const EVERY_ROW = "%"; // a search that every row matches (by its account's name at least)
 const AFTER_START_MS = 10000;
 const BACKSPACE = "\uE003";
 
@@ -170,6 +172,7 @@ async function oneBook(transactions) {
     if (transactions > 0) {
       figures.bridgeAll = await timedCalls(app, "get_transactions", { filter: {} }, 4);
       figures.bridgeSearch = await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } });
+      figures.bridgeEvery = await timedCalls(app, "get_transactions", { filter: { search_query: EVERY_ROW } }, 2);
     }
     return figures;
   } catch (error) {
@@ -199,6 +202,8 @@ async function main() {
   const calls = large.flatMap((r) => r.bridgeAll);
   console.log(`get_transactions through the bridge, no filter: ${median(calls.map((c) => c[0])).toFixed(0)} ms, answered after ${median(calls.map((c) => c[1])).toFixed(0)} ms (medians; each call [last row, answer]: ${JSON.stringify(calls)})`);
   console.log(`get_transactions through the bridge, search "${SEARCH}": ${m(large, "bridgeSearch", (f) => f.elapsed).toFixed(0)} ms`);
+  const every = large.flatMap((r) => r.bridgeEvery);
+  console.log(`get_transactions through the bridge, search "${EVERY_ROW}" (every row): ${median(every.map((c) => c[0])).toFixed(0)} ms, answered after ${median(every.map((c) => c[1])).toFixed(0)} ms (medians; ${JSON.stringify(every)})`);
 }
 
 main().catch((error) => {
