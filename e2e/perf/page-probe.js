@@ -11,7 +11,8 @@
 //            first commit, the splash, the main layout, the dashboard, the dashboard with no card busy);
 //   parses   JSON.parse of texts over 64 KiB, with their length and time;
 //   fetches  the page's fetches (the scheme's reply parts), start and end;
-//   calls    every command sent through the bridge's message channel: sent, answered, name, answer length;
+//   calls    every command sent through the bridge's message channel: sent, answered, name, answer length,
+//            and its arguments' JSON when short (which list a load asked for);
 //   tasks    stretches over 50 ms in which a 4 ms timer chain did not get a turn: one long task, or
 //            several with no pause between them;
 //   modules  the script files the page had asked for when the dashboard was whole: its module script and
@@ -70,7 +71,9 @@
   if (channel) {
     const post = channel.postMessage.bind(channel);
     channel.postMessage = (message) => {
-      const entry = [now(), null, Array.isArray(message) ? String(message[1]) : "?", 0];
+      const call = Array.isArray(message);
+      const args = call && typeof message[2] === "string" && message[2].length <= 512 ? message[2] : null;
+      const entry = [now(), null, call ? String(message[1]) : "?", 0, args];
       probe.calls.push(entry);
       return post(message).then((reply) => {
         entry[1] = now();

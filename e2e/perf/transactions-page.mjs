@@ -11,10 +11,13 @@
 // - the start: the longest stretch without a frame from the dashboard painted until ten seconds later, or
 //   until the transaction list is in when that is later;
 // - the page opened: from the click to the frame that shows its first rows (or its empty message);
-// - a six-letter search typed, then cleared: from the first key to the first frame in which every call the
-//   keys caused is answered and the page shows the count of the rows the back end lists for it;
-// - the unfiltered list through the bridge, four calls one after the other: from the call to its last row
-//   read, and to its answer (the command through the dispatcher, its envelope back).
+// - a six-letter search typed, then cleared: from the first key to the first frame in which the list the
+//   keys asked for (get_transaction_changes with that search, or with none) is answered and the page
+//   shows the count of the rows the back end lists for it; another call answered meanwhile (the poll for
+//   changes) does not end it, also where the page showed that count before the keys;
+// - the unfiltered list through the bridge, four calls one after the other, and a search every row
+//   matches, two calls: from the call to its last row read, and to its answer (the command through the
+//   dispatcher, its envelope back).
 import { App } from "../lib/app.mjs";
 import { findByText, tid } from "../lib/pages.mjs";
 import { elementRef } from "../lib/webdriver.mjs";
@@ -24,6 +27,7 @@ import { GENERATOR, writeBook } from "./book.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 3);
 const SEARCH = "doctor"; // a word of the generated notes: some thousands of the 100,000 rows
+const EVERY_ROW = "%"; // a search that every row matches (by its account's name at least)
 const AFTER_START_MS = 10000;
 const BACKSPACE = "\uE003";
 
@@ -40,10 +44,10 @@ const CLICK_AND_TIME = `
   };
   requestAnimationFrame(check);`;
 
-// Marks the first key pressed in the search box, then resolves at the first frame in which every call sent
-// since is answered (at least one: the page's load) and the page shows `count` rows.
+// Marks the first key pressed in the search box, then resolves at the first frame in which the list for
+// `query` ("" for none) asked since is answered and the page shows `count` rows.
 const KEYS_AND_TIME = `
-  const [count, done] = arguments;
+  const [query, count, done] = arguments;
   const probe = window.__tavrineProbe;
   const box = document.querySelector('[data-testid="filter-search"]');
   const mark = (window.__tavrineKeys = { firstKey: null, frame: null });
@@ -53,26 +57,27 @@ const KEYS_AND_TIME = `
     mark.firstKey = performance.now();
     callsBefore = probe.calls.length;
   });
+  const asked = ([, answered, cmd, , args]) => {
+    if (cmd !== "get_transaction_changes" || answered === null || args === null) return false;
+    return (JSON.parse(args).filter?.search_query ?? "") === query;
+  };
   const shows = () => {
     const shown = document.querySelector('[data-testid="totals-count"]');
     if (count === 0) return shown === null && document.querySelector('[data-testid="transactions-empty"]') !== null;
     return shown !== null && shown.innerText.trim().replace(/,/g, "") === count + " txns" && document.querySelector('[data-testid="transaction-row"]') !== null;
   };
   const check = () => {
-    if (mark.firstKey !== null) {
-      const calls = probe.calls.slice(callsBefore);
-      if (calls.length > 0 && calls.every((c) => c[1] !== null) && shows()) {
-        mark.frame = performance.now();
-        return;
-      }
+    if (mark.firstKey !== null && probe.calls.slice(callsBefore).some(asked) && shows()) {
+      mark.frame = performance.now();
+      return;
     }
     requestAnimationFrame(check);
   };
   requestAnimationFrame(check);
   done(true);`;
 
-async function keysAndTime(app, keys, count) {
-  await app.executeAsync(KEYS_AND_TIME, count);
+async function keysAndTime(app, keys, query, count) {
+  await app.executeAsync(KEYS_AND_TIME, query, count);
   await app.driver.sendKeys(await app.find(tid("filter-search")), keys);
   const mark = await app.executeAsync(`
     const done = arguments[0];
@@ -80,6 +85,7 @@ async function keysAndTime(app, keys, count) {
     check();`);
   const probe = await readProbe(app);
   const painted = paintedAfter(probe, mark.frame) ?? mark.frame;
+  step(`${query ? "typed" : "cleared"}: ${JSON.stringify(timeline(probe, mark.firstKey, painted))}`);
   return { drawn: painted - mark.firstKey, gap: longestGap(probe.frames, mark.firstKey, painted).gap };
 }
 
@@ -156,16 +162,17 @@ async function oneBook(transactions) {
     const found = (await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } })).rows;
     await idle(app);
     await app.executeAsync(WAIT_PAGE_QUIET);
-    figures.typed = await keysAndTime(app, SEARCH, found);
+    figures.typed = await keysAndTime(app, SEARCH, SEARCH, found);
     figures.typed.rows = found;
     await idle(app);
     await app.executeAsync(WAIT_PAGE_QUIET);
-    figures.cleared = await keysAndTime(app, BACKSPACE.repeat(SEARCH.length), transactions);
+    figures.cleared = await keysAndTime(app, BACKSPACE.repeat(SEARCH.length), "", transactions);
     figures.cleared.rows = transactions;
     await idle(app);
     if (transactions > 0) {
       figures.bridgeAll = await timedCalls(app, "get_transactions", { filter: {} }, 4);
       figures.bridgeSearch = await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } });
+      figures.bridgeEvery = await timedCalls(app, "get_transactions", { filter: { search_query: EVERY_ROW } }, 2);
     }
     return figures;
   } catch (error) {
@@ -195,6 +202,8 @@ async function main() {
   const calls = large.flatMap((r) => r.bridgeAll);
   console.log(`get_transactions through the bridge, no filter: ${median(calls.map((c) => c[0])).toFixed(0)} ms, answered after ${median(calls.map((c) => c[1])).toFixed(0)} ms (medians; each call [last row, answer]: ${JSON.stringify(calls)})`);
   console.log(`get_transactions through the bridge, search "${SEARCH}": ${m(large, "bridgeSearch", (f) => f.elapsed).toFixed(0)} ms`);
+  const every = large.flatMap((r) => r.bridgeEvery);
+  console.log(`get_transactions through the bridge, search "${EVERY_ROW}" (every row): ${median(every.map((c) => c[0])).toFixed(0)} ms, answered after ${median(every.map((c) => c[1])).toFixed(0)} ms (medians; ${JSON.stringify(every)})`);
 }
 
 main().catch((error) => {

@@ -58,16 +58,23 @@ TEST(TransactionList, FiltersCombineAndOrderByDateThenId) {
         {{{"tag", "lunch"}}, {2, 0}},
         {{{"tag", " lunch"}}, {}},
         {{{"search_query", " rent "}}, {3, 2}},  // category "Rent" and account "Rental flat"
+        {{{"search_query", "FOOD"}}, {0}},       // the category's name alone
+        {{{"search_query", "alpha"}}, {1, 0}},   // the source account's name alone, not a transfer's target
         {{{"search_query", "50%"}}, {0}},
         {{{"search_query", "a_b"}}, {3, 1}},
         {{{"search_query", "'; DROP TABLE transactions; --"}}, {}},
         {{{"account_id", b}, {"tag", "home"}, {"txn_type", "expense"}, {"end_date", "2024-03-31"}}, {2}},
     };
-    for (const auto& c : cases) {
+    const auto check = [&](const FilterCase& c, const char* how) {
         std::vector<std::int64_t> expected;
         for (int i : c.expected) expected.push_back(t[i]);
-        EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", c.filter}})), expected) << c.filter.dump();
-    }
+        EXPECT_EQ(ids_of(app.ok("get_transactions", {{"filter", c.filter}})), expected) << c.filter.dump() << how;
+    };
+    for (const auto& c : cases) check(c, "");
+    // A search longer than LIKE takes is matched by long_like; with LIKE's limit lowered every one here is.
+    sqlite3_limit(app.db()->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 2);
+    for (const auto& c : cases)
+        if (c.filter.contains("search_query")) check(c, " by long_like");
     EXPECT_NE(app.err("get_transactions", {{"filter", {{"is_confirmed", 1}}}}).find("invalid args `filter`"),
               std::string::npos);
     EXPECT_EQ(app.scalar("SELECT count(*) FROM transactions"), "4");

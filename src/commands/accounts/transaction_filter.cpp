@@ -67,12 +67,18 @@ Result<SqlConditions> transaction_filter_conditions(Db& db, const TransactionFil
             // "%" and "_" typed by the user keep their LIKE meaning, as the search has always behaved.
             const std::string pattern = without_repeated_percents("%" + std::string(query) + "%");
             const int like_limit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+            // The names are looked up once in their small tables, so each row is tested as soon as it is
+            // read, before the joins (the list's walk of the date index joined every row first).
             if (pattern.size() <= static_cast<std::size_t>(like_limit)) {
-                where.add("t.note LIKE ? OR c.name LIKE ? OR a.name LIKE ?", {pattern, pattern, pattern});
+                where.add("t.note LIKE ? OR t.category_id IN (SELECT id FROM categories WHERE name LIKE ?)"
+                          " OR t.account_id IN (SELECT id FROM accounts WHERE name LIKE ?)",
+                          {pattern, pattern, pattern});
             } else {
                 // SQLite's LIKE refuses a pattern this long; the same match, without the limit.
                 TAV_TRY(register_long_like(db));
-                where.add("long_like(?, t.note) OR long_like(?, c.name) OR long_like(?, a.name)",
+                where.add("long_like(?, t.note)"
+                          " OR t.category_id IN (SELECT id FROM categories WHERE long_like(?, name))"
+                          " OR t.account_id IN (SELECT id FROM accounts WHERE long_like(?, name))",
                           {pattern, pattern, pattern});
             }
         }
