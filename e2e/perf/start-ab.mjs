@@ -9,6 +9,9 @@
 // TAVRINE_GENERATOR names the generator; TAVRINE_AB_PEER=0 leaves the peer out. Prints one JSON line per
 // start (on standard error) and a table of medians: the launch to the first frame after the dashboard is
 // whole, the page's document start, and the longest stretch without a frame between the first frame and then.
+// Each line also lists every stretch over 60 ms without a frame (`gaps`: where it began, its length, and the
+// rendering work after its first frame's callbacks), so that the longest can be told apart from the next;
+// TAVRINE_AB_DETAIL=1 adds every frame, the page's long tasks and its calls to the back end.
 import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -21,6 +24,18 @@ import { writeBook } from "./book.mjs";
 const [rounds = "3", transactions = "100000", ...binaries] = process.argv.slice(2);
 if (binaries.length === 0) throw new Error("name at least one build");
 const homes = [];
+const detail = process.env.TAVRINE_AB_DETAIL === "1";
+
+const GAP_SHOWN_MS = 60;
+
+// The probe's frames from the launch, each with the rendering work after its callbacks (-1: not seen).
+function framesFromLaunch(probe, launched) {
+  const after = new Map(probe.after);
+  return probe.frames.map((f) => [Math.round(probe.timeOrigin + f - launched), Math.round(after.get(f) ?? -1)]);
+}
+
+const longGaps = (frames) =>
+  frames.slice(1).flatMap(([at], i) => (at - frames[i][0] > GAP_SHOWN_MS ? [[frames[i][0], at - frames[i][0], frames[i][1]]] : []));
 
 const load = () => readFileSync("/proc/loadavg", "utf8").split(" ")[0];
 
@@ -37,7 +52,7 @@ async function startOnce(binary, root) {
   const exited = new Promise((done) => child.once("exit", done));
   try {
     const probe = await probeFromStderr(child, binary);
-    return startFigures(probe, launched);
+    return { ...startFigures(probe, launched), frames: framesFromLaunch(probe, launched) };
   } finally {
     try {
       process.kill(-child.pid, "SIGTERM");
@@ -67,7 +82,7 @@ try {
     for (const i of order) {
       const before = load();
       const figures = await startOnce(binaries[i], roots[i]);
-      const row = { build: i, round, load: before, painted: Math.round(figures.painted), documentStart: Math.round(figures.documentStart), longestGap: Math.round(figures.longestGap), longestGapAt: figures.longestGapAt, marks: figures.marks, longTasks: figures.longTasks.map(([s, d]) => [Math.round(s), Math.round(d)]) };
+      const row = { build: i, round, load: before, painted: Math.round(figures.painted), documentStart: Math.round(figures.documentStart), longestGap: Math.round(figures.longestGap), longestGapAt: figures.longestGapAt, marks: figures.marks, gaps: longGaps(figures.frames), ...(detail ? { frames: figures.frames, tasks: figures.tasks, calls: figures.calls.map((c) => [c.cmd, c.at, c.ms]) } : {}), longTasks: figures.longTasks.map(([s, d]) => [Math.round(s), Math.round(d)]) };
       results[i].push(row);
       console.error(JSON.stringify(row));
     }
