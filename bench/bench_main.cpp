@@ -237,7 +237,8 @@ const ListCase kListCases[] = {
     {"year", {{"start_date", "2020-01-01"}, {"end_date", "2020-12-31"}},
      " AND (t.txn_date >= '2020-01-01') AND (t.txn_date <= '2020-12-31 23:59:59')"},
     {"search", {{"search_query", "coffee"}},
-     " AND (t.note LIKE '%coffee%' OR c.name LIKE '%coffee%' OR a.name LIKE '%coffee%')"},
+     " AND (t.note LIKE '%coffee%' OR t.category_id IN (SELECT id FROM categories WHERE name LIKE '%coffee%')"
+     " OR t.account_id IN (SELECT id FROM accounts WHERE name LIKE '%coffee%'))"},
     {"tag", {{"tag", "groceries"}},
      " AND (t.id IN (SELECT tt.transaction_id FROM transaction_tags tt JOIN tags g ON g.id = tt.tag_id"
      " WHERE g.name = 'groceries'))"},
