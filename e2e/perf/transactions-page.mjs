@@ -15,6 +15,8 @@
 //   keys asked for (get_transaction_changes with that search, or with none) is answered and the page
 //   shows the count of the rows the back end lists for it; another call answered meanwhile (the poll for
 //   changes) does not end it, also where the page showed that count before the keys;
+// - the whole list scrolled by five rows a frame, forty times: the time a step, and the slowest frame's
+//   rendering work (rows handed on to other transactions or made anew show here as well as in a search);
 // - the unfiltered list through the bridge, four calls one after the other, and a search every row
 //   matches, two calls: from the call to its last row read, and to its answer (the command through the
 //   dispatcher, its envelope back).
@@ -87,6 +89,31 @@ async function keysAndTime(app, keys, query, count) {
   const painted = paintedAfter(probe, mark.frame) ?? mark.frame;
   step(`${query ? "typed" : "cleared"}: ${JSON.stringify(timeline(probe, mark.firstKey, painted))}`);
   return { drawn: painted - mark.firstKey, gap: longestGap(probe.frames, mark.firstKey, painted).gap };
+}
+
+// The list scrolled SCROLL_STEPS times by five rows, one step a frame: the time per step, and the slowest
+// frame's rendering work after its callbacks.
+const SCROLL_STEPS = 40;
+const SCROLL_AND_TIME = `
+  const [steps, done] = arguments;
+  const box = document.querySelector('[data-testid="transactions-table"]');
+  box.scrollTop = 0;
+  let i = 0;
+  let start = 0;
+  const step = () => {
+    if (i === 0) start = performance.now();
+    if (i === steps) return done({ start, end: performance.now() });
+    box.scrollTop += 5 * 72;
+    i += 1;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);`;
+
+async function scrollAndTime(app) {
+  const { start, end } = await app.executeAsync(SCROLL_AND_TIME, SCROLL_STEPS);
+  const probe = await readProbe(app);
+  const after = probe.after.filter(([t]) => t >= start && t <= end).map(([, d]) => d);
+  return { perStep: (end - start) / SCROLL_STEPS, slowest: Math.max(0, ...after), gap: longestGap(probe.frames, start, end).gap };
 }
 
 // What happened in [from, to] (page times relative to `from`): the stretches over 100 ms without a frame,
@@ -170,6 +197,9 @@ async function oneBook(transactions) {
     figures.cleared.rows = transactions;
     await idle(app);
     if (transactions > 0) {
+      await app.executeAsync(WAIT_PAGE_QUIET);
+      figures.scrolled = await scrollAndTime(app);
+      await idle(app);
       figures.bridgeAll = await timedCalls(app, "get_transactions", { filter: {} }, 4);
       figures.bridgeSearch = await timedCall(app, "get_transactions", { filter: { search_query: SEARCH } });
       figures.bridgeEvery = await timedCalls(app, "get_transactions", { filter: { search_query: EVERY_ROW } }, 2);
@@ -199,6 +229,7 @@ async function main() {
     const bound = 2 * e + 100;
     console.log(`| ${what} | ${l.toFixed(0)} | ${e.toFixed(0)} | ${bound.toFixed(0)} | ${worst(large, key).toFixed(0)} / ${worst(empty, key).toFixed(0)} |${l > bound ? " missed" : ""}`);
   }
+  console.log(`scrolled by five rows a frame, ${SCROLL_STEPS} steps: ${m(large, "scrolled", (f) => f.perStep).toFixed(1)} ms a step, slowest frame's rendering ${m(large, "scrolled", (f) => f.slowest).toFixed(0)} ms (medians)`);
   const calls = large.flatMap((r) => r.bridgeAll);
   console.log(`get_transactions through the bridge, no filter: ${median(calls.map((c) => c[0])).toFixed(0)} ms, answered after ${median(calls.map((c) => c[1])).toFixed(0)} ms (medians; each call [last row, answer]: ${JSON.stringify(calls)})`);
   console.log(`get_transactions through the bridge, search "${SEARCH}": ${m(large, "bridgeSearch", (f) => f.elapsed).toFixed(0)} ms`);
