@@ -40,7 +40,11 @@ void give_back_pages(std::string& text, std::size_t from, std::size_t to) {
     const auto start = reinterpret_cast<std::uintptr_t>(text.data());
     const auto begin = (start + from + page - 1) & ~(page - 1);
     const auto end = (start + to) & ~(page - 1);
-    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    if (begin >= end) return;
+    // The range leaves the huge-page advice first: the kernel's collapsing thread would otherwise make a
+    // huge page of any 2 MiB the range shares with bytes still held, zeros in place of the pages given back.
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_NOHUGEPAGE);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 std::string take_scratch_buffer() {

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +109,22 @@ std::size_t resident_pages(const std::string& text, std::size_t from, std::size_
     return n;
 }
 
+// The flags of the mapping that holds `address`, as /proc/self/smaps lists them ("nh": no huge pages).
+std::string mapping_flags(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-') inside = from <= at && at < to;
+        else if (inside && line.starts_with("VmFlags:")) return line;
+    }
+    return "";
+}
+
 // Giving back the pages of a range of a long text lets their memory go and leaves every byte outside the
 // range as it was, those sharing a page with the range included; a short text is left whole.
 TEST(LargeText, PagesGivenBackLeaveTheBytesAroundThemAsTheyWere) {
@@ -119,6 +138,11 @@ TEST(LargeText, PagesGivenBackLeaveTheBytesAroundThemAsTheyWere) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (i < from || i >= to) ASSERT_EQ(text[i], copy[i]) << "byte " << i;
     EXPECT_LE(resident_pages(text, from, to), 2u) << "but the pages it shares at either end";
+    // Nor may the kernel's collapsing thread, some seconds later, fill them in again as part of a huge page
+    // with the bytes still held.
+    if (std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
+        EXPECT_NE(mapping_flags(text.data() + from + 4096).find(" nh"), std::string::npos)
+            << mapping_flags(text.data() + from + 4096);
 
     std::string short_text(100000, 'x');
     give_back_pages(short_text, 0, short_text.size());
