@@ -62,7 +62,7 @@ Result<PrewrittenJson> Dispatcher::call(const std::string& name, const Json& arg
     return run_guarded(*entry, ctx_, args);
 }
 
-void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply) {
+void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply, std::shared_ptr<RowStream> rows) {
     const CommandEntry* entry = table_.find(name);
     if (entry == nullptr) {
         reply(false, PrewrittenJson{Json(not_found(name)).dump()});
@@ -73,7 +73,7 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
         reply(false, PrewrittenJson{Json(too_large_arguments(name, args_json.size())).dump()});
         return;
     }
-    auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply)] {
+    auto job = [this, entry, name, args_json = std::move(args_json), reply = std::move(reply), rows = std::move(rows)] {
         // Only the keys the command reads are built; arguments the reader cannot take at all (1e400,
         // nesting too deep, text that is no JSON) are refused wherever they stand.
         std::optional<DuplicateKey> duplicate;
@@ -83,7 +83,10 @@ void Dispatcher::dispatch(std::string name, std::string args_json, ReplyFn reply
             !args       ? Error{"invalid args for command `" + name + "`: " + args.error()}
             : duplicate ? Result<PrewrittenJson>(Error{detail::invalid_args(duplicate->argument, name,
                                                                           "duplicate field `" + duplicate->key + "`")})
-                        : run_guarded(*entry, ctx_, *args);
+                        : [&] {
+                              const OfferRowStream offer(rows.get());
+                              return run_guarded(*entry, ctx_, *args);
+                          }();
         if (result) reply(true, std::move(result).value());
         else reply(false, PrewrittenJson{Json(result.error()).dump(-1, ' ', false, Json::error_handler_t::replace)});
     };

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,8 +38,9 @@ public:
     // The context is set once the start-up hook has registered AppState, before the first call.
     void set_context(CommandContext ctx) { ctx_ = ctx; }
 
-    // Accepts a call; `reply` is invoked exactly once, on a command thread.
-    void dispatch(std::string name, std::string args_json, ReplyFn reply);
+    // Accepts a call; `reply` is invoked exactly once, on a command thread. `rows` (when given) is offered
+    // to the command for its run, and outlives it.
+    void dispatch(std::string name, std::string args_json, ReplyFn reply, std::shared_ptr<RowStream> rows = nullptr);
 
     // Work of the program's own (no reply), on the worker pool.
     void run_in_background(std::function<void()> job) { pool_.post(std::move(job)); }

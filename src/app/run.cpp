@@ -48,8 +48,9 @@ int run(int argc, char** argv) {
     });
 
     // 5. Every command call of the page goes to the dispatcher.
-    app.set_command_handler([&dispatcher](std::string name, std::string args, ReplyFn reply) {
-        dispatcher.dispatch(std::move(name), std::move(args), std::move(reply));
+    app.set_command_handler([&dispatcher](std::string name, std::string args, ReplyFn reply,
+                                          std::shared_ptr<RowStream> rows) {
+        dispatcher.dispatch(std::move(name), std::move(args), std::move(reply), std::move(rows));
     });
 
     // 6. The configuration, built on a thread of its own with an 8 MiB stack; start-up waits for it.

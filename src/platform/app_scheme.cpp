@@ -1,6 +1,7 @@
 #include "platform/app_scheme.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/embedded_pages.h"
@@ -72,6 +73,15 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
         answer_part(request, app, std::move(*part));
         return;
     }
+    // A part of rows still being written: answered once it is, on the main thread.
+    g_object_ref(request);
+    const bool held = served.replies->hold(requested ? requested : "", [request, app = served.app](std::optional<ReplyPart> part) {
+        if (part) answer_part(request, *app, std::move(*part));
+        else answer(request, *app, 404, "Not found", "text/plain; charset=utf-8");
+        g_object_unref(request);
+    });
+    if (held) return;
+    g_object_unref(request);
     const std::string path = table_path_for(requested, app.window->page);
     auto page = read_page(app.pages, path);
     if (!page) {

@@ -2,7 +2,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/app_context.h"
 #include "platform/app_scheme.h"
@@ -90,6 +93,84 @@ gboolean deliver(gpointer data) {
     delete d;
     return G_SOURCE_REMOVE;
 }
+
+// The rows of a long table, offered to the command a call runs (lib/reply.h): once its table is a large
+// reply's length the page is answered with the stream at once, and the command's answer follows as the
+// stream's last part. Used from the command's thread.
+class CallRows final : public RowStream {
+public:
+    explicit CallRows(PendingReply* pending) : pending_(pending) {}
+
+    bool open(std::string_view fields, std::string_view shared_fields) override {
+        const std::shared_ptr<PageState> state = pending_->state;
+        ReplySlot slot = state->replies.wait_for_slot();
+        if (!slot) return false;
+        auto parts = std::make_shared<StreamParts>();
+        auto writer = std::make_unique<StreamWriter>(parts, [state, parts] {
+            g_idle_add_full(G_PRIORITY_DEFAULT, packed, new Packed{state, parts}, nullptr);
+        });
+        if (!writer->ready()) return false;
+        writer_ = std::move(writer);
+        g_idle_add_full(G_PRIORITY_DEFAULT, opened,
+                        new Opened{std::exchange(pending_, nullptr), std::move(slot), std::move(parts),
+                                   std::string(fields), std::string(shared_fields)},
+                        nullptr);
+        return true;
+    }
+
+    void add(RowPart part) override { writer_->add(std::move(part)); }
+
+    // The command answered. True when the answer went as the stream's last part: the page was answered
+    // when the stream opened.
+    bool answer(bool ok, const PrewrittenJson& reply) {
+        if (!writer_) return false;
+        if (ok && reply.layout.streamed)
+            writer_->end("{\"end\":" + reply.text + (reply.layout.table ? ",\"table\":true}" : ",\"table\":false}"));
+        else if (ok) writer_->end("{\"error\":" + json_text("The answer could not be read") + "}");
+        else writer_->end("{\"error\":" + reply.text + "}");  // an error text as JSON
+        return true;
+    }
+
+    PendingReply* pending() const { return pending_; }
+
+private:
+    struct Opened {
+        PendingReply* pending;
+        ReplySlot slot;
+        std::shared_ptr<StreamParts> parts;
+        std::string fields;
+        std::string shared_fields;
+    };
+    struct Packed {
+        std::shared_ptr<PageState> state;
+        std::shared_ptr<StreamParts> parts;
+    };
+
+    static gboolean opened(gpointer data) {
+        std::unique_ptr<Opened> o(static_cast<Opened*>(data));
+        PageState& state = *o->pending->state;
+        if (o->pending->page == state.shown_page) {
+            finish_envelope(o->pending, state.replies.keep_stream(std::move(o->parts), std::move(o->slot),
+                                                                  o->fields, o->shared_fields));
+        } else {
+            {
+                std::lock_guard lock(o->parts->mutex);
+                o->parts->gone = true;
+            }
+            finish(o->pending, false, json_text("The page that asked is gone"));  // its slot is given back
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean packed(gpointer data) {
+        std::unique_ptr<Packed> p(static_cast<Packed*>(data));
+        p->state->replies.stream_packed(*p->parts);
+        return G_SOURCE_REMOVE;
+    }
+
+    PendingReply* pending_;  // until the page is answered
+    std::unique_ptr<StreamWriter> writer_;
+};
 
 // Item `index` of the message array as exact text; nullopt when it is no string.
 std::optional<std::string> exact_string_at(JSCValue* array, unsigned index) {
@@ -223,13 +304,19 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     // Commands answer from their own threads; the answer is handed to the main loop before WebKit sees it.
     // An idle source rather than g_main_context_invoke: invoke runs the function on the calling thread
     // whenever no thread owns the loop (as while it shuts down), and WebKit must never be touched there.
-    commands_(*name, std::move(*args), [pending](bool ok, PrewrittenJson reply) {
-        // Its path and cuts are chosen here, on the command's thread, so that the main loop only hands it over.
-        OutgoingReply outgoing =
-            ok ? pending->state->replies.prepare(std::move(reply)) : OutgoingReply{std::move(reply.text)};
-        auto* delivery = new Delivery{pending, ok, std::move(outgoing)};
-        g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
-    });
+    auto rows = std::make_shared<CallRows>(pending);
+    commands_(
+        *name, std::move(*args),
+        [rows](bool ok, PrewrittenJson reply) {
+            if (rows->answer(ok, reply)) return;
+            PendingReply* pending = rows->pending();
+            // Its path and cuts are chosen here, on the command's thread, so that the main loop only hands it over.
+            OutgoingReply outgoing =
+                ok ? pending->state->replies.prepare(std::move(reply)) : OutgoingReply{std::move(reply.text)};
+            auto* delivery = new Delivery{pending, ok, std::move(outgoing)};
+            g_idle_add_full(G_PRIORITY_DEFAULT, deliver, delivery, nullptr);
+        },
+        rows);
 }
 
 }  // namespace tavrine::platform

@@ -32,8 +32,10 @@ std::string bridge_script(std::string_view secret);
 
 class Bridge {
 public:
-    // A program command: runs elsewhere; `reply` may be called from any thread.
-    using CommandSink = std::function<void(std::string name, std::string args_json, ReplyFn reply)>;
+    // A program command: runs elsewhere; `reply` may be called from any thread. `rows` is offered to the
+    // command for its run (lib/reply.h).
+    using CommandSink =
+        std::function<void(std::string name, std::string args_json, ReplyFn reply, std::shared_ptr<RowStream> rows)>;
     // A framework operation: runs on the main thread, answers at once.
     using OperationRunner = std::function<Result<Json>(const std::string& name, const Json& args)>;
 

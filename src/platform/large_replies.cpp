@@ -206,7 +206,18 @@ std::size_t LargeReplies::slot_waiters() const {
 
 void LargeReplies::forget_kept() {
     assert(on_main_thread());
+    std::vector<PartAnswer> refused;
+    for (Kept& kept : kept_) {
+        if (!kept.stream) continue;
+        {
+            std::lock_guard lock(kept.stream->mutex);
+            kept.stream->gone = true;
+            kept.stream->packed.clear();
+        }
+        for (auto& [part, answer] : kept.held) refused.push_back(std::move(answer));
+    }
     kept_.clear();
+    for (PartAnswer& answer : refused) answer(std::nullopt);
 }
 
 void LargeReplies::close_slots() {
@@ -265,8 +276,7 @@ KeptReply LargeReplies::keep(std::string json, ReplySlot slot, std::vector<std::
     return KeptReply{kept_.back().token, kept_.back().left};
 }
 
-std::optional<ReplyPart> LargeReplies::take(std::string_view path) {
-    assert(on_main_thread());
+std::optional<std::pair<LargeReplies::KeptIt, std::size_t>> LargeReplies::find(std::string_view path) {
     if (path.substr(0, kLargeReplyPath.size()) != kLargeReplyPath) return std::nullopt;
     const std::string_view rest = path.substr(kLargeReplyPath.size());
     const std::size_t slash = rest.find('/');
@@ -277,17 +287,195 @@ std::optional<ReplyPart> LargeReplies::take(std::string_view path) {
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), part);
     if (!is_token(token) || number.empty() || error != std::errc() || end != number.data() + number.size())
         return std::nullopt;
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-        if (it->token != token) continue;
-        if (part >= it->taken.size() || it->taken[part]) return std::nullopt;
-        it->taken[part] = true;
-        ReplyPart out = it->packed.empty()
-                            ? ReplyPart{it->text, it->cuts[part], it->cuts[part + 1] - it->cuts[part]}
-                            : ReplyPart{it->packed[part], 0, it->packed[part]->size()};
-        if (--it->left == 0) kept_.erase(it);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->token == token) return std::pair{it, part};
+    return std::nullopt;
+}
+
+std::optional<ReplyPart> LargeReplies::take(std::string_view path) {
+    assert(on_main_thread());
+    const auto found = find(path);
+    if (!found) return std::nullopt;
+    const auto [it, part] = *found;
+    if (it->stream) {
+        std::optional<ReplyPart> out = take_streamed(*it, part);
+        if (out) settle(it);
         return out;
     }
-    return std::nullopt;
+    if (part >= it->taken.size() || it->taken[part]) return std::nullopt;
+    it->taken[part] = true;
+    ReplyPart out = it->packed.empty()
+                        ? ReplyPart{it->text, it->cuts[part], it->cuts[part + 1] - it->cuts[part]}
+                        : ReplyPart{it->packed[part], 0, it->packed[part]->size()};
+    if (--it->left == 0) kept_.erase(it);
+    return out;
+}
+
+std::optional<ReplyPart> LargeReplies::take_streamed(Kept& kept, std::size_t part) {
+    std::shared_ptr<const std::string> packed;
+    {
+        std::lock_guard lock(kept.stream->mutex);
+        std::vector<std::shared_ptr<const std::string>>& parts = kept.stream->packed;
+        if (part >= parts.size() || !parts[part]) return std::nullopt;
+        // Once served its memory goes with the response.
+        packed = std::move(parts[part]);
+    }
+    if (kept.taken.size() <= part) kept.taken.resize(part + 1, false);
+    kept.taken[part] = true;
+    ++kept.left;  // for a stream: the parts taken
+    const std::size_t size = packed->size();
+    return ReplyPart{std::move(packed), 0, size};
+}
+
+bool LargeReplies::settle(KeptIt it) {
+    Kept& kept = *it;
+    std::vector<std::pair<PartAnswer, std::optional<ReplyPart>>> answers;
+    for (auto held = kept.held.begin(); held != kept.held.end();) {
+        std::optional<ReplyPart> part = take_streamed(kept, held->first);
+        std::optional<std::size_t> count;
+        {
+            std::lock_guard lock(kept.stream->mutex);
+            count = kept.stream->count;
+        }
+        if (part || (count && held->first >= *count)) {
+            answers.emplace_back(std::move(held->second), std::move(part));
+            held = kept.held.erase(held);
+        } else {
+            ++held;
+        }
+    }
+    std::optional<std::size_t> count;
+    {
+        std::lock_guard lock(kept.stream->mutex);
+        count = kept.stream->count;
+    }
+    const bool done = count && kept.left == *count;
+    if (done) kept_.erase(it);  // nothing is held for a part below the count; its slot is given back
+    // Answered once the kept replies are as they will stay: an answer may ask for more.
+    for (auto& [answer, part] : answers) answer(std::move(part));
+    return done;
+}
+
+std::string LargeReplies::keep_stream(std::shared_ptr<StreamParts> parts, ReplySlot slot, std::string_view fields,
+                                      std::string_view shared_fields) {
+    assert(on_main_thread());
+    Kept entry;
+    entry.slot = std::move(slot);
+    entry.token = random_hex(16);
+    entry.stream = std::move(parts);
+    kept_.push_back(std::move(entry));
+    const std::string token = kept_.back().token;  // letters and digits only
+    settle(std::prev(kept_.end()));  // everything may be packed already
+    std::string out = "{\"ok\":true,\"stream\":\"" + token + "\",\"open\":true,\"deflate\":true,\"fields\":";
+    out += fields;
+    out += ",\"shared\":";
+    out += shared_fields;
+    out += '}';
+    return out;
+}
+
+bool LargeReplies::hold(std::string_view path, PartAnswer later) {
+    assert(on_main_thread());
+    const auto found = find(path);
+    if (!found || !found->first->stream) return false;
+    Kept& kept = *found->first;
+    const std::size_t part = found->second;
+    if ((part < kept.taken.size() && kept.taken[part]) || kept.held.count(part) > 0) return false;
+    {
+        std::lock_guard lock(kept.stream->mutex);
+        if (kept.stream->count && part >= *kept.stream->count) return false;
+        if (part < kept.stream->packed.size() && kept.stream->packed[part]) return false;  // take() serves it
+    }
+    kept.held.emplace(part, std::move(later));
+    return true;
+}
+
+void LargeReplies::stream_packed(const StreamParts& parts) {
+    assert(on_main_thread());
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->stream.get() == &parts) {
+            settle(it);
+            return;
+        }
+}
+
+StreamWriter::StreamWriter(std::shared_ptr<StreamParts> parts, std::function<void()> packed)
+    : parts_(std::move(parts)), packed_(std::move(packed)), compressor_(libdeflate_alloc_compressor(1)) {
+    if (compressor_ == nullptr) return;
+    try {
+        thread_ = std::thread([this] { pack(); });
+    } catch (const std::system_error&) {
+        // not ready: the table goes the old way
+    }
+}
+
+StreamWriter::~StreamWriter() {
+    // Whatever happened to the command, the page learns that no more parts come.
+    if (thread_.joinable()) {
+        end("{\"error\":\"The answer could not be read\"}");
+        thread_.join();
+    }
+    if (compressor_ != nullptr) libdeflate_free_compressor(compressor_);
+}
+
+void StreamWriter::add(RowPart part) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return;
+        jobs_.push_back(Job{std::move(part), false});
+    }
+    more_.notify_one();
+}
+
+void StreamWriter::end(std::string text) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return;
+        ended_ = true;
+        jobs_.push_back(Job{RowPart{std::move(text), {}}, true});
+    }
+    more_.notify_one();
+}
+
+void StreamWriter::pack() {
+    std::string packing;  // room for the longest a part may pack to, kept from part to part
+    for (std::size_t number = 0;; ++number) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            more_.wait(lock, [this] { return !jobs_.empty(); });
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        std::string& text = job.part.text;
+        const std::vector<std::size_t>& starts = job.part.row_starts;
+        bool gone;
+        {
+            std::lock_guard lock(parts_->mutex);
+            gone = parts_->gone;
+        }
+        std::shared_ptr<const std::string> out;
+        if (!gone) {
+            if (!job.last) {
+                // {"shared":...,"values":[1,2],[3,4]  becomes  {"shared":...,"values":[1,2,3,4]}
+                const std::size_t from = starts.empty() ? text.size() : starts.front();
+                if (starts.empty()) text += "[]";
+                else text.resize(from + row_values_in_place(text, starts, from, text.size(), text.size()));
+                text += '}';
+            }
+            packing.resize(std::max(packing.size(), libdeflate_zlib_compress_bound(compressor_, text.size())));
+            const std::size_t size =
+                libdeflate_zlib_compress(compressor_, text.data(), text.size(), packing.data(), packing.size());
+            out = std::make_shared<const std::string>(packing.data(), size);
+            text = std::string();
+            std::lock_guard lock(parts_->mutex);
+            if (parts_->packed.size() <= number) parts_->packed.resize(number + 1);
+            parts_->packed[number] = std::move(out);
+            if (job.last) parts_->count = number + 1;
+        }
+        if (!gone) packed_();
+        if (job.last) return;
+    }
 }
 
 }  // namespace tavrine::platform

@@ -30,28 +30,45 @@
 // has taken a reply, so memory is bounded by waiting and no reply the page may still fetch is dropped.
 // Replies the page can no longer fetch (it was replaced by a new one) are forgotten. Kept replies are used
 // on the main thread only.
+//
+// A table whose command was offered a stream (RowStream, lib/reply.h) streams its rows: once its text is
+// a large reply's length, it hands each part of rows on as it is written, and a thread of the stream's own
+// (StreamWriter) rewrites each part's rows as their values, deflates it and tells the main thread, while the
+// command goes on. The page is answered at once, with the stream's token, the table's fields and which
+// of them are shared: {"ok":true,"stream":"<token>","open":true,"deflate":true,"fields":[...],"shared":[2,3]}.
+// It fetches parts 0, 1, 2 ... in turn; each part but the last is
+//   {"shared":{"2":["Wallet"]},"values":[7,0,...]}
+// its rows' values, with the shared texts first used in them (each field's list goes on from the previous
+// part's), so that the page makes the records of each part as it arrives. The last part is
+// {"end":<the record, its list "rows" empty>,"table":true|false} when the command has answered, or
+// {"error":"<its error text>"} when it failed. A request for a part not yet written is held and answered
+// on the main thread once the part is packed; one past the last part, or of a stream that is gone, is
+// refused. The stream holds its slot from the moment it opens (the command waits for one there) until the
+// page has taken every part or is gone.
 #include <cstddef>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lib/reply.h"
 
-namespace tavrine::platform {
+struct libdeflate_compressor;
 
-// Replies at least this long go through the scheme.
-inline constexpr std::size_t kLargeReplyBytes = std::size_t{1} << 20;
+namespace tavrine::platform {
 
 inline constexpr std::size_t kMaxKeptReplies = 8;
 
-// Rows are cut into parts of about kRowPartBytes, or into at most kMaxRowParts when the reply is very
-// long. The page parses and decodes each part in one task: a quarter of a megabyte takes it some 10-25 ms
-// on a quiet machine and stays under 50 ms on a busy one, where a megabyte took 100-270 ms.
-inline constexpr std::size_t kRowPartBytes = std::size_t{1} << 18;
+// Rows are cut into parts of about kRowPartBytes (lib/reply.h), or into at most kMaxRowParts when the reply
+// is very long.
 inline constexpr std::size_t kMaxRowParts = 64;
 
 // The path below the application's origin that serves kept replies.
@@ -71,6 +88,51 @@ struct ReplyPart {
 };
 
 struct SlotPool;
+
+// The packed parts of a stream, shared by the thread that packs them and the main thread.
+struct StreamParts {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const std::string>> packed;  // by part number; null until packed
+    std::optional<std::size_t> count;                        // known once the last part is packed
+    bool gone = false;                                        // nobody will fetch them
+};
+
+// The command's side of a stream: parts handed on by the command's thread are packed on a thread of the
+// writer's own, in order, and `packed` is called there after each, to tell the main thread. Nothing here
+// waits for the main thread.
+class StreamWriter {
+public:
+    StreamWriter(std::shared_ptr<StreamParts> parts, std::function<void()> packed);
+    ~StreamWriter();  // once every part handed on is packed
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    // False when no compressor or thread could be had: nothing is to be handed on.
+    bool ready() const { return thread_.joinable(); }
+    void add(RowPart part);
+    // The last part, as it goes (`{"end":...}` or `{"error":...}`); nothing is added after it.
+    void end(std::string text);
+
+private:
+    struct Job {
+        RowPart part;
+        bool last = false;
+    };
+    void pack();
+
+    std::shared_ptr<StreamParts> parts_;
+    std::function<void()> packed_;
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::deque<Job> jobs_;
+    bool ended_ = false;
+    std::size_t next_ = 0;  // the number of the next part handed on
+    libdeflate_compressor* compressor_ = nullptr;
+    std::thread thread_;
+};
+
+// A held request's answer: the part, or nothing when it will never be had.
+using PartAnswer = std::function<void(std::optional<ReplyPart>)>;
 
 // One of the kMaxKeptReplies slots, held from the command's thread until the page has taken every part
 // of the reply or can no longer take it. Given back to its pool when destroyed; an empty one holds
@@ -160,6 +222,17 @@ public:
     // an unknown token or a part already taken. The reply is forgotten once every part is taken.
     std::optional<ReplyPart> take(std::string_view path);
 
+    // Main thread: keeps an open stream in `slot` and answers the text the page's bridge receives (see
+    // above); `fields` and `shared_fields` as RowStream::open has them.
+    std::string keep_stream(std::shared_ptr<StreamParts> parts, ReplySlot slot, std::string_view fields,
+                            std::string_view shared_fields);
+    // Main thread: for a part of an open stream that is not yet packed, keeps `later` and answers true;
+    // `later` is called on the main thread with the part once it is, or with nothing once it never will be.
+    // False for anything take() would refuse.
+    bool hold(std::string_view path, PartAnswer later);
+    // Main thread: more of the stream's parts are packed; the requests held for them are answered.
+    void stream_packed(const StreamParts& parts);
+
 private:
     struct Kept {
         ReplySlot slot;
@@ -169,7 +242,16 @@ private:
         std::vector<std::shared_ptr<const std::string>> packed;  // served instead of the text when given
         std::vector<bool> taken;
         std::size_t left = 0;
+        std::shared_ptr<StreamParts> stream;     // an open stream's parts, instead of the above
+        std::map<std::size_t, PartAnswer> held;  // an open stream's requests for parts not yet packed
     };
+    using KeptIt = std::deque<Kept>::iterator;
+    // The kept reply and part named by `path`.
+    std::optional<std::pair<KeptIt, std::size_t>> find(std::string_view path);
+    // An open stream's part, when it is packed and not yet taken.
+    std::optional<ReplyPart> take_streamed(Kept& kept, std::size_t part);
+    // Answers what waits on a stream and forgets it once nothing more can be taken; true when forgotten.
+    bool settle(KeptIt it);
 
     std::shared_ptr<SlotPool> slots_;  // shared with the slots handed out, which may outlive this
     std::deque<Kept> kept_;

@@ -72,6 +72,57 @@ const tableRows = (n: number) => Array.from({ length: n }, (_, i) => [n - i, i %
 const records = (rows: unknown[][]) =>
   rows.map(([id, type, note]) => ({ id, txn_type: SHARED["1"][type as number], note }));
 
+// An open stream's answer and parts (src/platform/large_replies.h): parts of rows with the shared texts
+// first used in them, the last part the end or the error. Served by a scheme that answers each part once,
+// deflated, later parts sooner than earlier ones, refuses parts past the last, and with `goneFrom` refuses
+// every part from that one on.
+const openStream = { ok: true, stream: TOKEN, open: true, deflate: true, fields: FIELDS, shared: [1] };
+
+function streamedRows(rows: unknown[][], rowsPerPart: number): string[] {
+  const texts: unknown[] = [];
+  const parts: string[] = [];
+  for (let i = 0; i < rows.length; i += rowsPerPart) {
+    const some = rows.slice(i, i + rowsPerPart);
+    const fresh: unknown[] = [];
+    const values = some.map(([id, kind, note]) => {
+      const text = typeof kind === "number" ? `kind ${kind}` : kind;
+      let at = texts.indexOf(text);
+      if (at < 0) at = texts.push(text) - 1, fresh.push(text);
+      return [id, at, note];
+    });
+    parts.push(JSON.stringify({ shared: fresh.length ? { "1": fresh } : {}, values: values.flat(1) }));
+  }
+  return parts;
+}
+
+function openScheme(parts: string[], goneFrom = Infinity) {
+  const taken = new Set<number>();
+  const asked: number[] = [];
+  const arrived: number[] = [];
+  let inFlight = 0;
+  let mostInFlight = 0;
+  const fetch = async (url: string) => {
+    const part = Number(url.slice(REPLY_URL.length + TOKEN.length + 1));
+    asked.push(part);
+    const found = part < parts.length && part < goneFrom && !taken.has(part);
+    if (found) taken.add(part);
+    mostInFlight = Math.max(mostInFlight, ++inFlight);
+    for (let tick = 0; tick < 3 - (part % 3); tick++) await new Promise((resolve) => setTimeout(resolve, 0));
+    inFlight--;
+    arrived.push(part);
+    const bytes = deflateSync(found ? parts[part] : "Not found");
+    return { ok: found, text: async () => "", arrayBuffer: async () => new Uint8Array(bytes).buffer };
+  };
+  return {
+    fetch,
+    asked,
+    parts: parts.length,
+    mostInFlight: () => mostInFlight,
+    allTaken: () => taken.size === parts.length,
+    outOfOrder: () => arrived.some((part, i) => i > 0 && part < arrived[i - 1]),
+  };
+}
+
 describe("the bridge's answers", () => {
   it("sends the secret, the command and the arguments' text, and answers the value or the plain error", async () => {
     const ok = bridgeAnswering({ ok: true, value: [1, { a: "b" }] });
@@ -180,6 +231,42 @@ describe("the bridge's answers", () => {
     const plain = fakeScheme(table);
     await expect(bridgeAnswering(stream(table.length, { rows: true, table: true, deflate: true }), plain).invoke("x")).rejects.toBe(UNREADABLE);
     expect(plain.allTaken()).toBe(true);
+  });
+
+  it("reads an open stream's parts in order however they arrive, each one's shared texts joined before its records", async () => {
+    // A new shared text every ten rows, so that most parts bring texts of their own.
+    const rows = Array.from({ length: 95 }, (_, i) => [i, Math.floor(i / 10), i % 4 ? `note ${i} "\u20ac"` : null]);
+    const made = rows.map(([id, kind, note]) => ({ id, txn_type: `kind ${kind}`, note }));
+    const changes = { epoch: 3, seq: 9, full: true, fields: FIELDS, rows: [], removed: [7] };
+    for (const [end, expected] of [
+      [{ end: { fields: FIELDS, rows: [] }, table: true }, made],
+      [{ end: changes, table: false }, { epoch: 3, seq: 9, full: true, rows: made, removed: [7] }],
+    ] as const) {
+      const scheme = openScheme([...streamedRows(rows, 7), JSON.stringify(end)]);
+      expect(await bridgeAnswering(openStream, scheme).invoke("x")).toEqual(expected);
+      expect(scheme.outOfOrder()).toBe(true);
+      expect(scheme.mostInFlight()).toBe(ROW_PARTS_IN_FLIGHT);
+      expect(scheme.allTaken()).toBe(true);
+      // Once the last part is read nothing more is asked for than was on its way.
+      expect(Math.max(...scheme.asked)).toBeLessThan(scheme.parts + ROW_PARTS_IN_FLIGHT);
+    }
+  });
+
+  it("rejects an open stream with the command's error text, or as unreadable when a part does not read or is refused", async () => {
+    const rows = tableRows(60);
+    const error = openScheme([...streamedRows(rows, 7), JSON.stringify({ error: "Failed to read transactions" })]);
+    await expect(bridgeAnswering(openStream, error).invoke("x")).rejects.toBe("Failed to read transactions");
+    expect(error.allTaken()).toBe(true);
+
+    const broken = [...streamedRows(rows, 7), JSON.stringify({ end: { fields: FIELDS, rows: [] }, table: true })];
+    broken[2] = broken[2].slice(3);
+    const unreadable = openScheme(broken);
+    await expect(bridgeAnswering(openStream, unreadable).invoke("x")).rejects.toBe(UNREADABLE);
+    expect(unreadable.allTaken()).toBe(true);
+
+    // The page the stream was kept for is gone: its parts are refused from the third on.
+    const gone = openScheme(broken, 2);
+    await expect(bridgeAnswering(openStream, gone).invoke("x")).rejects.toBe(UNREADABLE);
   });
 
   it("rejects parts whose rows do not read, after fetching the rest", async () => {

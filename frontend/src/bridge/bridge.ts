@@ -7,7 +7,8 @@
 //   {"ok":true,"stream":"<token>","parts":n} with "rows":true, "values":true, "table":true and
 //   "deflate":true as they apply: an answer of a megabyte or more, kept for the page and fetched in parts
 //   (src/platform/large_replies.h), each part deflated (the zlib format) when "deflate" says so, inflated
-//   here as it arrives.
+//   here as it arrives; {"ok":true,"stream":"<token>","open":true,"deflate":true,"fields":[...],"shared":[...]}:
+//   a long table whose rows are still being written, its parts fetched one after another until the last.
 // A call rejects with the plain error text.
 import { nextTask, rowDecoder, valuesDecoder, decodeRows, type RowTable } from "../store/tableRecords";
 
@@ -30,6 +31,9 @@ interface Envelope {
   rows?: unknown;
   values?: unknown;
   deflate?: unknown;
+  open?: unknown;
+  fields?: unknown;
+  shared?: unknown;
 }
 
 export type PostMessage = (message: [secret: string, command: string, args: string]) => Promise<unknown>;
@@ -105,6 +109,7 @@ function readAnswer(reply: unknown, fetchPart: FetchPart): unknown {
   const parts = Number(answer.parts);
   const deflated = answer.deflate === true;
   const part = (i: number) => fetchPart(token, i, deflated);
+  if (answer.open === true) return readOpenStream(part, answer.fields, answer.shared);
   return answer.rows === true && parts >= 3
     ? readRowParts(parts, part, table, answer.values === true)
     : readWhole(parts, part, table);
@@ -211,6 +216,89 @@ async function readRowParts(
     delete record.fields;
     delete record.shared;
   }
+  record.rows = all;
+  return record;
+}
+
+interface StreamPart {
+  shared?: Record<string, unknown[]>;
+  values?: unknown[];
+  end?: unknown;
+  table?: unknown;
+  error?: unknown;
+}
+
+// A table whose rows are still being written (src/platform/large_replies.h): parts 0, 1, 2 ... are fetched
+// in turn, a few on their way at a time, each made records as it arrives, a task's worth at a time, until
+// the last, which holds the record with its rows empty, or the command's error. Each part's shared texts
+// join their fields' lists before its values are made records, so the parts are read in order. After a
+// part that does not read, parts are still fetched until one is refused (the first past the last), so that
+// the reply's slot is given back.
+async function readOpenStream(part: (i: number) => Promise<string>, fields: unknown, sharedFields: unknown) {
+  let failed = !Array.isArray(fields) || !Array.isArray(sharedFields);
+  const shared: Record<string, unknown[]> = {};
+  if (!failed) for (const f of sharedFields as unknown[]) shared[String(f)] = [];
+  const decodeValues = failed ? null : valuesDecoder({ fields: fields as string[], shared });
+  const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
+  const coming: Promise<string>[] = [];
+  let next = 0;
+  const more = () => coming.push(quiet(part(next++)));
+  for (let k = 0; k < ROW_PARTS_IN_FLIGHT; k++) more();
+  const lists: unknown[][] = [];
+  let last: StreamPart | null = null;
+  let taskStart = performance.now();
+  const yieldIfLong = async () => {
+    if (performance.now() - taskStart < ROW_TASK_MS) return;
+    await nextTask();
+    taskStart = performance.now();
+  };
+  while (last === null) {
+    let text: string;
+    const asked = performance.now();
+    try {
+      text = await coming.shift()!;
+    } catch {
+      failed = true;
+      break;
+    }
+    // A part not yet in when asked for arrives in a task of its own.
+    if (performance.now() - asked > 1) taskStart = performance.now();
+    await yieldIfLong();
+    let read: StreamPart;
+    try {
+      read = JSON.parse(text) as StreamPart;
+    } catch {
+      failed = true;
+      more();
+      continue;
+    }
+    if (read === null || typeof read !== "object") read = {};
+    if ("end" in read || "error" in read) {
+      last = read;
+      break;
+    }
+    more();
+    if (failed) continue;
+    try {
+      for (const [f, texts] of Object.entries(read.shared ?? {})) {
+        const list = shared[f];
+        // A shared list of texts is held by every record that has it (store/tableRecords.ts).
+        for (const item of texts) list.push(typeof item === "object" && item !== null ? Object.freeze(item) : item);
+      }
+      await yieldIfLong();
+      lists.push(decodeValues!(read.values as unknown[]));
+    } catch {
+      failed = true;
+    }
+  }
+  if (last !== null && "error" in last) throw last.error;
+  if (failed || last === null) throw UNREADABLE;
+  const all = ([] as unknown[]).concat(...lists);
+  if (last.table === true) return all;
+  const record = last.end as Partial<RecordWithRows> | null;
+  if (record === null || typeof record !== "object") throw UNREADABLE;
+  delete record.fields;
+  delete record.shared;
   record.rows = all;
   return record;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "lib/large_text.h"
 #include "models/json_writer.h"
@@ -44,6 +45,11 @@ public:
         in_scratch_ = false;
         out_ = std::move(moved);
     }
+
+    const std::string& text() const { return out_.text(); }
+    // Empties the text, its room kept: a table whose rows go to the page as they are written holds only the
+    // rows not yet handed on, in pages already touched.
+    void clear() { out_ = JsonWriter(out_.take()); }
 
     std::string finish() {
         if (!in_scratch_) return out_.take();

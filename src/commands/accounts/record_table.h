@@ -13,7 +13,11 @@
 // Rows are written straight into text while the statement steps, never collected as records first
 // (list_text.h). While it writes, the table notes where its rows may be cut into parts of whole rows
 // (ReplyLayout::row_breaks) and where each row begins (ReplyLayout::row_starts), so that the bridge never
-// reads the text to find them.
+// reads the text to find them. When the command's caller offered a stream (RowStream, lib/reply.h) and the
+// text reaches a large reply's length, the rows go to it in parts as they are written, each with the shared
+// texts first used in it, and the table answers the record with an empty list "rows" at the end: the page
+// reads the rows while the statement still steps.
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
@@ -82,13 +86,22 @@ public:
 
     // {"<field>":["text",...],...}, for the fields that hold any text.
     std::string json() const {
+        std::vector<std::size_t> none(columns_.size(), 0);
+        return json_from(none);
+    }
+
+    // As json(), each field's list from `sent[field]` on, and notes the lists' ends in `sent` (one entry per
+    // field).
+    std::string json_from(std::vector<std::size_t>& sent) const {
         JsonWriter w;
         w.begin_object();
         for (std::size_t f = 0; f < columns_.size(); ++f) {
-            if (!columns_[f] || columns_[f]->texts.empty()) continue;
+            if (!columns_[f] || columns_[f]->texts.size() <= sent[f]) continue;
             w.key(std::to_string(f));
             w.begin_array();
-            for (const std::string& text : columns_[f]->texts) {
+            const std::vector<std::string>& texts = columns_[f]->texts;
+            for (std::size_t i = std::exchange(sent[f], texts.size()); i < texts.size(); ++i) {
+                const std::string& text = texts[i];
                 w.next();
                 if (columns_[f]->lists) {
                     w.raw(text);
@@ -101,6 +114,19 @@ public:
         w.end_object();
         return w.take();
     }
+
+    // The indexes of the shared fields, as a JSON list.
+    std::string fields_json() const {
+        std::string out = "[";
+        for (std::size_t f = 0; f < columns_.size(); ++f) {
+            if (!columns_[f]) continue;
+            if (out.size() > 1) out += ',';
+            out += std::to_string(f);
+        }
+        return out + "]";
+    }
+
+    std::size_t field_count() const { return columns_.size(); }
 
 private:
     static constexpr std::size_t kFirstSlots = 64;  // a power of two, as every size of the table
@@ -182,7 +208,9 @@ public:
                 std::string_view leading_members = {})
         : text_(most_bytes, length),
           shared_(kFieldCount, field_indexes(shared_fields), list_field_indexes()),
-          inside_record_(!leading_members.empty()) {
+          inside_record_(!leading_members.empty()),
+          leading_members_(leading_members),
+          stream_(take_offered_row_stream()) {
         JsonWriter& w = text_.writer();
         w.raw("{");
         w.raw(leading_members);
@@ -200,7 +228,10 @@ public:
             breaks_.push_back(rows_begin_);
         } else {
             w.raw(",");
-            if (text_.size() - breaks_.back() >= kRowBreakBytes) breaks_.push_back(text_.size());
+            if (text_.size() - breaks_.back() >= kRowBreakBytes) {
+                breaks_.push_back(text_.size());
+                if (stream_ != nullptr && (streaming_ || text_.size() >= kLargeReplyBytes)) hand_on_rows();
+            }
         }
         starts_.push_back(text_.size());
         RowBytes row(w);
@@ -343,7 +374,53 @@ private:
         write_json(b.writer(), value);
     }
 
+    // At a row break (the text ends with the comma after a row), once the table is a large reply: the rows
+    // written so far go to the stream offered to the command, in parts of kRowPartBytes, and the text keeps
+    // only the rows after them. The first time it opens the stream; a stream that will not take them
+    // leaves the table as it was.
+    void hand_on_rows() {
+        if (!streaming_) {
+            RowStream* stream = std::exchange(stream_, nullptr);
+            if (!stream->open(field_names(), shared_.fields_json())) return;
+            stream_ = stream;
+            streaming_ = true;
+            shared_sent_.assign(shared_.field_count(), 0);
+        }
+        std::size_t from = breaks_.front();
+        for (std::size_t i = 1; i < breaks_.size(); ++i) {
+            if (breaks_[i] - from < kRowPartBytes && i + 1 < breaks_.size()) continue;
+            hand_on(from, breaks_[i] - 1);  // its last row's comma left out
+            from = breaks_[i];
+        }
+        text_.clear();
+        breaks_.assign(1, 0);
+        starts_.clear();
+    }
+
+    // The rows in [from, to) of the text as one part, with the shared texts not yet handed on.
+    void hand_on(std::size_t from, std::size_t to) {
+        RowPart part;
+        const std::string shared = shared_.json_from(shared_sent_);
+        part.text.reserve(shared.size() + 24 + (to - from));
+        part.text += "{\"shared\":";
+        part.text += shared;
+        part.text += ",\"values\":";
+        const std::size_t shift = part.text.size();
+        part.text.append(text_.text(), from, to - from);
+        for (auto row = std::lower_bound(starts_.begin(), starts_.end(), from); row != starts_.end() && *row < to; ++row)
+            part.row_starts.push_back(*row - from + shift);
+        stream_->add(std::move(part));
+    }
+
     PrewrittenJson finish(std::string_view trailing_members, bool table) {
+        if (streaming_) {
+            if (text_.size() > 0) hand_on(0, text_.size());
+            text_.clear();
+            std::string record = "{" + leading_members_ + "\"fields\":" + field_names() + ",\"rows\":[]";
+            record += trailing_members;
+            record += '}';
+            return PrewrittenJson{std::move(record), ReplyLayout{table, {}, {}, true}};
+        }
         JsonWriter& w = text_.writer();
         if (!breaks_.empty()) breaks_.push_back(text_.size());
         w.raw("],\"shared\":");
@@ -356,6 +433,10 @@ private:
     ListText text_;
     SharedTexts shared_;
     bool inside_record_;
+    std::string leading_members_;
+    RowStream* stream_;      // offered to the command; null once it is used or refused
+    bool streaming_ = false;  // the rows go to stream_ as they are written
+    std::vector<std::size_t> shared_sent_;  // each field's shared texts handed on so far
     std::size_t rows_begin_ = 0;
     std::vector<std::size_t> breaks_;
     std::vector<std::size_t> starts_;
