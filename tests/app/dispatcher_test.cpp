@@ -139,6 +139,30 @@ std::string dispatched(Dispatcher& d, const std::string& name, const std::string
     return answer.get_future().get();
 }
 
+// The stream a call offers reaches its command alone, on either path: a command run after it, on the same
+// thread, is offered nothing, and the command that takes it takes it once.
+TEST(Dispatcher, AStreamOfferedWithACallReachesThatCommandOnly) {
+    struct NoRows : RowStream {
+        bool open(std::string_view, std::string_view) override { return false; }
+        void add(RowPart) override {}
+    };
+    const auto seen = [](RowStream* stream) -> Result<std::string> {
+        const bool second = take_offered_row_stream() != nullptr;
+        return stream == nullptr ? std::string("none") : second ? std::string("twice") : std::string("offered");
+    };
+    CommandTable table;
+    table.sync("sync_list", needs_nothing, [&]() { return seen(take_offered_row_stream()); });
+    table.async("async_list", needs_nothing, [&]() { return seen(take_offered_row_stream()); });
+    Dispatcher d(table);
+    for (const char* name : {"sync_list", "async_list"}) {
+        std::promise<std::string> answer;
+        d.dispatch(name, "{}", [&](bool ok, PrewrittenJson j) { answer.set_value((ok ? "ok " : "err ") + j.text); },
+                   std::make_shared<NoRows>());
+        EXPECT_EQ(answer.get_future().get(), "ok \"offered\"") << name;
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(dispatched(d, name, "{}"), "ok \"none\"") << name;  // every pool thread
+    }
+}
+
 // Whatever a handler throws becomes a failed reply carrying the exception's own text, on either path.
 TEST(Dispatcher, AThrownExceptionBecomesAFailureWithItsOwnText) {
     CommandTable table;
