@@ -434,7 +434,7 @@ private:
     SharedTexts shared_;
     bool inside_record_;
     std::string leading_members_;
-    RowStream* stream_;      // offered to the command; null once it is used or refused
+    RowStream* stream_;      // offered to the command; null when none was, or it refused
     bool streaming_ = false;  // the rows go to stream_ as they are written
     std::vector<std::size_t> shared_sent_;  // each field's shared texts handed on so far
     std::size_t rows_begin_ = 0;
