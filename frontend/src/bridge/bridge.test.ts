@@ -86,9 +86,11 @@ function streamedRows(rows: unknown[][], rowsPerPart: number): string[] {
     const fresh: unknown[] = [];
     const values = some.map(([id, kind, note]) => {
       const text = typeof kind === "number" ? `kind ${kind}` : kind;
-      let at = texts.indexOf(text);
-      if (at < 0) at = texts.push(text) - 1, fresh.push(text);
-      return [id, at, note];
+      if (!texts.includes(text)) {
+        texts.push(text);
+        fresh.push(text);
+      }
+      return [id, texts.indexOf(text), note];
     });
     parts.push(JSON.stringify({ shared: fresh.length ? { "1": fresh } : {}, values: values.flat(1) }));
   }
