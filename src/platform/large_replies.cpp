@@ -104,6 +104,15 @@ std::size_t row_values_in_place(std::string& text, const std::vector<std::size_t
 
 namespace {
 
+// `text` deflated in the zlib format. `packing` is room for the longest a part may pack to, kept by the
+// caller from part to part so that it is allocated once.
+std::string deflated(libdeflate_compressor* compressor, std::string_view text, std::string& packing) {
+    packing.resize(std::max(packing.size(), libdeflate_zlib_compress_bound(compressor, text.size())));
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor, text.data(), text.size(), packing.data(), packing.size());
+    return std::string(packing.data(), size);  // the bound always fits
+}
+
 // One part as it goes: the text between its cuts, or for a part of rows with their starts noted, the rows'
 // values alone, rewritten in the part's own place.
 std::string_view part_text(std::string& text, const std::vector<std::size_t>& cuts,
@@ -130,13 +139,9 @@ std::vector<std::string> deflate_parts(std::string& text, const std::vector<std:
         out.resize(parts);
         std::atomic<std::size_t> next{0};
         const auto work = [&](libdeflate_compressor* compressor) {
-            std::string packing;  // room for the longest a part may pack to, kept from part to part
+            std::string packing;
             for (std::size_t i; (i = next.fetch_add(1)) < parts;) {
-                const std::string_view part = part_text(text, cuts, row_starts, i);
-                packing.resize(std::max(packing.size(), libdeflate_zlib_compress_bound(compressor, part.size())));
-                const std::size_t size = libdeflate_zlib_compress(compressor, part.data(), part.size(),
-                                                                  packing.data(), packing.size());
-                out[i].assign(packing.data(), size);  // the bound always fits
+                out[i] = deflated(compressor, part_text(text, cuts, row_starts, i), packing);
                 // No other part reads these bytes: their memory goes before the next part is packed.
                 give_back_pages(text, cuts[i], cuts[i + 1]);
             }
@@ -438,7 +443,7 @@ void StreamWriter::end(std::string text) {
 }
 
 void StreamWriter::pack() {
-    std::string packing;  // room for the longest a part may pack to, kept from part to part
+    std::string packing;
     for (std::size_t number = 0;; ++number) {
         Job job;
         {
@@ -463,10 +468,7 @@ void StreamWriter::pack() {
                 else text.resize(from + row_values_in_place(text, starts, from, text.size(), text.size()));
                 text += '}';
             }
-            packing.resize(std::max(packing.size(), libdeflate_zlib_compress_bound(compressor_, text.size())));
-            const std::size_t size =
-                libdeflate_zlib_compress(compressor_, text.data(), text.size(), packing.data(), packing.size());
-            out = std::make_shared<const std::string>(packing.data(), size);
+            out = std::make_shared<const std::string>(deflated(compressor_, text, packing));
             text = std::string();
             std::lock_guard lock(parts_->mutex);
             if (parts_->packed.size() <= number) parts_->packed.resize(number + 1);

@@ -128,6 +128,10 @@ async function readWhole(parts: number, part: (i: number) => Promise<string>, ta
   return table ? decodeRows(value as RowTable) : value;
 }
 
+// A part's promise with its failure marked as seen: parts are fetched ahead of their reading, and one that
+// fails before it is read is reported where it is read.
+const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
+
 type RecordWithRows = Omit<RowTable, "rows"> & { rows: unknown[] };
 
 // A reply cut around its rows: the first and last parts make the record with an empty list, and each part
@@ -148,7 +152,6 @@ async function readRowParts(
 ): Promise<unknown> {
   const rowsOf = (text: string) => JSON.parse("[" + (text.endsWith(",") ? text.slice(0, -1) : text) + "]") as unknown[][];
   const valuesOf = (text: string) => JSON.parse(text) as unknown[];
-  const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
   const ends = Promise.all([quiet(part(0)), quiet(part(parts - 1))]);
   const coming: Promise<string>[] = [];
   let next = 1;
@@ -239,7 +242,6 @@ async function readOpenStream(part: (i: number) => Promise<string>, fields: unkn
   const shared: Record<string, unknown[]> = {};
   if (!failed) for (const f of sharedFields as unknown[]) shared[String(f)] = [];
   const decodeValues = failed ? null : valuesDecoder({ fields: fields as string[], shared });
-  const quiet = (p: Promise<string>) => (p.catch(() => undefined), p);
   const coming: Promise<string>[] = [];
   let next = 0;
   const more = () => coming.push(quiet(part(next++)));
